@@ -1,0 +1,223 @@
+// TCalcora: the worksheet grid. A string grid whose every cell, header cells
+// included, carries a typed record (TCell): numbers and formulas computed by the
+// grid's own evaluator, texts, dates, times; each cell with its own format,
+// alignment, font, brush, outline, lock and bitmap.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calcora/cell.h"
+#include "calcora/enums.h"
+#include "evaluator/evaluator.h"
+#include "ui/graphics.h"
+#include "ui/string_grid.h"
+
+namespace calcora {
+
+// Program-wide flags that link the grid's routines (one set for all grids).
+extern bool DeletingColumn;  // set while a deleted column's cells are cleared
+extern bool EntryRefused;    // CalculateCell rejected the entry of the cell
+extern bool EvalFailed;      // the evaluator reported an error
+extern bool Recalculating;   // a recalculation sweep runs
+
+// Event types: methods of the handling object without a sender parameter.
+using TCellvioltype = std::function<void(Longint icol, Longint irow, Tctype Celltype,
+                                         Tctype CellEntrytype, const std::string& cellstring,
+                                         std::string& NewCellstring, bool& changecelltype)>;
+using TCellErrtype = std::function<void(Longint icol, Longint irow, Tctype Celltype,
+                                        const std::string& Cellcontents,
+                                        std::string& NewCellcontents)>;
+using TMyEventtype = std::function<void(Longint col, Longint row, const std::string& Name,
+                                        const std::string& Caption)>;
+using TCellEventtype = std::function<void(Longint oldcol, Longint oldrow, Longint newcol,
+                                          Longint newrow, bool& confirm)>;
+using TRoweventtype = std::function<void(Longint oldrow, Longint newrow, bool& confirm)>;
+using TColEventtype = std::function<void(Longint oldcol, Longint newcol, bool& confirm)>;
+using TComboEventtype = std::function<void(Longint col, Longint row, const std::string& N,
+                                           const std::string& T)>;
+using TcheckEventtype =
+    std::function<void(Longint col, Longint row, const std::string& N, bool Value)>;
+using TSpinEventtype =
+    std::function<void(Longint col, Longint row, const std::string& Name, Longint value)>;
+
+// Turns a displayed number back into plain number text: drops the thousands
+// separators and the currency symbol; for ffCurrency also the parentheses, a
+// parenthesised text becoming negative.
+std::string StripNumberFormat(const std::string& Text, TFloatFormat Format);
+
+class TCalcora : public TStringGrid {
+  Q_OBJECT
+  Q_PROPERTY(bool DefaultNaming READ DefaultNaming WRITE SetDefaultNaming)
+  Q_PROPERTY(calcora::Talignoptions ObjectAlignment READ ObjectAlignment WRITE SetObjectAlignment)
+  Q_PROPERTY(calcora::Tsoptions Showoptions READ Showoptions WRITE SetShowoptions)
+  Q_PROPERTY(bool ShowZeros READ ShowZeros WRITE SetShowZeros)
+  Q_PROPERTY(calcora::Tcoptions CalcOrder READ CalcOrder WRITE SetCalcOrder)
+  Q_PROPERTY(bool CalcOnChange READ CalcOnChange WRITE SetCalcOnChange)
+  Q_PROPERTY(calcora::TFloatFormat DefaultCellformat READ DefaultCellformat WRITE SetDefaultCellformat)
+  Q_PROPERTY(calcora::Tctype DefaultCellType READ DefaultCellType WRITE SetDefaultCellType)
+  Q_PROPERTY(int Decimals READ DecimalsProperty WRITE SetDecimalsProperty)
+  Q_PROPERTY(bool StretchBitmap READ StretchBitmap WRITE SetStretchBitmap)
+  Q_PROPERTY(calcora::TAlignment DefaultCellAlignment READ DefaultCellAlignment WRITE SetDefaultCellAlignment)
+  Q_PROPERTY(QString Version READ VersionProperty WRITE SetVersionProperty)
+
+ public:
+  explicit TCalcora(QWidget* parent = nullptr, TComponent* owner = nullptr);
+  ~TCalcora() override;
+
+  // --- published settings (plain: writing one changes nothing else at once) ---
+  bool DefaultNaming() const { return FDefaultNaming; }
+  void SetDefaultNaming(bool v) { FDefaultNaming = v; }
+  Talignoptions ObjectAlignment() const { return FObjectAlignment; }
+  void SetObjectAlignment(Talignoptions v) { FObjectAlignment = v; }
+  Tsoptions Showoptions() const { return FShowoptions; }
+  void SetShowoptions(Tsoptions v) { FShowoptions = v; }
+  bool ShowZeros() const { return FShowZeros; }
+  void SetShowZeros(bool v) { FShowZeros = v; }
+  Tcoptions CalcOrder() const { return FCalcOrder; }
+  void SetCalcOrder(Tcoptions v) { FCalcOrder = v; }
+  bool CalcOnChange() const { return FCalcOnChange; }
+  void SetCalcOnChange(bool v) { FCalcOnChange = v; }
+  TFloatFormat DefaultCellformat() const { return FDefaultCellformat; }
+  void SetDefaultCellformat(TFloatFormat v) { FDefaultCellformat = v; }
+  Tctype DefaultCellType() const { return FDefaultCellType; }
+  void SetDefaultCellType(Tctype v) { FDefaultCellType = v; }
+  std::int16_t Decimals() const { return FDecimals; }
+  void SetDecimals(std::int16_t v) { FDecimals = v; }
+  bool StretchBitmap() const { return FStretchBitmap; }
+  void SetStretchBitmap(bool v) { FStretchBitmap = v; }
+  TAlignment DefaultCellAlignment() const { return FDefaultCellAlignment; }
+  void SetDefaultCellAlignment(TAlignment v) { FDefaultCellAlignment = v; }
+  // Always "3.1", whatever is written.
+  std::string Version() const { return "3.1"; }
+  void SetVersion(const std::string&) { FVersion = "3.1"; }
+
+  // --- events ---
+  TMyEventtype OnButtonClick;
+  TComboEventtype OnComboChange;
+  TcheckEventtype OnCheckClick;
+  TSpinEventtype OnSpinChange;
+  TCellEventtype OnCellEnter;
+  TCellEventtype OnCellExit;
+  TRoweventtype OnRowEnter;
+  TRoweventtype OnRowExit;
+  TColEventtype OnColEnter;
+  TColEventtype OnColExit;
+  TCellErrtype OnCellEntryError;
+  TCellvioltype OnCellTypeViol;
+  // OnKeyPress, OnExit, OnColumnMoved and OnRowMoved are the base grid's members.
+
+  // --- cell store ---
+  Longint CellIndex(Longint Col, Longint Row) const { return Row * ColCount() + Col; }
+  // The record of (Col, Row), or nullptr when the index lies outside the store or
+  // the column outside 0..ColCount-1.
+  TCell* Cell(Longint Col, Longint Row);
+  const TCell* Cell(Longint Col, Longint Row) const;
+  // The number of records (0 until the window is first created outside design mode).
+  Longint CellCount() const { return static_cast<Longint>(CellList.size()); }
+  Tctype GetCellType(Longint Col, Longint Row) const;
+  void SetCellType(Longint Col, Longint Row, Tctype Value);
+
+  // --- styling (the grid copies the font and brush; they stay the caller's) ---
+  void SetCellFont(Longint Col, Longint Row, const TFont& AFont);
+  void SetColFont(Longint Col, const TFont& AFont);
+  void SetRowFont(Longint Row, const TFont& AFont);
+  void SetCellAlignment(Longint Col, Longint Row, TAlignment Value);
+  void SetColAlignment(Longint Col, TAlignment Value);
+  void SetRowAlignment(Longint Row, TAlignment Value);
+  void SetCellBrush(Longint Col, Longint Row, const TBrush& ABrush);
+  void SetColBrush(Longint Col, const TBrush& ABrush);  // header cells stay
+  void SetRowBrush(Longint Row, const TBrush& ABrush);  // header cells stay
+  void SetCellFormat(Longint Col, Longint Row, TFloatFormat Format, std::int16_t Decimals);
+  void SetColFormat(Longint Col, TFloatFormat Format, std::int16_t Decimals);
+  void SetRowFormat(Longint Row, TFloatFormat Format, std::int16_t Decimals);
+
+  // --- locking and hiding ---
+  void LockCell(Longint Col, Longint Row);
+  void LockCol(Longint Col);
+  void LockRow(Longint Row);
+  void UnlockAllCells();
+  void UnlockCol(Longint Col);
+  void UnlockCell(Longint Col, Longint Row);
+  void HideRow(Longint Row);
+  void HideCol(Longint Col);
+
+  // --- formulas ---
+  // A cell name (a1, B10, aa3) as (Col, Row) counted from the first non-fixed cell.
+  // Raises EConvertError when the digit part is not a whole number.
+  void ParseCellName(const std::string& Name, Longint& Col, Longint& Row) const;
+  // Classifies, checks and computes the entry of one cell.
+  void CalculateCell(Longint ACol, Longint ARow);
+  // Computes every non-fixed cell once, in CalcOrder.
+  void Recalculate();
+  // Puts a text into a cell as if typed, and computes it.
+  void SetCellText(Longint ACol, Longint ARow, const std::string& Text);
+  // Sheet functions.
+  Real EvalSum(const std::string& S, Longint ACol, Longint ARow);
+  Real SumColumn(Longint Col, Longint FromRow, Longint ToRow);
+  Real SumRow(Longint Row, Longint FromCol, Longint ToCol);
+  static std::string EvalDate(const std::string& S);
+  static std::string EvalTime(const std::string& S);
+
+  TFigura& Evaluator() { return *FEvaluator; }
+
+  // Saved canvas objects (absent until the window is created).
+  const TBrush* SavedBrush() const { return FSavedBrush.get(); }
+  const TPen* SavedPen() const { return FSavedPen.get(); }
+  const TFont* SavedFont() const { return FSavedFont.get(); }
+  bool CellsPending() const { return FCellsPending; }
+
+ protected:
+  void CreateWnd() override;
+  void Loaded() override;
+  void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;
+  bool SelectCell(Longint ACol, Longint ARow) override;
+  void SetEditText(Longint ACol, Longint ARow, const std::string& Value) override;
+  void RowMoved(Longint FromIndex, Longint ToIndex) override;
+  void ColumnMoved(Longint FromIndex, Longint ToIndex) override;
+  void ColWidthsChanged() override;
+  void RowHeightsChanged() override;
+  void TopLeftChanged() override;
+  void Resized() override;
+
+ private:
+  // Qt property adapters (a .ui file stores these).
+  int DecimalsProperty() const { return FDecimals; }
+  void SetDecimalsProperty(int v) { FDecimals = static_cast<std::int16_t>(v); }
+  QString VersionProperty() const { return QStringLiteral("3.1"); }
+  void SetVersionProperty(const QString&) { FVersion = "3.1"; }
+
+  void BuildCells();
+  void LayoutObjects();
+  void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
+  // Evaluator handlers.
+  void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
+  void NoteEvaluatorError(std::int16_t Errnum, const std::string& Errtext);
+  void ReportEntryError(Longint ACol, Longint ARow, Tctype CellType, const std::string& Contents,
+                        const std::string& NewContents);
+  bool InGrid(Longint Col, Longint Row) const;
+
+  std::unique_ptr<TBrush> FSavedBrush;
+  std::unique_ptr<TPen> FSavedPen;
+  std::unique_ptr<TFont> FSavedFont;
+  std::vector<TCell> CellList;  // row-major: record of (c, r) at r * ColCount + c
+  bool FCellsPending = true;
+  bool FStretchBitmap = false;
+  std::unique_ptr<TFigura> FEvaluator;
+  TAlignment FDefaultCellAlignment = taLeftJustify;
+  Tsoptions FShowoptions = ssformulas;
+  bool FShowZeros = false;
+  Tcoptions FCalcOrder = coRows;
+  bool FCalcOnChange = false;
+  TFloatFormat FDefaultCellformat = ffNumber;
+  std::int16_t FDecimals = 2;
+  Tctype FDefaultCellType = ctformula;
+  std::string FVersion = "3.1";
+  bool FDefaultNaming = true;
+  Talignoptions FObjectAlignment = alfill;
+};
+
+}  // namespace calcora

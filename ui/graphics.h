@@ -1,0 +1,160 @@
+// Graphics objects of the windowing layer: colours, fonts, brushes, pens, bitmaps
+// and the canvas that draws with them over a QPainter. Each object is a small value:
+// copying one copies its settings, and nothing is shared with the copy.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/real.h"
+
+class QPainter;
+class QFont;
+class QColor;
+class QImage;
+
+namespace calcora {
+
+// A rectangle in pixels; Right and Bottom are exclusive.
+struct TRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  constexpr int Width() const { return Right - Left; }
+  constexpr int Height() const { return Bottom - Top; }
+  constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+struct TPoint {
+  int X = 0, Y = 0;
+  friend constexpr bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// 0x00BBGGRR, or a system colour: 0x80000000 | index (resolved through the palette).
+using TColor = std::uint32_t;
+inline constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF,
+                        clLime = 0x00FF00, clBlue = 0xFF0000, clYellow = 0x00FFFF,
+                        clGray = 0x808080, clSilver = 0xC0C0C0, clNavy = 0x800000;
+inline constexpr TColor clSystemBit = 0x80000000;
+inline constexpr TColor clWindow = clSystemBit | 5, clWindowText = clSystemBit | 8,
+                        clBtnFace = clSystemBit | 15, clHighlight = clSystemBit | 13,
+                        clHighlightText = clSystemBit | 14, clBtnShadow = clSystemBit | 16,
+                        clBtnHighlight = clSystemBit | 20;
+// The RGB a colour stands for now (system colours through the application's palette).
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+
+enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = std::uint8_t;  // set of TFontStyle bits
+
+// A font's settings. Height in pixels when negative (character height), Size in
+// points at 96 pixels per inch. The name is interned, so a font stays small.
+class TFont {
+ public:
+  TFont();  // "MS Sans Serif"-like default: the application's default face, 8 pt, window text
+  std::string Name() const;
+  void SetName(const std::string& name);
+  int Height() const { return height_; }
+  void SetHeight(int height) { height_ = static_cast<std::int16_t>(height); }
+  int Size() const;  // points
+  void SetSize(int points);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style) { style_ = style; }
+  void Assign(const TFont& other) { *this = other; }
+
+  QFont ToQFont() const;
+  static TFont FromQFont(const QFont& font, TColor color = clWindowText);
+  friend bool operator==(const TFont&, const TFont&) = default;
+
+ private:
+  TColor color_;
+  std::int16_t height_;
+  std::uint16_t nameId_;
+  TFontStyles style_ = 0;
+};
+
+enum TBrushStyle : std::uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal,
+                                  bsBDiagonal, bsCross, bsDiagCross };
+
+class TBrush {
+ public:
+  TColor Color = clWindow;
+  TBrushStyle Style = bsSolid;
+  void Assign(const TBrush& other) { *this = other; }
+  friend bool operator==(const TBrush&, const TBrush&) = default;
+};
+
+enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear,
+                                psInsideFrame };
+
+class TPen {
+ public:
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+  void Assign(const TPen& other) { *this = other; }
+  friend bool operator==(const TPen&, const TPen&) = default;
+};
+
+// A picture. Loading goes through Qt's image readers (BMP, PNG, ...); a file that is
+// not a readable image raises EInvalidGraphic with a message naming the file.
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(const TBitmap& other);
+  TBitmap& operator=(const TBitmap& other);
+  ~TBitmap();
+  int Width() const;
+  int Height() const;
+  bool Empty() const;
+  void LoadFromFile(const std::string& fileName);
+  void Assign(const TBitmap& other) { *this = other; }
+  const QImage& Image() const;
+  void SetImage(const QImage& image);
+
+ private:
+  std::unique_ptr<QImage> image_;
+};
+
+class EInvalidGraphic;  // declared in ui/ui_errors.h
+
+// Draws with a brush, a pen and a font over a QPainter that the owner binds for the
+// time of a paint. Outside a paint (no painter bound) drawing calls do nothing, and
+// text measurement still works.
+class TCanvas {
+ public:
+  TCanvas();
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TBrush Brush;
+  TPen Pen;
+  TFont Font;
+
+  void FillRect(const TRect& rect);                 // with Brush
+  void TextRect(const TRect& clip, int x, int y, const std::string& text);  // clipped, Font
+  void TextOut(int x, int y, const std::string& text);
+  int TextWidth(const std::string& text);           // with Font
+  int TextHeight(const std::string& text);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);                        // with Pen; leaves out its end point
+  void Draw(int x, int y, const TBitmap& bitmap);   // natural size
+  void StretchDraw(const TRect& rect, const TBitmap& bitmap);
+  void FrameFocusRect(const TRect& rect);
+
+  // Binding to a painter for one paint; the grid does this around its paint.
+  void Begin(QPainter* painter);
+  void End();
+  QPainter* Painter() const { return painter_; }
+
+ private:
+  struct Cache;
+  QPainter* painter_ = nullptr;
+  TPoint penPos_;
+  std::unique_ptr<Cache> cache_;  // QFont/metrics for the last fonts, so measuring stays cheap
+};
+
+}  // namespace calcora

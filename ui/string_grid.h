@@ -1,0 +1,194 @@
+// TStringGrid: the base string grid of the windowing layer, a custom-drawn
+// QAbstractScrollArea holding a matrix of texts with fixed header rows and columns,
+// per-row heights and per-column widths, a current cell, range selection, an
+// in-place editor, scrolling and row/column moving by dragging header cells.
+//
+// Coordinates: columns and rows are 0-based and count the fixed ones. "Grid
+// coordinates" are pixels of the viewport with the fixed cells at the top-left and
+// the scrollable cells shifted by the scroll position, as CellRect gives them.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runtime/real.h"
+#include "ui/component.h"
+#include "ui/graphics.h"
+
+namespace calcora {
+
+enum TGridOption : std::uint32_t {
+  goFixedVertLine = 1u << 0,
+  goFixedHorzLine = 1u << 1,
+  goVertLine = 1u << 2,
+  goHorzLine = 1u << 3,
+  goRangeSelect = 1u << 4,
+  goDrawFocusSelected = 1u << 5,
+  goRowSizing = 1u << 6,
+  goColSizing = 1u << 7,
+  goRowMoving = 1u << 8,
+  goColMoving = 1u << 9,
+  goEditing = 1u << 10,
+  goTabs = 1u << 11,
+  goAlwaysShowEditor = 1u << 12,
+  goThumbTracking = 1u << 13,
+};
+using TGridOptions = std::uint32_t;  // set of TGridOption bits
+inline constexpr TGridOptions DefaultGridOptions =
+    goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+
+enum TGridDrawStateFlag : std::uint8_t { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawState = std::uint8_t;
+
+// A range of cells, inclusive on all sides.
+struct TGridRect {
+  Longint Left = 0, Top = 0, Right = 0, Bottom = 0;
+  friend bool operator==(const TGridRect&, const TGridRect&) = default;
+};
+
+class TStringGridPrivate;
+class TInplaceEdit;
+
+class TStringGrid : public QAbstractScrollArea, public TComponent {
+  Q_OBJECT
+
+ public:
+  using TNotifyEvent = std::function<void()>;
+  using TKeyPressEvent = std::function<void(char32_t& Key)>;  // Key 0 swallows the key
+  using TMovedEvent = std::function<void(Longint FromIndex, Longint ToIndex)>;
+  using TSelectCellEvent = std::function<void(Longint ACol, Longint ARow, bool& CanSelect)>;
+  using TDrawCellEvent =
+      std::function<void(Longint ACol, Longint ARow, const TRect& Rect, TGridDrawState State)>;
+
+  explicit TStringGrid(QWidget* parent = nullptr, TComponent* owner = nullptr);
+  ~TStringGrid() override;
+
+  // --- texts ---
+  // The text of (c, r); empty for a cell outside the grid.
+  const std::string& Cells(Longint c, Longint r) const;
+  // Sets the text of (c, r), cut at 255 characters, and repaints the cell. Outside: nothing.
+  void SetCells(Longint c, Longint r, const std::string& text);
+
+  // --- counts and sizes ---
+  Longint ColCount() const;
+  void SetColCount(Longint n);  // growing adds empty texts, shrinking drops the last columns
+  Longint RowCount() const;
+  void SetRowCount(Longint n);
+  int FixedCols() const;
+  void SetFixedCols(int n);  // default 1
+  int FixedRows() const;
+  void SetFixedRows(int n);  // default 1
+  TColor FixedColor() const;
+  void SetFixedColor(TColor color);  // default clBtnFace
+  int DefaultColWidth() const;
+  void SetDefaultColWidth(int w);  // 64; resets every column width
+  int DefaultRowHeight() const;
+  void SetDefaultRowHeight(int h);  // 24; resets every row height
+  int ColWidths(Longint c) const;
+  void SetColWidths(Longint c, int w);  // fires ColWidthsChanged
+  int RowHeights(Longint r) const;
+  void SetRowHeights(Longint r, int h);  // fires RowHeightsChanged
+  int GridLineWidth() const;
+  void SetGridLineWidth(int w);  // default 1
+  TGridOptions Options() const;
+  void SetOptions(TGridOptions options);
+  bool DefaultDrawing() const;
+  void SetDefaultDrawing(bool on);  // default true
+
+  // --- current cell, selection, scrolling ---
+  Longint Col() const;
+  void SetCol(Longint c);  // asks SelectCell first; refused: nothing changes
+  Longint Row() const;
+  void SetRow(Longint r);
+  // Moves the current cell to (c, r) through SelectCell; returns whether it moved.
+  bool MoveCurrent(Longint c, Longint r);
+  TGridRect Selection() const;
+  void SetSelection(const TGridRect& range);
+  Longint TopRow() const;
+  void SetTopRow(Longint r);
+  Longint LeftCol() const;
+  void SetLeftCol(Longint c);
+  Longint VisibleColCount() const;  // scrollable columns shown completely
+  Longint VisibleRowCount() const;
+
+  // --- geometry ---
+  // The cell's rectangle in grid coordinates; an empty rectangle when it is not shown.
+  TRect CellRect(Longint c, Longint r) const;
+  // The cell under a viewport position; returns false when there is none.
+  bool MouseToCell(int x, int y, Longint& c, Longint& r) const;
+
+  // --- editor ---
+  bool EditorMode() const;
+  void SetEditorMode(bool on);  // opens/closes the in-place editor on the current cell
+  QWidget* InplaceEditor() const;
+
+  // --- moving ---
+  void MoveRow(Longint from, Longint to);
+  void MoveColumn(Longint from, Longint to);
+
+  void Invalidate();  // repaint of the whole grid (merged by Qt)
+  TCanvas& Canvas();
+
+  // Whether the native window has been created (CreateWnd ran).
+  bool HandleAllocated() const;
+  // Creates the window now if it does not exist yet (as a first show would).
+  void HandleNeeded();
+  // Destroys and recreates the window: CreateWnd runs again.
+  void RecreateWnd();
+
+  // --- events ---
+  TNotifyEvent OnClick;
+  TSelectCellEvent OnSelectCell;
+  TDrawCellEvent OnDrawCell;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnExit;
+  TNotifyEvent OnTopLeftChanged;
+  TMovedEvent OnRowMoved;
+  TMovedEvent OnColumnMoved;
+
+ protected:
+  // Overridable steps. The base steps do what a plain string grid does.
+  virtual void CreateWnd();   // the window now exists (first show, or HandleNeeded)
+  virtual void Loaded();      // end of loading from a stored form; base: nothing
+  // Draws one cell; the base step fills and writes the text when DefaultDrawing is on,
+  // then fires OnDrawCell. Rect is in grid coordinates.
+  virtual void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState);
+  // Asked before the current cell moves to (ACol, ARow); base: OnSelectCell's answer.
+  virtual bool SelectCell(Longint ACol, Longint ARow);
+  // The in-place editor stores text; base: SetCells(ACol, ARow, Value).
+  virtual void SetEditText(Longint ACol, Longint ARow, const std::string& Value);
+  // The text the editor opens with; base: Cells(ACol, ARow).
+  virtual std::string GetEditText(Longint ACol, Longint ARow);
+  // After a row/column move has shifted the sizes; base: shifts texts, repaints, fires event.
+  virtual void RowMoved(Longint FromIndex, Longint ToIndex);
+  virtual void ColumnMoved(Longint FromIndex, Longint ToIndex);
+  virtual void ColWidthsChanged();   // base: updates the scroll range, repaints
+  virtual void RowHeightsChanged();
+  virtual void TopLeftChanged();     // base: fires OnTopLeftChanged
+  virtual void Resized();            // the resize step; base: scroll range and layout
+
+  // Qt overrides.
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  QSize sizeHint() const override;
+
+ private:
+  friend class TStringGridPrivate;
+  friend class TInplaceEdit;
+  std::unique_ptr<TStringGridPrivate> d;
+};
+
+}  // namespace calcora

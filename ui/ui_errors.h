@@ -1,0 +1,21 @@
+// Errors raised by the windowing layer; shown by the application's handler.
+#pragma once
+
+#include "runtime/errors.h"
+
+namespace calcora {
+
+// A file that is not a readable image: "Cannot load '%s': not a readable image".
+class EInvalidGraphic : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
+// Component naming: "A component named %s already exists",
+// "'%s' is not a valid component name".
+class EComponentError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
+}  // namespace calcora
