@@ -147,7 +147,8 @@ class TCalcora : public TStringGrid {
 
   // --- formulas ---
   // A cell name (a1, B10, aa3) as (Col, Row) counted from the first non-fixed cell.
-  // Raises EConvertError when the digit part is not a whole number.
+  // Raises EConvertError when the digit part is not a whole number. A name without a
+  // digit, or whose letter part holds anything but letters, gives (-1, -1).
   void ParseCellName(const std::string& Name, Longint& Col, Longint& Row) const;
   // Classifies, checks and computes the entry of one cell.
   void CalculateCell(Longint ACol, Longint ARow);
@@ -192,6 +193,10 @@ class TCalcora : public TStringGrid {
 
   void BuildCells();
   void LayoutObjects();
+  // LayoutObjects' steps: one in-view cell's controls, and a cell's rectangle in the
+  // coordinates of the grid's parent (where the controls live).
+  void PlaceCellControls(const TCell& cell);
+  TRect CellRectInParent(Longint Col, Longint Row) const;
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
@@ -199,6 +204,14 @@ class TCalcora : public TStringGrid {
   void ReportEntryError(Longint ACol, Longint ARow, Tctype CellType, const std::string& Contents,
                         const std::string& NewContents);
   bool InGrid(Longint Col, Longint Row) const;
+  // The record of a cell inside the grid (range check, then lookup), or nullptr.
+  TCell* StyledCell(Longint Col, Longint Row);
+  // Whether the store holds one record per grid cell (a move may then shift them).
+  bool StoreComplete() const;
+  // Formula calculation steps: an expression cell's evaluation (formula.cpp) and the
+  // walk shared by SumColumn and SumRow (sheet_functions.cpp).
+  void ComputeExpression(Longint ACol, Longint ARow, const std::string& Source);
+  Real SumRun(Longint Line, Longint From, Longint To, bool AlongColumn);
 
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;

@@ -1,0 +1,213 @@
+// TCalcora's frame and cell store.
+//
+// Sections:
+//   1. Construction and destruction — settings, the owned evaluator and its handlers.
+//   2. Window creation and loading — CreateWnd builds the records once, then takes
+//      fresh copies of the canvas's font, brush and pen.
+//   3. The cell store — BuildCells, the lookup, the range check, the cell type.
+//   4. Forwarding overrides — resize, width, height and scroll notifications run
+//      LayoutObjects (cell_layout.cpp); row and column moves carry the records
+//      with their texts.
+//
+// Call flow: first show → TStringGrid → CreateWnd → BuildCells. Geometry changes →
+// Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged → LayoutObjects.
+// A dragged header → TStringGrid::MoveRow → RowMoved → records shifted → base step.
+#include <algorithm>
+#include <cstdint>
+
+#include "calcora/calcora.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------
+// 1. Construction and destruction
+// ---------------------------------------------------------------------------
+
+TCalcora::TCalcora(QWidget* parent, TComponent* owner)
+    : TStringGrid(parent, owner), FEvaluator(std::make_unique<TFigura>()) {
+  // The evaluator asks the grid for every name and tells it of its first error.
+  FEvaluator->OnGetVariable = [this](const std::string& VarName, Real& VarVal, bool& Accpt) {
+    GetCellVariable(VarName, VarVal, Accpt);
+  };
+  FEvaluator->OnError = [this](std::int16_t Errnum, const std::string& Errtext) {
+    NoteEvaluatorError(Errnum, Errtext);
+  };
+  // Every other setting starts at its declared value; no records until CreateWnd.
+}
+
+TCalcora::~TCalcora() {
+  // The evaluator first, then the saved canvas objects, then every record with its
+  // font, brush and bitmap. Cell controls belong to the grid's parent and stay.
+  FEvaluator.reset();
+  FSavedFont.reset();
+  FSavedPen.reset();
+  FSavedBrush.reset();
+  CellList.clear();
+  CellList.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------------------
+// 2. Window creation and loading
+// ---------------------------------------------------------------------------
+
+void TCalcora::CreateWnd() {
+  TStringGrid::CreateWnd();
+  if (!Designing()) BuildCells();
+  // A recreated window gets fresh copies; the records stay as they are.
+  TCanvas& canvas = Canvas();
+  FSavedFont = std::make_unique<TFont>(canvas.Font);
+  FSavedBrush = std::make_unique<TBrush>(canvas.Brush);
+  FSavedPen = std::make_unique<TPen>(canvas.Pen);
+}
+
+void TCalcora::Loaded() { TStringGrid::Loaded(); }
+
+// ---------------------------------------------------------------------------
+// 3. The cell store
+// ---------------------------------------------------------------------------
+
+void TCalcora::BuildCells() {
+  if (!FCellsPending) return;
+  FCellsPending = false;
+
+  const Longint cols = ColCount();
+  const Longint rows = RowCount();
+  if (cols <= 0 || rows <= 0) return;
+  // The grid's defaults are read once: nothing can change them while the loop runs.
+  const TFont font = Font();
+  TBrush normalBrush = Canvas().Brush;
+  TBrush fixedBrush = normalBrush;
+  fixedBrush.Color = FixedColor();
+  const Longint fixedCols = FixedCols();
+  const Longint fixedRows = FixedRows();
+
+  CellList.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+  for (Longint r = 0; r < rows; ++r) {
+    for (Longint c = 0; c < cols; ++c) {
+      const bool fixed = r < fixedRows || c < fixedCols;
+      CellList.push_back(TCell{
+          .Formula = {},
+          .CellValue = {},
+          .Font = font,
+          .Brush = fixed ? fixedBrush : normalBrush,
+          .Col = c,
+          .Row = r,
+          .BorderColor = 0,
+          .BorderWidth = 0,
+          .Decimals = FDecimals,
+          .CellType = FDefaultCellType,
+          .Modified = false,
+          .BorderSides = {bdNone},
+          .BorderStyle = psClear,
+          .Alignment = FDefaultCellAlignment,
+          .Locked = false,
+          .Format = FDefaultCellformat,
+          .ObjectAlignment = alcenter,
+          .Bitmap = nullptr,
+      });
+    }
+  }
+}
+
+TCell* TCalcora::Cell(Longint Col, Longint Row) {
+  return const_cast<TCell*>(std::as_const(*this).Cell(Col, Row));
+}
+
+const TCell* TCalcora::Cell(Longint Col, Longint Row) const {
+  const Longint cols = ColCount();
+  if (Col < 0 || Col >= cols) return nullptr;
+  // 64-bit so that a large sheet cannot wrap the index round into the store.
+  const std::int64_t index = std::int64_t{Row} * cols + Col;
+  if (index < 0 || index >= static_cast<std::int64_t>(CellList.size())) return nullptr;
+  return &CellList[static_cast<std::size_t>(index)];
+}
+
+bool TCalcora::InGrid(Longint Col, Longint Row) const {
+  return Col >= 0 && Col < ColCount() && Row >= 0 && Row < RowCount();
+}
+
+Tctype TCalcora::GetCellType(Longint Col, Longint Row) const {
+  const TCell* cell = Cell(Col, Row);
+  return cell ? cell->CellType : ctnone;
+}
+
+void TCalcora::SetCellType(Longint Col, Longint Row, Tctype Value) {
+  if (TCell* cell = Cell(Col, Row)) cell->CellType = Value;
+}
+
+// ---------------------------------------------------------------------------
+// 4. Forwarding overrides
+// ---------------------------------------------------------------------------
+
+void TCalcora::Resized() {
+  // The base step first, so that the controls are placed with the new view.
+  TStringGrid::Resized();
+  LayoutObjects();
+}
+
+void TCalcora::ColWidthsChanged() {
+  if (!Designing()) LayoutObjects();
+  TStringGrid::ColWidthsChanged();
+}
+
+void TCalcora::RowHeightsChanged() {
+  if (!Designing()) LayoutObjects();
+  TStringGrid::RowHeightsChanged();
+}
+
+void TCalcora::TopLeftChanged() {
+  TStringGrid::TopLeftChanged();
+  if (!Designing()) LayoutObjects();
+}
+
+namespace {
+
+// Moves block `from` (of `size` elements) to block position `to`, shifting the
+// blocks between by one place: the shift the base grid gives the texts of a moved
+// row (a block of ColCount records) or column (a block of one record in each row).
+template <typename It>
+void ShiftBlock(It first, std::ptrdiff_t from, std::ptrdiff_t to, std::ptrdiff_t size) {
+  if (from < to)
+    std::rotate(first + from * size, first + (from + 1) * size, first + (to + 1) * size);
+  else if (to < from)
+    std::rotate(first + to * size, first + from * size, first + (from + 1) * size);
+}
+
+}  // namespace
+
+bool TCalcora::StoreComplete() const {
+  return CellList.size() ==
+         static_cast<std::size_t>(ColCount()) * static_cast<std::size_t>(RowCount());
+}
+
+void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
+  const Longint cols = ColCount();
+  const Longint rows = RowCount();
+  if (FromIndex >= 0 && FromIndex < rows && ToIndex >= 0 && ToIndex < rows && StoreComplete()) {
+    ShiftBlock(CellList.begin(), FromIndex, ToIndex, cols);
+    const Longint lo = std::min(FromIndex, ToIndex);
+    const Longint hi = std::max(FromIndex, ToIndex);
+    for (Longint r = lo; r <= hi; ++r)
+      for (Longint c = 0; c < cols; ++c) CellList[static_cast<std::size_t>(CellIndex(c, r))].Row = r;
+    LayoutObjects();
+  }
+  TStringGrid::RowMoved(FromIndex, ToIndex);
+}
+
+void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
+  const Longint cols = ColCount();
+  const Longint rows = RowCount();
+  if (FromIndex >= 0 && FromIndex < cols && ToIndex >= 0 && ToIndex < cols && StoreComplete()) {
+    const Longint lo = std::min(FromIndex, ToIndex);
+    const Longint hi = std::max(FromIndex, ToIndex);
+    for (Longint r = 0; r < rows; ++r) {
+      auto rowStart = CellList.begin() + static_cast<std::ptrdiff_t>(r) * cols;
+      ShiftBlock(rowStart, FromIndex, ToIndex, 1);
+      for (Longint c = lo; c <= hi; ++c) rowStart[c].Col = c;
+    }
+    LayoutObjects();
+  }
+  TStringGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+}  // namespace calcora

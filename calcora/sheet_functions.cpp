@@ -1,0 +1,161 @@
+// The sheet functions the grid computes itself: @sum(, @date(, @time(.
+//
+// Sections:
+//   1. EvalSum: the range of a sum and its refusals
+//   2. SumColumn, SumRow: the walk over the summed cells (SumRun)
+//   3. EvalDate, EvalTime: a date or time text from three fields
+//
+// Call flow: CalculateCell -> EvalSum -> ParseCellName (both names) ->
+//   SumColumn | SumRow -> SumRun -> RunEvaluator (each summed cell's text);
+//   CalculateCell -> EvalDate | EvalTime -> DateOrTimeText -> TryStrToDate | TryStrToTime.
+//
+// A sum that cannot be computed (malformed, standing inside its own span, a name that
+// names no cell, or a summed cell that fails) sets EvalFailed after reporting the
+// entry error, so that the sum cell stays as entered instead of showing a value.
+#include <string>
+#include <string_view>
+
+#include "calcora/calcora.h"
+#include "calcora/formula_detail.h"
+#include "runtime/convert.h"
+#include "runtime/format_settings.h"
+#include "runtime/text.h"
+
+namespace calcora {
+
+using formula_detail::StartsWithNoCase;
+
+// ---------------------------------------------------------------------------
+// 1. EvalSum
+// ---------------------------------------------------------------------------
+
+Real TCalcora::EvalSum(const std::string& S, Longint ACol, Longint ARow) {
+  if (Cell(ACol, ARow) == nullptr) return Real();
+  const auto refuse = [&] {
+    ReportEntryError(ACol, ARow, Cell(ACol, ARow)->CellType, Cells(ACol, ARow), std::string());
+    EvalFailed = true;
+    return Real();
+  };
+
+  const std::string w = S.size() > 5 ? LowerCase(std::string_view(S).substr(5)) : std::string();
+  const std::size_t dot = w.find('.');
+  if (dot == std::string::npos || w.find(')') == std::string::npos) return refuse();
+  // The second name runs up to the last character, which is normally the ")".
+  const std::string first = w.substr(0, dot);
+  const std::string second = dot + 1 < w.size() ? w.substr(dot + 1, w.size() - dot - 2) : "";
+
+  Longint c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  ParseCellName(first, c1, r1);
+  ParseCellName(second, c2, r2);
+  if (c1 < 0 || c2 < 0) return refuse();  // a name that names no cell
+
+  if (c1 == c2) {
+    // A column sum may not stand in any row of its span, whatever its column.
+    if (r1 <= ARow && ARow <= r2) return refuse();
+    return SumColumn(c1, r1, r2);
+  }
+  // A row sum (the second name's row is not used) may not stand in any of its columns.
+  if (c1 <= ACol && ACol <= c2) return refuse();
+  return SumRow(r1, c1, c2);
+}
+
+// ---------------------------------------------------------------------------
+// 2. SumColumn, SumRow
+// ---------------------------------------------------------------------------
+
+Real TCalcora::SumColumn(Longint Col, Longint FromRow, Longint ToRow) {
+  return SumRun(Col, FromRow, ToRow, true);
+}
+
+Real TCalcora::SumRow(Longint Row, Longint FromCol, Longint ToCol) {
+  return SumRun(Row, FromCol, ToCol, false);
+}
+
+Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) {
+  Real sum;
+  for (Longint i = From; i <= To; ++i) {
+    const Longint c = AlongColumn ? Line : i;
+    const Longint r = AlongColumn ? i : Line;
+    const TCell* cell = Cell(c, r);
+    const std::string& text = Cells(c, r);
+    if (cell != nullptr && !text.empty()) {
+      // Each summed cell's text is evaluated as an expression, not merely converted.
+      Real value;
+      if (!formula_detail::RunEvaluator(*FEvaluator, StripNumberFormat(text, cell->Format),
+                                        value)) {
+        const TCell* failed = Cell(c, r);
+        if (failed != nullptr) {
+          ReportEntryError(c, r, failed->CellType, Cells(c, r), std::string());
+        }
+        EvalFailed = true;  // no partial sum is shown as if computed
+        return sum;
+      }
+      sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
+    }
+    if (i >= (AlongColumn ? RowCount() : ColCount()) - 1) break;  // past the grid's end
+  }
+  return sum;
+}
+
+// ---------------------------------------------------------------------------
+// 3. EvalDate, EvalTime
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct DateOrTimeForm {
+  std::string_view Prefix;  // lower case
+  char FieldSeparator;      // between the fields inside the parentheses
+  const std::string& (*JoinSeparator)();
+  bool (*Check)(std::string_view text);
+};
+
+const std::string& DateSeparator() { return Settings().DateSeparator; }
+const std::string& TimeSeparator() { return Settings().TimeSeparator; }
+bool IsDate(std::string_view text) {
+  TDate d;
+  return TryStrToDate(text, d);
+}
+bool IsTime(std::string_view text) {
+  TTime t;
+  return TryStrToTime(text, t);
+}
+
+// The text without its last character (a whole UTF-8 character, whatever it is).
+std::string_view WithoutLastChar(std::string_view s) {
+  if (s.empty()) return s;
+  std::size_t n = s.size() - 1;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
+std::string DateOrTimeText(const std::string& S, const DateOrTimeForm& form) {
+  const std::string w = LowerCase(S);
+  if (!StartsWithNoCase(w, form.Prefix)) return form.Check(w) ? w : std::string();
+  const std::string_view inner = WithoutLastChar(std::string_view(w).substr(form.Prefix.size()));
+  const std::size_t sep1 = inner.find(form.FieldSeparator);
+  if (sep1 == std::string_view::npos) return {};
+  const std::string_view rest = inner.substr(sep1 + 1);
+  const std::size_t sep2 = rest.find(form.FieldSeparator);
+  if (sep2 == std::string_view::npos || sep2 + 1 == rest.size()) return {};
+  // The fields are joined as they stand: not trimmed, not reordered, not resolved.
+  const std::string& join = form.JoinSeparator();
+  std::string text(inner.substr(0, sep1));
+  text += join;
+  text += rest.substr(0, sep2);
+  text += join;
+  text += rest.substr(sep2 + 1);
+  return form.Check(text) ? text : std::string();
+}
+
+}  // namespace
+
+std::string TCalcora::EvalDate(const std::string& S) {
+  return DateOrTimeText(S, {"@date(", ',', &DateSeparator, &IsDate});
+}
+
+std::string TCalcora::EvalTime(const std::string& S) {
+  return DateOrTimeText(S, {"@time(", ':', &TimeSeparator, &IsTime});
+}
+
+}  // namespace calcora

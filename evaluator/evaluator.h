@@ -32,11 +32,19 @@ class TFigura {
   std::string ErrorText;         // its text (not cleared by Evaluate)
   Real VariableValue;        // the VarVal handed to OnGetVariable
 
-  // Evaluates Expression. Errors are reported through OnError and the error state;
-  // the platform errors EOverflow, EZeroDivide, EDivByZero and EInvalidOp leave it
-  // as exceptions. Gives the message loop a turn after each flat evaluation; a
-  // handler may run another Evaluate on this component meanwhile.
+  // Evaluates Expression (first cut after its 255th character, then normalised: spaces
+  // and thousands separators removed, and left so). Errors are reported through OnError
+  // (once, for the first) and the error state; the platform errors EOverflow,
+  // EZeroDivide, EDivByZero and EInvalidOp leave it as exceptions, with Value 0 and
+  // ErrorFlag false. Gives the message loop a turn after each flat evaluation. A handler
+  // (OnGetVariable, OnError, the message-loop turn) may run another Evaluate on this
+  // component: each call has its own working state, and when the outer call returns,
+  // Expression, Value and ErrorFlag are its own again; ErrorNumber, ErrorText and
+  // VariableValue are those of the last error reported and the last handler that ran.
   void Evaluate();
+
+ private:
+  std::uint64_t runs_ = 0;  // counts Evaluate calls, to notice one nested in another
 };
 
 }  // namespace calcora

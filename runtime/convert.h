@@ -1,5 +1,6 @@
 // Text conversions of the run-time library. Each has a try-form that answers
-// yes/no and a throwing form that raises EConvertError with the platform's message.
+// yes/no (leaving its out-parameter alone on "no") and a throwing form that raises
+// EConvertError with the platform's message. A blank is the space character.
 #pragma once
 
 #include <string_view>
@@ -9,17 +10,22 @@
 namespace calcora {
 
 // Text to float with the regional decimal separator: blanks around, optional sign,
-// digits with at most one decimal separator (at least one digit), optional exponent.
-// No thousands separators. The value beyond the Extended range is not converted.
+// digits with at most one decimal separator (at least one digit), optional "E"/"e" with
+// an optional sign and digits. No thousands separators. The value is correctly rounded
+// to Extended; one beyond the Extended range is not converted, one too small for it
+// gives 0.
 bool TryStrToFloat(std::string_view text, Extended& value);
 Extended StrToFloat(std::string_view text);
 
 // The plain number conversion (always "." as decimal point, whatever the locale):
 // optional leading blanks, optional sign, digits with at most one ".", at least one
 // digit, optional "E"/"e" with an optional sign and digits; nothing may follow.
+// Range as TryStrToFloat. No allocation unless the text has more than 19 significant
+// digits or an exponent beyond 10^±27.
 bool TryPlainNumber(std::string_view text, Extended& value);
 
-// Text to a 32-bit integer: blanks around, optional sign, decimal digits.
+// Text to a 32-bit integer: blanks around, optional sign, decimal digits; a value
+// outside -2147483648..2147483647 is not converted.
 bool TryStrToInt(std::string_view text, Longint& value);
 Longint StrToInt(std::string_view text);
 
@@ -32,13 +38,17 @@ struct TTime {
   friend bool operator==(const TTime&, const TTime&) = default;
 };
 
-// Two or three numbers separated by the date separator, in the short date order;
-// two numbers take the current year; a one- or two-digit year falls in the hundred
-// years that start 50 years before the current year.
+// Two or three unsigned numbers separated by the date separator, in the short date
+// order (two numbers: month and day, or day and month for day-first order, of the
+// current year); blanks allowed around each number. A one- or two-digit year falls in
+// the hundred years that start 50 years before the current year. Month 1..12, a day of
+// that month (Gregorian leap years), year 1..9999.
 bool TryStrToDate(std::string_view text, TDate& date);
 TDate StrToDate(std::string_view text);
 
-// "h:m" or "h:m:s" with the time separator and an optional AM/PM suffix.
+// "h:m" or "h:m:s" with the time separator and an optional suffix, the AM or PM string
+// of the settings (ASCII letters in any case; then h is 1..12, 12 AM being 0:00);
+// blanks allowed around each part. h 0..23, m and s 0..59. Hour is given 0..23.
 bool TryStrToTime(std::string_view text, TTime& time);
 TTime StrToTime(std::string_view text);
 

@@ -15,6 +15,10 @@ std::size_t CutLength(std::string_view text, std::size_t maxChars) {
   return text.size();
 }
 
+std::string_view FirstCharacter(std::string_view text) {
+  return text.substr(0, CutLength(text, 1));
+}
+
 std::string CutText(std::string_view text) { return std::string(text.substr(0, CutLength(text))); }
 
 void CutTextInPlace(std::string& text) {

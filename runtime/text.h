@@ -13,6 +13,9 @@ inline constexpr std::size_t MaxTextLength = 255;  // characters (code points)
 // The byte length of the longest prefix of `text` holding at most `maxChars` code points.
 std::size_t CutLength(std::string_view text, std::size_t maxChars = MaxTextLength);
 
+// The first character (code point) of `text`; empty for an empty text.
+std::string_view FirstCharacter(std::string_view text);
+
 // `text` cut after its 255th character.
 std::string CutText(std::string_view text);
 // Cuts `text` in place after its 255th character.

@@ -1,0 +1,306 @@
+// TCanvas: brush, pen and font drawing over a QPainter bound for one paint.
+//
+// Sections:
+//   1. Cache — the QFont/QFontMetrics of the last few fonts and the QPens of the last
+//      few pens, so that a paint switching between a few looks allocates nothing.
+//   2. Binding — Begin/End.
+//   3. Areas — FillRect, FrameFocusRect.
+//   4. Text — TextRect, TextOut, TextWidth, TextHeight.
+//   5. Lines — MoveTo, LineTo.
+//   6. Pictures — Draw, StretchDraw.
+//
+// Call flow: the grid's paint → Begin(painter) → DrawCell … → FillRect / TextRect /
+// LineTo / Draw → Cache::Font / Cache::Pen → QPainter → End().
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "ui/graphics.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------
+// 1. Cache
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+// A few entries replaced least-recently-used first; a grid paint typically uses
+// one to three fonts and pens.
+template <typename Entry, std::size_t N = 4>
+class SmallCache {
+ public:
+  template <typename Match, typename Make>
+  Entry& Get(Match&& match, Make&& make) {
+    ++clock_;
+    std::size_t victim = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (slots_[i] && match(*slots_[i])) {
+        lastUse_[i] = clock_;
+        return *slots_[i];
+      }
+      if (!slots_[i] || lastUse_[i] < lastUse_[victim]) victim = i;
+      if (!slots_[i]) break;
+    }
+    slots_[victim].reset();
+    slots_[victim].emplace(make());
+    lastUse_[victim] = clock_;
+    return *slots_[victim];
+  }
+
+ private:
+  std::array<std::optional<Entry>, N> slots_;
+  std::array<unsigned, N> lastUse_{};
+  unsigned clock_ = 0;
+};
+
+struct FontEntry {
+  TFont key;  // colour cleared: the colour does not change the QFont
+  QFont font;
+  QFontMetrics metrics;
+  unsigned serial;       // tells entries apart when one replaces another
+  std::string memoText;  // the last text measured with this font, and its width
+  int memoWidth = -1;
+};
+
+struct PenEntry {
+  QRgb rgb;
+  int width;
+  Qt::PenStyle style;
+  QPen pen;
+};
+
+Qt::PenStyle ToQtPenStyle(TPenStyle style) {
+  switch (style) {
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: return Qt::NoPen;
+    case psSolid:
+    case psInsideFrame:
+    default: return Qt::SolidLine;
+  }
+}
+
+Qt::BrushStyle ToQtBrushStyle(TBrushStyle style) {
+  switch (style) {
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsSolid:
+    default: return Qt::SolidPattern;
+  }
+}
+
+}  // namespace
+
+struct TCanvas::Cache {
+  SmallCache<FontEntry> fonts;
+  SmallCache<PenEntry> pens;
+  unsigned nextSerial = 1;
+  // What this canvas last gave the painter; a copy shares the painter's font data,
+  // so a change made to the painter behind our back is seen.
+  std::optional<QFont> painterFont;
+  unsigned painterFontSerial = 0;
+
+  FontEntry& Font(const TFont& font) {
+    TFont key = font;
+    key.SetColor(0);
+    return fonts.Get([&](const FontEntry& e) { return e.key == key; },
+                     [&] {
+                       QFont qfont = key.ToQFont();
+                       return FontEntry{key, qfont, QFontMetrics(qfont), nextSerial++, {}, -1};
+                     });
+  }
+
+  const QPen& Pen(const QColor& color, int width, Qt::PenStyle style) {
+    const QRgb rgb = color.rgba();
+    return pens
+        .Get([&](const PenEntry& e) { return e.rgb == rgb && e.width == width && e.style == style; },
+             [&] {
+               QPen pen(color, width, style, Qt::FlatCap, Qt::MiterJoin);
+               return PenEntry{rgb, width, style, pen};
+             })
+        .pen;
+  }
+
+  void ApplyFont(QPainter& painter, const FontEntry& entry) {
+    if (painterFont && painterFontSerial == entry.serial && painter.font().isCopyOf(*painterFont))
+      return;
+    painter.setFont(entry.font);
+    painterFont = painter.font();
+    painterFontSerial = entry.serial;
+  }
+
+  int Width(FontEntry& entry, const std::string& text) {
+    if (text.empty()) return 0;
+    if (entry.memoWidth < 0 || entry.memoText != text) {
+      entry.memoText = text;
+      entry.memoWidth = entry.metrics.horizontalAdvance(QString::fromUtf8(text.data(),
+                                                                          static_cast<qsizetype>(text.size())));
+    }
+    return entry.memoWidth;
+  }
+};
+
+TCanvas::TCanvas() : cache_(std::make_unique<Cache>()) {}
+TCanvas::~TCanvas() = default;
+
+// ---------------------------------------------------------------------------
+// 2. Binding
+// ---------------------------------------------------------------------------
+
+void TCanvas::Begin(QPainter* painter) {
+  painter_ = painter;
+  cache_->painterFont.reset();
+}
+
+void TCanvas::End() {
+  painter_ = nullptr;
+  cache_->painterFont.reset();
+}
+
+// ---------------------------------------------------------------------------
+// 3. Areas
+// ---------------------------------------------------------------------------
+
+void TCanvas::FillRect(const TRect& rect) {
+  if (!painter_ || rect.IsEmpty() || Brush.Style == bsClear) return;
+  if (Brush.Style == bsSolid)
+    painter_->fillRect(ToQRect(rect), ToQColor(Brush.Color));
+  else
+    painter_->fillRect(ToQRect(rect), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
+}
+
+void TCanvas::FrameFocusRect(const TRect& rect) {
+  if (!painter_ || rect.IsEmpty()) return;
+  painter_->save();
+  // Dotted and inverting where the device can, so the frame shows on any background
+  // and drawing it twice takes it away again.
+  QColor color(Qt::black);
+  if (painter_->paintEngine() && painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) {
+    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    color = Qt::white;
+  }
+  QPen pen(color, 0, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+  pen.setDashPattern({1, 1});
+  painter_->setPen(pen);
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+  painter_->restore();
+}
+
+// ---------------------------------------------------------------------------
+// 4. Text
+// ---------------------------------------------------------------------------
+
+int TCanvas::TextWidth(const std::string& text) { return cache_->Width(cache_->Font(Font), text); }
+
+int TCanvas::TextHeight(const std::string&) { return cache_->Font(Font).metrics.height(); }
+
+void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text) {
+  if (!painter_) return;
+  // The clip box is filled with the brush colour first (unless the brush is clear),
+  // as a classic canvas's opaque text output does.
+  if (Brush.Style != bsClear && !clip.IsEmpty())
+    painter_->fillRect(ToQRect(clip), ToQColor(Brush.Color));
+  if (text.empty() || clip.IsEmpty()) return;
+
+  FontEntry& entry = cache_->Font(Font);
+  const int width = cache_->Width(entry, text);
+  cache_->ApplyFont(*painter_, entry);
+  painter_->setPen(cache_->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+  const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QPoint baseline(x, y + entry.metrics.ascent());
+
+  const bool inside = x >= clip.Left && y >= clip.Top && x + width <= clip.Right &&
+                      y + entry.metrics.height() <= clip.Bottom;
+  if (inside) {  // the common case: no clip state to save
+    painter_->drawText(baseline, qtext);
+    return;
+  }
+  painter_->save();
+  painter_->setClipRect(ToQRect(clip), Qt::IntersectClip);
+  painter_->drawText(baseline, qtext);
+  painter_->restore();
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  FontEntry& entry = cache_->Font(Font);
+  const int width = cache_->Width(entry, text);
+  if (painter_ && !text.empty()) {
+    if (Brush.Style != bsClear)
+      painter_->fillRect(QRect(x, y, width, entry.metrics.height()), ToQColor(Brush.Color));
+    cache_->ApplyFont(*painter_, entry);
+    painter_->setPen(cache_->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+    painter_->drawText(QPoint(x, y + entry.metrics.ascent()),
+                       QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  penPos_ = {x + width, y};  // the pen ends after the text
+}
+
+// ---------------------------------------------------------------------------
+// 5. Lines
+// ---------------------------------------------------------------------------
+
+void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+  const TPoint from = penPos_;
+  penPos_ = {x, y};
+  if (!painter_ || Pen.Style == psClear || (from.X == x && from.Y == y)) return;
+
+  const int w = std::max(1, Pen.Width);
+  const QColor color = ToQColor(Pen.Color);
+  // As on a classic canvas, only a 1-pixel pen draws dashes; wider pens are solid.
+  const Qt::PenStyle style = w == 1 ? ToQtPenStyle(Pen.Style) : Qt::SolidLine;
+
+  if (style == Qt::SolidLine && (from.X == x || from.Y == y)) {
+    // Straight solid lines are filled rectangles: exact pixels, no pen to build.
+    // The line covers its start up to the pixel before its end, w pixels across,
+    // centred on the line (a 2-pixel line at y covers y-1 and y).
+    QRect band;
+    if (from.Y == y) {
+      const int left = x > from.X ? from.X : x + 1;
+      band = QRect(left, y - w / 2, std::abs(x - from.X), w);
+    } else {
+      const int top = y > from.Y ? from.Y : y + 1;
+      band = QRect(x - w / 2, top, w, std::abs(y - from.Y));
+    }
+    painter_->fillRect(band, color);
+    return;
+  }
+  // A flat-capped line leaves out its end point.
+  painter_->setPen(cache_->Pen(color, w, style));
+  painter_->drawLine(from.X, from.Y, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// 6. Pictures
+// ---------------------------------------------------------------------------
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+  if (!painter_ || bitmap.Empty()) return;
+  painter_->drawImage(QPoint(x, y), bitmap.Image());
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TBitmap& bitmap) {
+  if (!painter_ || bitmap.Empty() || rect.IsEmpty()) return;
+  painter_->drawImage(ToQRect(rect), bitmap.Image());
+}
+
+}  // namespace calcora

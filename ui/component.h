@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QObject;
+class QString;
 
 namespace calcora {
 
@@ -31,16 +35,33 @@ class TComponent {
   bool Designing() const { return designing_; }
   void SetDesigning(bool on) { designing_ = on; }
 
+  // A letter or "_", then letters, digits and "_" (ASCII).
   static bool IsValidIdent(const std::string& name);
 
+  // The outermost component among `object` and its QObject ancestors (the form a
+  // widget sits on), or nullptr. A widget made by a form loader (uic) gets only a
+  // parent; this is the owner it joins.
+  static TComponent* FormOf(const QObject* object);
+
  protected:
-  // After a successful rename; controls let a caption equal to the old name follow.
+  // After a successful SetName; controls let a caption equal to the old name follow.
   virtual void NameChanged(const std::string& oldName, const std::string& newName);
 
+  // For a component that is also a QObject: Name() and objectName() stay one value.
+  // A name given through setObjectName (as uic does) is checked as SetName checks it
+  // (a refused one puts the object name back and raises), but leaves captions alone:
+  // a stored form holds its captions itself.
+  void BindObjectName(QObject* self);
+
  private:
+  struct NameBinding;
+  void Rename(const std::string& name, bool notify);
+  void ObjectNameChanged(const QString& name);
+
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
   std::string name_;
+  std::unique_ptr<NameBinding> binding_;
   bool designing_ = false;
 };
 

@@ -40,6 +40,13 @@ inline constexpr TColor clWindow = clSystemBit | 5, clWindowText = clSystemBit |
                         clBtnFace = clSystemBit | 15, clHighlight = clSystemBit | 13,
                         clHighlightText = clSystemBit | 14, clBtnShadow = clSystemBit | 16,
                         clBtnHighlight = clSystemBit | 20;
+inline constexpr TColor clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
+                        clPurple = 0x800080, clTeal = 0x808000, clFuchsia = 0xFF00FF,
+                        clAqua = 0xFFFF00;
+inline constexpr TColor clMenu = clSystemBit | 4, clMenuText = clSystemBit | 7,
+                        clGrayText = clSystemBit | 17, clBtnText = clSystemBit | 18,
+                        cl3DDkShadow = clSystemBit | 21, cl3DLight = clSystemBit | 22,
+                        clInfoText = clSystemBit | 23, clInfoBk = clSystemBit | 24;
 // The RGB a colour stands for now (system colours through the application's palette).
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
@@ -118,7 +125,7 @@ class TBitmap {
   std::unique_ptr<QImage> image_;
 };
 
-class EInvalidGraphic;  // declared in ui/ui_errors.h
+class EInvalidGraphic;  // declared in ui/errors.h
 
 // Draws with a brush, a pen and a font over a QPainter that the owner binds for the
 // time of a paint. Outside a paint (no painter bound) drawing calls do nothing, and

@@ -54,6 +54,17 @@ class TInplaceEdit;
 
 class TStringGrid : public QAbstractScrollArea, public TComponent {
   Q_OBJECT
+  // The settings a stored form (.ui file) may hold.
+  Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
+  Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
+  Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
+  Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
+  Q_PROPERTY(uint FixedColor READ FixedColor WRITE SetFixedColor)
+  Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
+  Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
+  Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
+  Q_PROPERTY(uint Options READ Options WRITE SetOptions)
+  Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE SetDefaultDrawing)
 
  public:
   using TNotifyEvent = std::function<void()>;
@@ -72,15 +83,21 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // Sets the text of (c, r), cut at 255 characters, and repaints the cell. Outside: nothing.
   void SetCells(Longint c, Longint r, const std::string& text);
 
+  // The grid's font (cells, editor); also followed when Qt's font property changes.
+  const TFont& Font() const;
+  void SetFont(const TFont& font);
+
   // --- counts and sizes ---
   Longint ColCount() const;
-  void SetColCount(Longint n);  // growing adds empty texts, shrinking drops the last columns
+  // Growing adds empty texts, shrinking drops the last columns; at least 1, and the
+  // fixed columns shrink to leave one scrollable column. The current cell stays inside.
+  void SetColCount(Longint n);
   Longint RowCount() const;
   void SetRowCount(Longint n);
   int FixedCols() const;
-  void SetFixedCols(int n);  // default 1
+  void SetFixedCols(int n);  // default 1; clamped to 0..ColCount-1
   int FixedRows() const;
-  void SetFixedRows(int n);  // default 1
+  void SetFixedRows(int n);  // default 1; clamped to 0..RowCount-1
   TColor FixedColor() const;
   void SetFixedColor(TColor color);  // default clBtnFace
   int DefaultColWidth() const;
@@ -88,27 +105,36 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   int DefaultRowHeight() const;
   void SetDefaultRowHeight(int h);  // 24; resets every row height
   int ColWidths(Longint c) const;
-  void SetColWidths(Longint c, int w);  // fires ColWidthsChanged
+  void SetColWidths(Longint c, int w);  // 0 hides; a change fires ColWidthsChanged
   int RowHeights(Longint r) const;
   void SetRowHeights(Longint r, int h);  // fires RowHeightsChanged
   int GridLineWidth() const;
-  void SetGridLineWidth(int w);  // default 1
+  // Default 1. The gap after each column (row) exists while its vertical (horizontal)
+  // line options are set; a change of it moves cells, so it fires ColWidthsChanged
+  // (RowHeightsChanged) as a size change would.
+  void SetGridLineWidth(int w);
   TGridOptions Options() const;
   void SetOptions(TGridOptions options);
   bool DefaultDrawing() const;
   void SetDefaultDrawing(bool on);  // default true
 
   // --- current cell, selection, scrolling ---
+  // The current cell is always a scrollable cell. Moving it asks SelectCell first
+  // (refused: nothing changes), closes the editor, and scrolls the cell into view.
   Longint Col() const;
   void SetCol(Longint c);  // asks SelectCell first; refused: nothing changes
   Longint Row() const;
   void SetRow(Longint r);
   // Moves the current cell to (c, r) through SelectCell; returns whether it moved.
+  // Moving to the current cell itself asks nothing and answers true.
   bool MoveCurrent(Longint c, Longint r);
+  // The selected range; the current cell is one of its corners.
   TGridRect Selection() const;
+  // Makes (Left, Top) current through SelectCell, then selects up to (Right, Bottom)
+  // (with goRangeSelect). Clamped to the scrollable cells.
   void SetSelection(const TGridRect& range);
   Longint TopRow() const;
-  void SetTopRow(Longint r);
+  void SetTopRow(Longint r);  // clamped to what can be scrolled to; fires TopLeftChanged
   Longint LeftCol() const;
   void SetLeftCol(Longint c);
   Longint VisibleColCount() const;  // scrollable columns shown completely
@@ -117,7 +143,8 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // --- geometry ---
   // The cell's rectangle in grid coordinates; an empty rectangle when it is not shown.
   TRect CellRect(Longint c, Longint r) const;
-  // The cell under a viewport position; returns false when there is none.
+  // The cell under a viewport position (a grid line counts with the cell before it);
+  // hidden rows and columns are never found. Returns false when there is none.
   bool MouseToCell(int x, int y, Longint& c, Longint& r) const;
 
   // --- editor ---
@@ -126,6 +153,9 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   QWidget* InplaceEditor() const;
 
   // --- moving ---
+  // Moves row `from` to position `to`, shifting the rows between: the heights move
+  // (RowHeightsChanged), the current cell follows, then RowMoved moves the texts.
+  // Indexes outside the grid, or equal ones, do nothing.
   void MoveRow(Longint from, Longint to);
   void MoveColumn(Longint from, Longint to);
 
@@ -136,7 +166,8 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   bool HandleAllocated() const;
   // Creates the window now if it does not exist yet (as a first show would).
   void HandleNeeded();
-  // Destroys and recreates the window: CreateWnd runs again.
+  // Destroys and recreates the window: CreateWnd runs again (nothing while there is no
+  // window yet; the first show creates it).
   void RecreateWnd();
 
   // --- events ---
@@ -162,13 +193,18 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   virtual void SetEditText(Longint ACol, Longint ARow, const std::string& Value);
   // The text the editor opens with; base: Cells(ACol, ARow).
   virtual std::string GetEditText(Longint ACol, Longint ARow);
-  // After a row/column move has shifted the sizes; base: shifts texts, repaints, fires event.
+  // After a row/column move has shifted the sizes; base: closes the editor, shifts the
+  // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
   virtual void ColumnMoved(Longint FromIndex, Longint ToIndex);
-  virtual void ColWidthsChanged();   // base: updates the scroll range, repaints
+  // After sizes changed; the grid has already updated its scroll range, the editor and
+  // the repaint when these run, so cell rectangles are current. Base: nothing.
+  virtual void ColWidthsChanged();
   virtual void RowHeightsChanged();
-  virtual void TopLeftChanged();     // base: fires OnTopLeftChanged
-  virtual void Resized();            // the resize step; base: scroll range and layout
+  virtual void TopLeftChanged();     // after scrolling; base: fires OnTopLeftChanged
+  // The resize step, after the grid has fitted its scroll ranges and editor to the new
+  // viewport size. Base: nothing.
+  virtual void Resized();
 
   // Qt overrides.
   void paintEvent(QPaintEvent* event) override;
@@ -180,7 +216,10 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
-  void focusOutEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;  // ends a mouse drag that lost its release
+  void focusInEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;  // Tab and Shift+Tab move with goTabs
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   QSize sizeHint() const override;

@@ -5,7 +5,8 @@
 
 namespace calcora {
 
-// A file that is not a readable image: "Cannot load '%s': not a readable image".
+// A file that is not a readable image:
+// "Cannot load '%s': not a readable image (<the image reader's reason>)".
 class EInvalidGraphic : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;

@@ -1,0 +1,205 @@
+// TFigura against muparser on one mix of expressions, each set as fresh text on every
+// iteration: Expression := text, Evaluate, read Value; muparser parses the same text
+// each time (SetExpr, Eval). muparser evaluating parsed expressions is the reference
+// for the cost of the arithmetic alone. Prints ns per expression and the ratio.
+#include <benchmark/benchmark.h>
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evaluator/evaluator.h"
+
+namespace {
+
+const std::array<std::string, 12> kMix = {
+    "2+3*4",     "(1+2)^2", "-3+4", "a1*2+b1/3", "(a1+b1)/2", "a1>b1", "1/3", "((1+2)*(3+4))/(5-6)",
+    "a1+a2+a3+a4+a5+a6+a7+a8+a9+a10", "3!+2", "7%3",     "2^-2",
+};
+constexpr double kMixSize = static_cast<double>(kMix.size());
+
+// A TFigura whose names resolve to fixed values: an = n (n = 1..10), b1 = 4.
+calcora::TFigura MakeFigura() {
+  calcora::TFigura fig;
+  std::array<calcora::Real, 11> values;
+  for (int i = 0; i <= 10; ++i) values[i] = calcora::Real(i);
+  fig.OnGetVariable = [values](const std::string& name, calcora::Real& value, bool& accept) {
+    if (name == "b1") {
+      value = values[4];
+    } else if (name.size() >= 2 && name.size() <= 3 && name[0] == 'a') {
+      const int n = std::atoi(name.c_str() + 1);
+      if (n < 1 || n > 10) return;
+      value = values[n];
+    } else {
+      return;
+    }
+    accept = true;
+  };
+  return fig;
+}
+
+void BM_Calcora(benchmark::State& state) {
+  calcora::TFigura fig = MakeFigura();
+  double sum = 0;
+  for (auto _ : state) {
+    for (const std::string& text : kMix) {
+      fig.Expression = text;
+      fig.Evaluate();
+      sum += static_cast<double>(fig.Value);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kMix.size());
+}
+
+// muparser's syntax for the same expressions: "=" is its "==".
+std::string ForMuparser(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char prev = i > 0 ? text[i - 1] : ' ';
+    out += text[i];
+    if (text[i] == '=' && prev != '<' && prev != '>' && prev != '=') out += '=';
+  }
+  return out;
+}
+
+double Remainder(double a, double b) {
+  const auto x = static_cast<long long>(std::nearbyint(a));
+  const auto y = static_cast<long long>(std::nearbyint(b));
+  return y == 0 ? NAN : static_cast<double>(x % y);
+}
+
+double Factorial(double a) {
+  double v = 1;
+  for (long long k = std::llround(std::fabs(a)); k > 1; --k) v *= static_cast<double>(k);
+  return a < 0 ? -v : v;
+}
+
+struct TMuparser {
+  std::array<double, 11> Vars{};
+  mu::Parser Parser;
+
+  TMuparser() {
+    for (int i = 0; i < 10; ++i) {
+      Vars[i] = i + 1;
+      Parser.DefineVar("a" + std::to_string(i + 1), &Vars[i]);
+    }
+    Vars[10] = 4;
+    Parser.DefineVar("b1", &Vars[10]);
+    Parser.DefineOprt("%", Remainder, mu::prMUL_DIV, mu::oaLEFT);
+    Parser.DefinePostfixOprt("!", Factorial);
+  }
+};
+
+std::vector<std::string> MuparserMix() {
+  std::vector<std::string> mix;
+  for (const std::string& text : kMix) mix.push_back(ForMuparser(text));
+  return mix;
+}
+
+void BM_MuparserParseAndEvaluate(benchmark::State& state) {
+  TMuparser mu;
+  const std::vector<std::string> mix = MuparserMix();
+  double sum = 0;
+  for (auto _ : state) {
+    for (const std::string& text : mix) {
+      mu.Parser.SetExpr(text);
+      sum += mu.Parser.Eval();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * mix.size());
+}
+
+void BM_MuparserEvaluateParsed(benchmark::State& state) {
+  std::vector<std::unique_ptr<TMuparser>> parsers;
+  for (const std::string& text : MuparserMix()) {
+    parsers.push_back(std::make_unique<TMuparser>());
+    parsers.back()->Parser.SetExpr(text);
+    parsers.back()->Parser.Eval();  // parses once
+  }
+  double sum = 0;
+  for (auto _ : state) {
+    for (const auto& p : parsers) sum += p->Parser.Eval();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * parsers.size());
+}
+
+// The two must agree on every expression of the mix, or the comparison means nothing.
+bool SameResults() {
+  calcora::TFigura fig = MakeFigura();
+  TMuparser mu;
+  const std::vector<std::string> mix = MuparserMix();
+  bool same = true;
+  for (std::size_t i = 0; i < kMix.size(); ++i) {
+    fig.Expression = kMix[i];
+    fig.Evaluate();
+    mu.Parser.SetExpr(mix[i]);
+    const double theirs = mu.Parser.Eval();
+    const auto ours = static_cast<double>(fig.Value);
+    if (fig.ErrorFlag || std::fabs(ours - theirs) > 1e-9 * std::max(1.0, std::fabs(theirs))) {
+      std::fprintf(stderr, "%s: TFigura %.17g, muparser %.17g\n", kMix[i].c_str(), ours, theirs);
+      same = false;
+    }
+  }
+  return same;
+}
+
+BENCHMARK(BM_Calcora)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_MuparserParseAndEvaluate)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_MuparserEvaluateParsed)->Unit(benchmark::kNanosecond);
+
+// Keeps the mean time per iteration of every benchmark for the summary.
+class TSummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      auto& [total, count] = times_[run.run_name.function_name];
+      total += run.GetAdjustedRealTime();
+      ++count;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // ns per expression of the mix; 0 when the benchmark did not run.
+  double PerExpression(const std::string& name) const {
+    const auto it = times_.find(name);
+    return it == times_.end() ? 0 : it->second.first / it->second.second / kMixSize;
+  }
+
+ private:
+  std::map<std::string, std::pair<double, int>> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!SameResults()) return 1;
+  TSummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const double ours = reporter.PerExpression("BM_Calcora");
+  const double parse = reporter.PerExpression("BM_MuparserParseAndEvaluate");
+  const double parsed = reporter.PerExpression("BM_MuparserEvaluateParsed");
+  std::printf("\nns per expression of the mix (%zu expressions):\n", kMix.size());
+  std::printf("  TFigura, fresh text:                %10.1f\n", ours);
+  std::printf("  muparser, parse and evaluate:       %10.1f\n", parse);
+  std::printf("  muparser, evaluate parsed:          %10.1f\n", parsed);
+  if (ours > 0 && parse > 0) {
+    std::printf("  ratio TFigura / muparser parse+eval: %9.3f\n", ours / parse);
+  }
+  return 0;
+}

@@ -1,0 +1,155 @@
+// TForm1: the demonstration program's main form.
+//
+// Sections:
+//   1. Construction — the stored form, the window's place, the dialogs, the events.
+//   2. Headers — the numbers in row 0 and column 0.
+//   3. Event handlers — the status line, type violations, File > Exit.
+//
+// Call flow: TForm1() → setupUi (every component from unit1.ui, settings included)
+// → PlaceWindow → SetUpDialogs → BindEvents → FormCreate → SetColumnHeaders,
+// SetRowHeaders. Later: a click on the grid → Calcora1Click; an entry of another
+// kind → Calcora1CellTypeViol; File > Exit or Ctrl+X → Exit1Click.
+#include "demo/unit1.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QMenuBar>
+#include <functional>
+
+#include "ui/controls.h"
+#include "ui/graphics.h"
+
+namespace calcora {
+
+namespace {
+
+// The window's place and its client area (below the menu): the grid and the panel
+// side by side, as the stored form lays them out.
+constexpr int FormLeft = 46;
+constexpr int FormTop = 42;
+constexpr int ClientWidth = 540;
+constexpr int ClientHeight = 343;
+
+// The form's font; every component takes it unless it has its own.
+TFont FormFont() {
+  TFont font;
+  font.SetName("Arial");  // fontconfig maps it to a metric-compatible face where missing
+  font.SetHeight(-11);
+  font.SetStyle(fsBold);
+  font.SetColor(clBlack);
+  return font;
+}
+
+const char* CellTypeSuffix(Tctype type) {
+  switch (type) {
+    case cttext: return " cttext";
+    case ctformula: return " ctformula";
+    case ctdate: return " ctdate";
+    case cttime: return " cttime";
+    case ctnone:
+    case ctobject: break;
+  }
+  return "";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 1. Construction
+// ---------------------------------------------------------------------------
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  // Set before the components exist, so that they are made (and sized) in it.
+  const TFont font = FormFont();
+  setFont(font.ToQFont());
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(font.Color()));
+  setPalette(palette);
+
+  setupUi(this);
+  // The grid keeps to the left edge as the panel keeps to the right one (stored).
+  SetControlAlign(Calcora1, alLeft);
+  PlaceWindow();
+  SetUpDialogs();
+  BindEvents();
+  Calcora1->setFocus();  // the first control in the Tab order starts with the focus
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::PlaceWindow() {
+  move(FormLeft, FormTop);
+  resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+}
+
+void TForm1::SetUpDialogs() {
+  ColorDialog1 = new QColorDialog(this);
+  ColorDialog1->setObjectName("ColorDialog1");
+
+  // A "System"-like font: the system's general face, 13 pixels high, no style. Its
+  // colour is window text, which is what a font taken from the dialog gets; the
+  // dialog sets no size limits.
+  TFont dialogFont;
+  dialogFont.SetName(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString());
+  dialogFont.SetHeight(-13);
+  dialogFont.SetStyle(0);
+  dialogFont.SetColor(clWindowText);
+  FontDialog1 = new QFontDialog(dialogFont.ToQFont(), this);
+  FontDialog1->setObjectName("FontDialog1");
+
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName("OpenDialog1");
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setNameFilter("Bitmap Files (*.bmp)");
+  OpenDialog1->setDefaultSuffix("bmp");
+}
+
+void TForm1::BindEvents() {
+  Calcora1->OnClick = std::bind_front(&TForm1::Calcora1Click, this);
+  Calcora1->OnCellTypeViol = std::bind_front(&TForm1::Calcora1CellTypeViol, this);
+  connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+}
+
+void TForm1::FormCreate() {
+  SetColumnHeaders();
+  SetRowHeaders();
+}
+
+// ---------------------------------------------------------------------------
+// 2. Headers
+// ---------------------------------------------------------------------------
+
+void TForm1::SetColumnHeaders() {
+  for (Longint c = 0; c < Calcora1->ColCount(); ++c) Calcora1->SetCells(c, 0, std::to_string(c));
+}
+
+void TForm1::SetRowHeaders() {
+  for (Longint r = 0; r < Calcora1->RowCount(); ++r) Calcora1->SetCells(0, r, std::to_string(r));
+}
+
+// ---------------------------------------------------------------------------
+// 3. Event handlers
+// ---------------------------------------------------------------------------
+
+void TForm1::Calcora1Click() {
+  const Longint col = Calcora1->Col();
+  const Longint row = Calcora1->Row();
+  Label2->SetCaption("Col = " + std::to_string(col) + " Row = " + std::to_string(row) +
+                     CellTypeSuffix(Calcora1->GetCellType(col, row)));
+  // The status line keeps its place and grows with its text.
+  Label2->resize(Label2->sizeHint().width(), Label2->height());
+}
+
+void TForm1::Calcora1CellTypeViol(Longint, Longint, Tctype, Tctype, const std::string&,
+                                  std::string&, bool& changecelltype) {
+  changecelltype = true;
+}
+
+void TForm1::Exit1Click() { QCoreApplication::exit(0); }
+
+}  // namespace calcora

@@ -1,0 +1,197 @@
+// Cell selection and entry on the real widget: keys typed into the in-place editor,
+// moves by arrow keys, the exit and enter events with their vetoes, the computation
+// of the cell being left and what the cells show afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core_support.h"
+
+namespace calcora {
+namespace {
+
+using testing::MakeGrid;
+using testing::Press;
+using testing::Type;
+
+// a1 holds 2; the current cell is b3 (column 2, row 3).
+class CellEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = MakeGrid();
+    grid->SetCellText(1, 1, "2");
+    ASSERT_EQ(grid->Cells(1, 1), "2.00");
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+  }
+
+  // Records every exit and enter event with its arguments and the current cell the
+  // handler sees; `refuse` names the one event that says no.
+  void RecordEvents(const std::string& refuse = "") {
+    auto note = [this, refuse](const std::string& what, bool& confirm) {
+      events.push_back(what + " at " + std::to_string(grid->Col()) + "," +
+                       std::to_string(grid->Row()));
+      if (what.rfind(refuse + " ", 0) == 0 && !refuse.empty()) confirm = false;
+    };
+    auto pair = [](Longint a, Longint b) { return std::to_string(a) + ">" + std::to_string(b); };
+    grid->OnRowExit = [=](Longint o, Longint n, bool& ok) { note("RowExit " + pair(o, n), ok); };
+    grid->OnRowEnter = [=](Longint o, Longint n, bool& ok) { note("RowEnter " + pair(o, n), ok); };
+    grid->OnColExit = [=](Longint o, Longint n, bool& ok) { note("ColExit " + pair(o, n), ok); };
+    grid->OnColEnter = [=](Longint o, Longint n, bool& ok) { note("ColEnter " + pair(o, n), ok); };
+    grid->OnCellExit = [=](Longint oc, Longint orow, Longint nc, Longint nr, bool& ok) {
+      note("CellExit " + pair(oc, nc) + " " + pair(orow, nr), ok);
+    };
+    grid->OnCellEnter = [=](Longint oc, Longint orow, Longint nc, Longint nr, bool& ok) {
+      note("CellEnter " + pair(oc, nc) + " " + pair(orow, nr), ok);
+    };
+  }
+
+  std::unique_ptr<TCalcora> grid;
+  std::vector<std::string> events;
+};
+
+TEST_F(CellEntry, TypedFormulaIsComputedWhenLeftByTheDownKey) {
+  Type(*grid, "=a1*2");
+  EXPECT_EQ(grid->Cells(2, 3), "=a1*2");
+  EXPECT_TRUE(grid->Cell(2, 3)->Modified);
+  Press(*grid, Qt::Key_Down);
+  EXPECT_EQ(grid->Col(), 2);
+  EXPECT_EQ(grid->Row(), 4);
+  const TCell* b3 = grid->Cell(2, 3);
+  EXPECT_EQ(grid->Cells(2, 3), "4.00");
+  EXPECT_EQ(b3->Formula, "=a1*2");
+  EXPECT_EQ(b3->CellValue, "4.00");
+  EXPECT_FALSE(b3->Modified);
+}
+
+TEST_F(CellEntry, EventsFireColumnOrRowFirstThenCell) {
+  RecordEvents();
+  Press(*grid, Qt::Key_Right);
+  EXPECT_EQ(events, (std::vector<std::string>{"ColExit 2>3 at 2,3", "ColEnter 2>3 at 2,3",
+                                              "CellExit 2>3 3>3 at 2,3",
+                                              "CellEnter 2>3 3>3 at 2,3"}));
+  events.clear();
+  Press(*grid, Qt::Key_Down);
+  EXPECT_EQ(events, (std::vector<std::string>{"RowExit 3>4 at 3,3", "RowEnter 3>4 at 3,3",
+                                              "CellExit 3>3 3>4 at 3,3",
+                                              "CellEnter 3>3 3>4 at 3,3"}));
+  EXPECT_EQ(grid->Col(), 3);
+  EXPECT_EQ(grid->Row(), 4);
+}
+
+TEST_F(CellEntry, ARefusingEventStopsEveryLaterStep) {
+  struct Case {
+    const char* refuse;
+    std::size_t eventsFired;
+  };
+  for (const Case& c : {Case{.refuse = "RowExit", .eventsFired = 1},
+                        Case{.refuse = "RowEnter", .eventsFired = 2},
+                        Case{.refuse = "CellExit", .eventsFired = 3},
+                        Case{.refuse = "CellEnter", .eventsFired = 4}}) {
+    SCOPED_TRACE(c.refuse);
+    events.clear();
+    bool baseAsked = false;
+    grid->OnSelectCell = [&](Longint, Longint, bool&) { baseAsked = true; };
+    RecordEvents(c.refuse);
+    Type(*grid, "=a1*2");
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(events.size(), c.eventsFired);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_FALSE(baseAsked);
+    // The entry was not computed: still the typed source, still pending.
+    EXPECT_EQ(grid->Cells(2, 3), "=a1*2");
+    EXPECT_TRUE(grid->Cell(2, 3)->Modified);
+    EXPECT_TRUE(grid->Cell(2, 3)->CellValue.empty());
+    Press(*grid, Qt::Key_Escape);
+  }
+}
+
+TEST_F(CellEntry, MovingOntoALockedCellIsRefusedAfterTheLeftCellWasComputed) {
+  grid->LockCell(2, 4);
+  RecordEvents();
+  Type(*grid, "=a1*2");
+  Press(*grid, Qt::Key_Down);
+  EXPECT_EQ(grid->Row(), 3);
+  EXPECT_EQ(events.size(), 4u);  // the events come before the lock is checked
+  EXPECT_EQ(grid->Cells(2, 3), "4.00");
+  EXPECT_FALSE(grid->Cell(2, 3)->Modified);
+  Press(*grid, Qt::Key_Return);  // closing the editor keeps the computed text
+  EXPECT_EQ(grid->Cells(2, 3), "4.00");
+  EXPECT_FALSE(grid->Cell(2, 3)->Modified);
+  Press(*grid, Qt::Key_Right);  // an unlocked neighbour can still be entered
+  EXPECT_EQ(grid->Col(), 3);
+}
+
+TEST_F(CellEntry, ShowoptionsDecidesWhatTheCurrentFormulaCellShows) {
+  struct Case {
+    Tsoptions show;
+    const char* shownWhileCurrent;
+  };
+  for (const Case& c : {Case{.show = ssformulas, .shownWhileCurrent = "=a1*2"},
+                        Case{.show = ssvalue, .shownWhileCurrent = "4.00"}}) {
+    SCOPED_TRACE(c.shownWhileCurrent);
+    grid->SetShowoptions(c.show);
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+    Type(*grid, "=a1*2");
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Cells(2, 3), "4.00");
+    Press(*grid, Qt::Key_Up);
+    ASSERT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Cells(2, 3), c.shownWhileCurrent);
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Cells(2, 3), "4.00");
+  }
+}
+
+TEST_F(CellEntry, LeavingAnUneditedCellRestoresItsComputedText) {
+  Type(*grid, "=a1*2");
+  Press(*grid, Qt::Key_Down);
+  Press(*grid, Qt::Key_Up);
+  grid->SetCells(2, 3, "typed by code");
+  Press(*grid, Qt::Key_Down);
+  EXPECT_EQ(grid->Cells(2, 3), "4.00");
+}
+
+TEST_F(CellEntry, ARefusedEntryKeepsTheCellCurrentAndClearsTheFlag) {
+  grid->OnCellTypeViol = [](Longint, Longint, Tctype, Tctype, const std::string&, std::string&,
+                            bool&) {};
+  Type(*grid, "abc");
+  Press(*grid, Qt::Key_Down);
+  EXPECT_EQ(grid->Row(), 3);
+  EXPECT_FALSE(EntryRefused);
+  EXPECT_EQ(grid->Cells(2, 3), "");
+  Press(*grid, Qt::Key_Down);  // nothing pending now: the move goes through
+  EXPECT_EQ(grid->Row(), 4);
+}
+
+TEST_F(CellEntry, CalcOnChangeRecomputesTheSheetBeforeTheMove) {
+  for (bool onChange : {false, true}) {
+    SCOPED_TRACE(onChange);
+    grid->SetCellText(1, 1, "2");
+    grid->SetCellText(3, 1, "=a1+1");
+    ASSERT_EQ(grid->Cells(3, 1), "3.00");
+    grid->SetCalcOnChange(onChange);
+    ASSERT_TRUE(grid->MoveCurrent(1, 1));
+    Type(*grid, "10");
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Cells(1, 1), "10.00");
+    EXPECT_EQ(grid->Cells(3, 1), onChange ? "11.00" : "3.00");
+  }
+}
+
+// While a deleted column's cells are cleared nothing may move the current cell.
+TEST_F(CellEntry, NoMoveWhileAColumnIsBeingDeleted) {
+  RecordEvents();
+  Type(*grid, "=a1*2");
+  DeletingColumn = true;
+  const bool moved = grid->MoveCurrent(3, 4);
+  DeletingColumn = false;
+  EXPECT_FALSE(moved);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(grid->Col(), 2);
+  EXPECT_EQ(grid->Row(), 3);
+  EXPECT_TRUE(grid->Cell(2, 3)->Modified);
+}
+
+}  // namespace
+}  // namespace calcora

@@ -1,0 +1,275 @@
+// The grid's frame and cell store: settings after construction, the published
+// properties, records built at window creation, lookups, the cell type, design mode,
+// window recreation and records following moved rows and columns.
+#include <gtest/gtest.h>
+
+#include <QMetaEnum>
+#include <QMetaProperty>
+
+#include "core_support.h"
+
+namespace calcora {
+namespace {
+
+using testing::MakeGrid;
+
+TEST(GridFrame, ConstructionSettingsAndPublishedProperties) {
+  TCalcora grid;
+  EXPECT_TRUE(grid.DefaultNaming());
+  EXPECT_EQ(grid.ObjectAlignment(), alfill);
+  EXPECT_EQ(grid.Showoptions(), ssformulas);
+  EXPECT_FALSE(grid.ShowZeros());
+  EXPECT_EQ(grid.CalcOrder(), coRows);
+  EXPECT_FALSE(grid.CalcOnChange());
+  EXPECT_EQ(grid.DefaultCellformat(), ffNumber);
+  EXPECT_EQ(grid.DefaultCellType(), ctformula);
+  EXPECT_EQ(grid.Decimals(), 2);
+  EXPECT_FALSE(grid.StretchBitmap());
+  EXPECT_EQ(grid.DefaultCellAlignment(), taLeftJustify);
+  EXPECT_EQ(grid.Version(), "3.1");
+  EXPECT_TRUE(grid.CellsPending());
+  EXPECT_EQ(grid.CellCount(), 0);
+  EXPECT_EQ(grid.SavedFont(), nullptr);
+  EXPECT_EQ(grid.SavedBrush(), nullptr);
+  EXPECT_EQ(grid.SavedPen(), nullptr);
+  EXPECT_FALSE(grid.OnCellEnter || grid.OnRowExit || grid.OnCellTypeViol || grid.OnButtonClick);
+
+  // A form description stores the settings by name, the enumerations by their keys.
+  struct EnumProperty {
+    const char* name;
+    const char* key;
+  };
+  for (const EnumProperty& p : {EnumProperty{.name = "ObjectAlignment", .key = "alfill"},
+                                EnumProperty{.name = "Showoptions", .key = "ssformulas"},
+                                EnumProperty{.name = "CalcOrder", .key = "coRows"},
+                                EnumProperty{.name = "DefaultCellformat", .key = "ffNumber"},
+                                EnumProperty{.name = "DefaultCellType", .key = "ctformula"},
+                                EnumProperty{.name = "DefaultCellAlignment", .key = "taLeftJustify"}}) {
+    SCOPED_TRACE(p.name);
+    const QMetaObject* meta = grid.metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty(p.name));
+    ASSERT_TRUE(property.isValid());
+    ASSERT_TRUE(property.isEnumType());
+    EXPECT_STREQ(property.enumerator().valueToKey(property.read(&grid).toInt()), p.key);
+  }
+  ASSERT_TRUE(grid.setProperty("DefaultCellformat", QStringLiteral("ffCurrency")));
+  EXPECT_EQ(grid.DefaultCellformat(), ffCurrency);
+  ASSERT_TRUE(grid.setProperty("Decimals", 4));
+  EXPECT_EQ(grid.Decimals(), 4);
+  EXPECT_EQ(grid.property("ShowZeros").toBool(), false);
+}
+
+TEST(GridFrame, VersionAlwaysReadsThreeOne) {
+  TCalcora grid;
+  grid.SetVersion("9.9");
+  EXPECT_EQ(grid.Version(), "3.1");
+  EXPECT_TRUE(grid.setProperty("Version", QStringLiteral("2.0")));
+  EXPECT_EQ(grid.property("Version").toString(), QStringLiteral("3.1"));
+  EXPECT_EQ(grid.Version(), "3.1");
+}
+
+TEST(GridFrame, BeforeTheWindowExistsCellOperationsFindNothing) {
+  TCalcora grid;
+  EXPECT_EQ(grid.GetCellType(1, 1), ctnone);
+  EXPECT_EQ(grid.Cell(1, 1), nullptr);
+  TFont bold;
+  bold.SetStyle(fsBold);
+  TBrush red;
+  red.Color = clRed;
+  grid.SetCellType(1, 1, cttext);
+  grid.LockCell(1, 1);
+  grid.SetCellFont(1, 1, bold);
+  grid.SetCellBrush(1, 1, red);
+  grid.SetCellAlignment(1, 1, taCenter);
+  grid.SetCellFormat(1, 1, ffCurrency, 4);
+  grid.SetRowBrush(1, red);
+  grid.LockRow(2);
+  EXPECT_EQ(grid.CellCount(), 0);
+
+  // Sizes set before the window exists are the ones the records are built for, and
+  // none of the calls above left a trace in them.
+  grid.SetColCount(7);
+  grid.SetRowCount(9);
+  grid.HandleNeeded();
+  ASSERT_EQ(grid.CellCount(), 63);
+  const TCell* cell = grid.Cell(1, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->CellType, ctformula);
+  EXPECT_FALSE(cell->Locked);
+  EXPECT_EQ(cell->Alignment, taLeftJustify);
+  EXPECT_EQ(cell->Format, ffNumber);
+  EXPECT_NE(cell->Brush.Color, clRed);
+  EXPECT_FALSE(grid.Cell(3, 2)->Locked);
+}
+
+TEST(CellStore, BuildsOneRecordPerCellWithTheGridDefaults) {
+  auto grid = MakeGrid(20, 50);
+  ASSERT_EQ(grid->CellCount(), 1000);
+  EXPECT_FALSE(grid->CellsPending());
+  const TBrush canvasBrush = *grid->SavedBrush();
+  const TFont gridFont = grid->Font();
+  for (Longint index = 0; index < 1000; ++index) {
+    const Longint c = index % 20, r = index / 20;
+    const TCell* cell = grid->Cell(c, r);
+    ASSERT_NE(cell, nullptr);
+    SCOPED_TRACE(index);
+    EXPECT_EQ(grid->CellIndex(c, r), index);
+    EXPECT_EQ(cell->Col, c);
+    EXPECT_EQ(cell->Row, r);
+    const bool fixed = index < 20 || index % 20 == 0;
+    EXPECT_EQ(cell->Brush.Color, fixed ? grid->FixedColor() : canvasBrush.Color);
+    EXPECT_EQ(cell->Brush.Style, canvasBrush.Style);
+    EXPECT_EQ(cell->Font, gridFont);
+    EXPECT_EQ(cell->CellType, ctformula);
+    EXPECT_EQ(cell->Format, ffNumber);
+    EXPECT_EQ(cell->Decimals, 2);
+    EXPECT_EQ(cell->Alignment, taLeftJustify);
+    EXPECT_EQ(cell->BorderSides.Bits(), 32);
+    EXPECT_EQ(cell->BorderWidth, 0);
+    EXPECT_EQ(cell->BorderColor, 0u);
+    EXPECT_EQ(cell->BorderStyle, psClear);
+    EXPECT_FALSE(cell->Locked || cell->Modified);
+    EXPECT_TRUE(cell->Formula.empty() && cell->CellValue.empty());
+    EXPECT_EQ(cell->ObjectAlignment, alcenter);
+    EXPECT_FALSE(cell->Bitmap || cell->CheckBox || cell->ComboBox || cell->Button ||
+                 cell->SpinEdit);
+  }
+  EXPECT_NE(canvasBrush.Color, grid->FixedColor());
+}
+
+TEST(CellStore, SettingsSeedTheRecordsWhenTheyAreBuiltOnly) {
+  TCalcora grid;
+  grid.SetColCount(4);
+  grid.SetRowCount(4);
+  grid.SetDefaultCellType(cttext);
+  grid.SetDefaultCellformat(ffFixed);
+  grid.SetDecimals(5);
+  grid.SetDefaultCellAlignment(taRightJustify);
+  grid.HandleNeeded();
+  const TCell* cell = grid.Cell(2, 2);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->CellType, cttext);
+  EXPECT_EQ(cell->Format, ffFixed);
+  EXPECT_EQ(cell->Decimals, 5);
+  EXPECT_EQ(cell->Alignment, taRightJustify);
+
+  grid.SetDefaultCellType(ctdate);
+  grid.SetDecimals(0);
+  EXPECT_EQ(grid.GetCellType(2, 2), cttext);
+  EXPECT_EQ(cell->Decimals, 5);
+}
+
+TEST(CellStore, LookupsOutsideTheStoreFindNoCell) {
+  auto grid = MakeGrid(20, 50);
+  struct Probe {
+    Longint col, row;
+  };
+  for (const Probe& p : {Probe{.col = 0, .row = 50}, Probe{.col = -1, .row = 0},
+                         Probe{.col = 0, .row = -1}, Probe{.col = 20, .row = 0},
+                         Probe{.col = 19, .row = 49 + 1}, Probe{.col = 1 << 30, .row = 1 << 30},
+                         Probe{.col = -5, .row = 3}}) {
+    SCOPED_TRACE(::testing::PrintToString(p.col) + "," + ::testing::PrintToString(p.row));
+    EXPECT_EQ(grid->Cell(p.col, p.row), nullptr);
+    EXPECT_EQ(grid->GetCellType(p.col, p.row), ctnone);
+    grid->SetCellType(p.col, p.row, cttext);  // does nothing
+    grid->LockCell(p.col, p.row);
+  }
+  // Column 20 of row 0 would be (0, 1) by index arithmetic alone; it is refused.
+  EXPECT_EQ(grid->GetCellType(0, 1), ctformula);
+  EXPECT_FALSE(grid->Cell(0, 1)->Locked);
+  EXPECT_FALSE(grid->Cell(15, 3)->Locked);
+  EXPECT_EQ(grid->Cell(19, 49)->Col, 19);
+}
+
+TEST(CellStore, SetCellTypeChangesTheTypeOnly) {
+  auto grid = MakeGrid(5, 5);
+  grid->SetCellText(1, 1, "1234");
+  ASSERT_EQ(grid->Cells(1, 1), "1,234.00");
+  grid->SetCellType(1, 1, cttext);
+  const TCell* cell = grid->Cell(1, 1);
+  EXPECT_EQ(grid->GetCellType(1, 1), cttext);
+  EXPECT_EQ(grid->Cells(1, 1), "1,234.00");
+  EXPECT_EQ(cell->Formula, "1234");
+  EXPECT_EQ(cell->CellValue, "1,234.00");
+  EXPECT_FALSE(cell->Modified);
+}
+
+TEST(GridFrame, ASecondWindowCreationKeepsTheRecordsAndTakesNewCanvasCopies) {
+  auto grid = MakeGrid(6, 6);
+  TCell* cell = grid->Cell(2, 2);
+  cell->Formula = "kept";
+  cell->Locked = true;
+  const TBrush* firstBrush = grid->SavedBrush();
+  ASSERT_NE(firstBrush, nullptr);
+
+  TBrush marked;
+  marked.Color = clYellow;
+  grid->Canvas().Brush = marked;
+  TFont big;
+  big.SetHeight(-31);
+  grid->Canvas().Font = big;
+  grid->RecreateWnd();
+
+  EXPECT_EQ(grid->CellCount(), 36);
+  EXPECT_EQ(grid->Cell(2, 2), cell);
+  EXPECT_EQ(cell->Formula, "kept");
+  EXPECT_TRUE(cell->Locked);
+  ASSERT_NE(grid->SavedBrush(), nullptr);
+  EXPECT_EQ(grid->SavedBrush()->Color, clYellow);
+  EXPECT_EQ(grid->SavedFont()->Height(), -31);
+  EXPECT_NE(grid->SavedBrush(), firstBrush);
+}
+
+TEST(GridFrame, DesignModeBuildsNoRecordsAndDrawsAsTheBaseGrid) {
+  TCalcora grid;
+  TStringGrid plain;
+  for (TStringGrid* g : {static_cast<TStringGrid*>(&grid), &plain}) {
+    g->SetColCount(5);
+    g->SetRowCount(5);
+    g->SetCells(1, 1, "text");
+    g->SetCells(2, 3, "1,234.00");
+    g->resize(300, 200);
+  }
+  grid.SetDesigning(true);
+  grid.HandleNeeded();
+  plain.HandleNeeded();
+  EXPECT_EQ(grid.CellCount(), 0);
+  EXPECT_TRUE(grid.CellsPending());
+  EXPECT_EQ(grid.GetCellType(1, 1), ctnone);
+  EXPECT_EQ(grid.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+}
+
+// Records travel with the texts of a moved row or column, over one place or several,
+// and each record's Col and Row name its new position.
+TEST(CellStore, RecordsFollowMovedRowsAndColumns) {
+  auto grid = MakeGrid(6, 8);
+  for (Longint r = 0; r < 8; ++r)
+    for (Longint c = 0; c < 6; ++c) {
+      const std::string tag = std::to_string(c) + ":" + std::to_string(r);
+      grid->SetCells(c, r, tag);
+      grid->Cell(c, r)->Formula = tag;
+    }
+  auto expectConsistent = [&] {
+    for (Longint r = 0; r < 8; ++r)
+      for (Longint c = 0; c < 6; ++c) {
+        const TCell* cell = grid->Cell(c, r);
+        ASSERT_EQ(cell->Formula, grid->Cells(c, r)) << c << "," << r;
+        ASSERT_EQ(cell->Col, c);
+        ASSERT_EQ(cell->Row, r);
+      }
+  };
+  grid->MoveRow(3, 4);
+  EXPECT_EQ(grid->Cell(2, 4)->Formula, "2:3");
+  expectConsistent();
+  grid->MoveRow(6, 1);
+  EXPECT_EQ(grid->Cell(2, 1)->Formula, "2:6");
+  expectConsistent();
+  grid->MoveColumn(1, 4);
+  EXPECT_EQ(grid->Cell(4, 0)->Formula, "1:0");
+  expectConsistent();
+  grid->MoveColumn(5, 2);
+  expectConsistent();
+}
+
+}  // namespace
+}  // namespace calcora

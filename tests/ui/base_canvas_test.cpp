@@ -1,0 +1,247 @@
+// Canvas drawing, checked pixel by pixel on an image.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <optional>
+
+#include "ui/graphics.h"
+
+namespace calcora {
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+// A white image with a canvas bound to a painter on it.
+class CanvasOnImage : public ::testing::Test {
+ protected:
+  CanvasOnImage() : image_(60, 40, QImage::Format_RGB32) {
+    image_.fill(Qt::white);
+    painter_.emplace(&image_);
+    canvas_.Begin(&*painter_);
+  }
+
+  // Ends the paint so the pixels can be read.
+  const QImage& Image() {
+    if (painter_) {
+      canvas_.End();
+      painter_.reset();
+    }
+    return image_;
+  }
+
+  // The bounding box of the pixels that are not white (empty rectangle if none).
+  TRect Ink(const TRect& area = {0, 0, 60, 40}) {
+    const QImage& image = Image();
+    TRect box{area.Right, area.Bottom, area.Left, area.Top};
+    for (int y = area.Top; y < area.Bottom; ++y)
+      for (int x = area.Left; x < area.Right; ++x)
+        if (image.pixel(x, y) != kWhite) {
+          box.Left = std::min(box.Left, x);
+          box.Top = std::min(box.Top, y);
+          box.Right = std::max(box.Right, x + 1);
+          box.Bottom = std::max(box.Bottom, y + 1);
+        }
+    return box.IsEmpty() ? TRect{} : box;
+  }
+
+  QImage image_;
+  std::optional<QPainter> painter_;
+  TCanvas canvas_;
+};
+
+TEST_F(CanvasOnImage, FillRectFillsWithTheBrushUpToTheExclusiveEdges) {
+  canvas_.Brush.Color = clRed;
+  canvas_.FillRect({5, 6, 15, 10});
+  EXPECT_EQ(Ink(), (TRect{5, 6, 15, 10}));
+  EXPECT_EQ(Image().pixel(5, 6), qRgb(255, 0, 0));
+}
+
+TEST_F(CanvasOnImage, AClearBrushFillsNothing) {
+  canvas_.Brush.Color = clRed;
+  canvas_.Brush.Style = bsClear;
+  canvas_.FillRect({5, 6, 15, 10});
+  EXPECT_TRUE(Ink().IsEmpty());
+}
+
+TEST_F(CanvasOnImage, TextRectWritesTheTextFromItsTopLeftCornerInTheFontColour) {
+  canvas_.Brush.Color = clWhite;
+  canvas_.Font.SetColor(clBlack);
+  canvas_.Font.SetHeight(-14);
+  const int height = canvas_.TextHeight("Hg");
+  const int width = canvas_.TextWidth("Hg");
+  canvas_.TextRect({0, 0, 60, 40}, 10, 8, "Hg");
+  const TRect ink = Ink();
+  ASSERT_FALSE(ink.IsEmpty());
+  EXPECT_GE(ink.Left, 10);
+  EXPECT_LE(ink.Left, 12);
+  EXPECT_GE(ink.Top, 8);
+  EXPECT_LE(ink.Bottom, 8 + height);
+  EXPECT_LE(ink.Right, 10 + width + 1);
+  EXPECT_GE(ink.Bottom - ink.Top, height / 2);  // "H" and the tail of "g"
+}
+
+TEST_F(CanvasOnImage, TextRectClipsToItsRectangleAndFillsItWithTheBrush) {
+  canvas_.Brush.Color = clYellow;
+  canvas_.Font.SetColor(clBlack);
+  canvas_.Font.SetHeight(-20);
+  const TRect clip{10, 10, 22, 18};  // smaller than the text
+  canvas_.TextRect(clip, 8, 6, "WWWW");
+  const QImage& image = Image();
+  int dark = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const bool inside = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+      if (!inside) {
+        ASSERT_EQ(image.pixel(x, y), kWhite) << "drawn outside the clip at " << x << "," << y;
+      } else if (qRed(image.pixel(x, y)) < 128) {
+        ++dark;
+      }
+    }
+  EXPECT_GT(dark, 0);  // the part of the text inside is drawn
+  EXPECT_EQ(image.pixel(clip.Right - 1, clip.Bottom - 1) & 0xFFFFFF, 0xFFFF00u);
+}
+
+TEST_F(CanvasOnImage, TextOutMovesThePenPastTheText) {
+  canvas_.Brush.Style = bsClear;
+  canvas_.Font.SetColor(clBlack);
+  const int width = canvas_.TextWidth("abc");
+  canvas_.TextOut(3, 4, "abc");
+  canvas_.Pen.Color = clRed;
+  canvas_.LineTo(3 + width, 30);  // from the pen position the text left
+  const QImage& image = Image();
+  EXPECT_EQ(image.pixel(3 + width, 29), qRgb(255, 0, 0));
+}
+
+TEST_F(CanvasOnImage, ATwoPixelLineLeavesOutItsEndPoint) {
+  canvas_.Pen.Color = clBlack;
+  canvas_.Pen.Width = 2;
+  canvas_.MoveTo(5, 10);
+  canvas_.LineTo(20, 10);
+  EXPECT_EQ(Ink({0, 0, 60, 20}), (TRect{5, 9, 20, 11}));  // rows 9 and 10, columns 5..19
+}
+
+TEST_F(CanvasOnImage, LinesInEveryDirectionLeaveOutTheirEndPoints) {
+  struct Case { TPoint from, to; int width; TRect ink; };
+  const Case cases[] = {
+      {.from = {30, 5}, .to = {30, 25}, .width = 1, .ink = {30, 5, 31, 25}},
+      {.from = {30, 25}, .to = {30, 5}, .width = 1, .ink = {30, 6, 31, 26}},
+      {.from = {40, 8}, .to = {10, 8}, .width = 2, .ink = {11, 7, 41, 9}},
+      {.from = {12, 4}, .to = {12, 14}, .width = 2, .ink = {11, 4, 13, 14}},
+      {.from = {2, 2}, .to = {12, 12}, .width = 1, .ink = {2, 2, 12, 12}},
+  };
+  Image();  // ends the fixture's paint: each case paints afresh
+  for (const Case& c : cases) {
+    image_.fill(Qt::white);
+    QPainter painter(&image_);
+    canvas_.Begin(&painter);
+    canvas_.Pen.Color = clBlack;
+    canvas_.Pen.Width = c.width;
+    canvas_.MoveTo(c.from.X, c.from.Y);
+    canvas_.LineTo(c.to.X, c.to.Y);
+    canvas_.End();
+    painter.end();
+    EXPECT_EQ(Ink(), c.ink) << "line " << c.from.X << "," << c.from.Y << " to " << c.to.X << ","
+                            << c.to.Y;
+  }
+}
+
+TEST_F(CanvasOnImage, AClearPenDrawsNothingButMovesThePen) {
+  canvas_.Pen.Style = psClear;
+  canvas_.MoveTo(5, 5);
+  canvas_.LineTo(40, 5);
+  canvas_.Pen.Style = psSolid;
+  canvas_.LineTo(40, 20);
+  EXPECT_EQ(Ink(), (TRect{40, 5, 41, 20}));
+}
+
+TEST_F(CanvasOnImage, DashedPenLeavesGaps) {
+  canvas_.Pen.Style = psDot;
+  canvas_.MoveTo(0, 3);
+  canvas_.LineTo(40, 3);
+  const QImage& image = Image();
+  int drawn = 0;
+  for (int x = 0; x < 40; ++x) drawn += image.pixel(x, 3) != kWhite;
+  EXPECT_GT(drawn, 5);
+  EXPECT_LT(drawn, 30);
+}
+
+TEST_F(CanvasOnImage, BitmapsDrawAtNaturalSizeAndStretched) {
+  QImage checker(2, 2, QImage::Format_RGB32);
+  checker.setPixel(0, 0, qRgb(255, 0, 0));
+  checker.setPixel(1, 0, qRgb(0, 255, 0));
+  checker.setPixel(0, 1, qRgb(0, 0, 255));
+  checker.setPixel(1, 1, qRgb(0, 0, 0));
+  TBitmap bitmap;
+  bitmap.SetImage(checker);
+
+  canvas_.Draw(3, 4, bitmap);
+  canvas_.StretchDraw({20, 10, 28, 18}, bitmap);
+  EXPECT_EQ(Ink({0, 0, 15, 40}), (TRect{3, 4, 5, 6}));
+  EXPECT_EQ(Image().pixel(4, 4), qRgb(0, 255, 0));
+  EXPECT_EQ(Ink({15, 0, 60, 40}), (TRect{20, 10, 28, 18}));
+  // Each source pixel becomes a 4 x 4 block.
+  EXPECT_EQ(Image().pixel(20, 10), qRgb(255, 0, 0));
+  EXPECT_EQ(Image().pixel(23, 13), qRgb(255, 0, 0));
+  EXPECT_EQ(Image().pixel(24, 10), qRgb(0, 255, 0));
+  EXPECT_EQ(Image().pixel(20, 17), qRgb(0, 0, 255));
+  EXPECT_EQ(Image().pixel(27, 17), qRgb(0, 0, 0));
+}
+
+TEST_F(CanvasOnImage, FocusRectIsADottedFrameThatASecondDrawTakesAway) {
+  canvas_.FrameFocusRect({10, 10, 30, 20});
+  const QImage once = Image().copy();
+  EXPECT_EQ(Ink(), (TRect{10, 10, 30, 20}));
+  EXPECT_TRUE(Ink({11, 11, 29, 19}).IsEmpty());  // a frame, not a fill
+  EXPECT_NE(once.pixel(10, 10), once.pixel(11, 10));  // dotted
+
+  QPainter again(&image_);
+  canvas_.Begin(&again);
+  canvas_.FrameFocusRect({10, 10, 30, 20});
+  canvas_.End();
+  again.end();
+  EXPECT_TRUE(Ink().IsEmpty());
+}
+
+TEST(CanvasWithoutPainter, MeasuresTextAndDrawsNothing) {
+  TCanvas canvas;
+  canvas.Font.SetHeight(-15);
+  const QFontMetrics metrics(canvas.Font.ToQFont());
+  EXPECT_EQ(canvas.TextWidth("Hello"), metrics.horizontalAdvance("Hello"));
+  EXPECT_EQ(canvas.TextHeight("Hello"), metrics.height());
+  EXPECT_EQ(canvas.TextHeight(""), metrics.height());
+  EXPECT_EQ(canvas.TextWidth(""), 0);
+  EXPECT_GT(canvas.TextWidth("WW"), canvas.TextWidth("W"));
+  // Drawing calls are harmless without a paint.
+  canvas.FillRect({0, 0, 10, 10});
+  canvas.TextRect({0, 0, 10, 10}, 0, 0, "x");
+  canvas.LineTo(5, 5);
+  canvas.Draw(0, 0, TBitmap());
+  canvas.FrameFocusRect({0, 0, 5, 5});
+}
+
+TEST(CanvasWithoutPainter, SwitchingBetweenFontsMeasuresEachWithItsOwn) {
+  TCanvas canvas;
+  TFont small, big, bold;
+  small.SetHeight(-10);
+  big.SetHeight(-30);
+  bold.SetHeight(-10);
+  bold.SetStyle(fsBold);
+  const std::string text = "Measure me";
+  std::vector<int> expected;
+  for (const TFont* f : {&small, &big, &bold}) expected.push_back(QFontMetrics(f->ToQFont()).horizontalAdvance(QString::fromStdString(text)));
+  // More fonts than the cache holds, in a changing order, and colours that differ.
+  TFont fonts[6] = {small, big, bold, small, big, bold};
+  for (int i = 0; i < 6; ++i) fonts[i].SetColor(static_cast<TColor>(i));
+  for (int round = 0; round < 3; ++round)
+    for (int i : {0, 1, 2, 4, 3, 5, 2, 0}) {
+      canvas.Font = fonts[i];
+      EXPECT_EQ(canvas.TextWidth(text), expected[static_cast<std::size_t>(i % 3)]) << "font " << i;
+      EXPECT_EQ(canvas.TextWidth("x"), QFontMetrics(fonts[i].ToQFont()).horizontalAdvance("x"));
+    }
+  EXPECT_GT(expected[1], expected[0]);
+}
+
+}  // namespace
+}  // namespace calcora
