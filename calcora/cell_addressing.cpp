@@ -39,32 +39,39 @@ bool Recalculating = false;
 
 namespace {
 
-bool MatchesAt(std::string_view text, std::size_t pos, std::string_view piece) {
-  return !piece.empty() && text.compare(pos, piece.size(), piece) == 0;
-}
+// A regional symbol to remove: one UTF-8 character, recognised by its first byte first.
+struct Removed {
+  explicit Removed(std::string_view symbol) : Text(symbol), Lead(symbol.empty() ? 0 : symbol[0]) {}
+  bool At(std::string_view text, std::size_t pos) const {
+    return !Text.empty() && text[pos] == Lead && text.compare(pos, Text.size(), Text) == 0;
+  }
+  std::string_view Text;
+  char Lead;
+};
 
 }  // namespace
 
 std::string StripNumberFormat(const std::string& Text, TFloatFormat Format) {
   const FormatSettings& fs = Settings();
-  const std::string_view thousands = FirstCharacter(fs.ThousandSeparator);
-  const std::string_view currency = FirstCharacter(fs.CurrencyString);
+  const Removed thousands(FirstCharacter(fs.ThousandSeparator));
+  const Removed currency(FirstCharacter(fs.CurrencyString));
   const bool isCurrency = Format == ffCurrency;
 
-  std::string out;
-  out.reserve(Text.size() + 1);
-  if (isCurrency && !Text.empty() && Text.front() == '(' && Text.back() == ')') out.push_back('-');
+  std::string out(Text.size() + 1, '\0');  // written in place, then cut to length
+  char* at = out.data();
+  if (isCurrency && !Text.empty() && Text.front() == '(' && Text.back() == ')') *at++ = '-';
   std::size_t i = 0;
   while (i < Text.size()) {
-    if (MatchesAt(Text, i, thousands)) {
-      i += thousands.size();
-    } else if (MatchesAt(Text, i, currency)) {
-      i += currency.size();
+    if (thousands.At(Text, i)) {
+      i += thousands.Text.size();
+    } else if (currency.At(Text, i)) {
+      i += currency.Text.size();
     } else {
       const char c = Text[i++];
-      if (!(isCurrency && (c == '(' || c == ')'))) out.push_back(c);
+      if (!(isCurrency && (c == '(' || c == ')'))) *at++ = c;
     }
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 

@@ -3,7 +3,8 @@
 // over their cells and hides those of cells out of the scrollable view.
 //
 // Sections:
-//   1. LayoutObjects — the walk over every cell, column by column.
+//   1. LayoutObjects — finds the cells that hold controls and visits them column
+//      by column.
 //   2. Placement — a check box or button hangs from the cell's top-left corner; a
 //      spin edit or combo box stands on its bottom edge, growing its row or column.
 //
@@ -12,6 +13,8 @@
 // runs LayoutObjects again from the start; the nested pass finds them large enough).
 #include <QPoint>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "calcora/calcora.h"
 #include "ui/controls.h"
@@ -41,21 +44,43 @@ void TCalcora::LayoutObjects() {
   if (CellList.empty()) return;
   const Longint cols = ColCount();
   const Longint rows = RowCount();
-  for (Longint c = 0; c < cols; ++c) {
-    for (Longint r = 0; r < rows; ++r) {
-      const std::int64_t index = std::int64_t{r} * cols + c;
-      if (index >= static_cast<std::int64_t>(CellList.size())) return;
-      const TCell& cell = CellList[static_cast<std::size_t>(index)];
-      if (!HoldsControl(cell)) continue;
-      // The view is read afresh for every cell: a grown row or column changes it.
-      const bool outOfView = r < TopRow() || c < LeftCol() ||
-                             r > TopRow() + VisibleRowCount() - FixedRows() ||
-                             c > LeftCol() + VisibleColCount() - FixedCols();
-      if (outOfView)
-        HideCellControls(cell);
-      else
-        PlaceCellControls(cell);
+  auto visit = [&](Longint c, Longint r, const TCell& cell) {
+    // The view is read afresh for every cell: a grown row or column changes it.
+    const bool outOfView = r < TopRow() || c < LeftCol() ||
+                           r > TopRow() + VisibleRowCount() - FixedRows() ||
+                           c > LeftCol() + VisibleColCount() - FixedCols();
+    if (outOfView)
+      HideCellControls(cell);
+    else
+      PlaceCellControls(cell);
+  };
+
+  if (!StoreComplete()) {
+    // A store caught between a size change and its records: walk column by column,
+    // and end at the first index past the store.
+    for (Longint c = 0; c < cols; ++c) {
+      for (Longint r = 0; r < rows; ++r) {
+        const std::int64_t index = std::int64_t{r} * cols + c;
+        if (index >= static_cast<std::int64_t>(CellList.size())) return;
+        const TCell& cell = CellList[static_cast<std::size_t>(index)];
+        if (HoldsControl(cell)) visit(c, r, cell);
+      }
     }
+    return;
+  }
+  // Complete store: the cells that hold a control are found in one sequential sweep
+  // (a column-by-column walk of a row-major store misses the cache at every cell),
+  // then visited column by column, the order in which rows and columns grow.
+  std::vector<std::size_t> holders;
+  for (std::size_t i = 0; i < CellList.size(); ++i)
+    if (HoldsControl(CellList[i])) holders.push_back(i);
+  const auto ucols = static_cast<std::size_t>(cols);
+  std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
+    return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
+  });
+  for (std::size_t index : holders) {
+    visit(static_cast<Longint>(index % ucols), static_cast<Longint>(index / ucols),
+          CellList[index]);
   }
 }
 

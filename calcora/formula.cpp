@@ -229,13 +229,16 @@ void ComputeNumber(TCalcora& grid, Longint ACol, Longint ARow, const std::string
 void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   EntryRefused = false;
   TCell* cell = Cell(ACol, ARow);
-  if (cell == nullptr || (!cell->Modified && !Recalculating)) return;
-  std::string source = Recalculating ? cell->Formula : Cells(ACol, ARow);
-  if (source.empty()) {
-    cell->Formula.clear();
-    cell->CellValue.clear();
+  if (cell == nullptr || (!Recalculating && !cell->Modified)) return;
+  const std::string& entered = Recalculating ? cell->Formula : Cells(ACol, ARow);
+  if (entered.empty()) {
+    // Written only when there is something to clear: a sweep over empty cells then
+    // reads the store without dirtying it.
+    if (!cell->Formula.empty()) cell->Formula.clear();
+    if (!cell->CellValue.empty()) cell->CellValue.clear();
     return;
   }
+  std::string source = entered;
   if (ACol == Col() && ARow == Row() && Cells(ACol, ARow) == cell->CellValue) {
     // Entered and left without a change of its value.
     cell->Modified = false;

@@ -6,7 +6,7 @@
 //   3. EvalDate, EvalTime: a date or time text from three fields
 //
 // Call flow: CalculateCell -> EvalSum -> ParseCellName (both names) ->
-//   SumColumn | SumRow -> SumRun -> RunEvaluator (each summed cell's text);
+//   SumColumn | SumRow -> SumRun -> ReadPlainDecimal | RunEvaluator (each summed text);
 //   CalculateCell -> EvalDate | EvalTime -> DateOrTimeText -> TryStrToDate | TryStrToTime.
 //
 // A sum that cannot be computed (malformed, standing inside its own span, a name that
@@ -63,6 +63,32 @@ Real TCalcora::EvalSum(const std::string& S, Longint ACol, Longint ARow) {
 // 2. SumColumn, SumRow
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A summed text that is a plain decimal number (an optional "-", digits, at most one
+// "."): the evaluator would give exactly its value (the same correctly rounded
+// conversion, the same overflow error) with no event and no message-loop turn, so it
+// is read directly. Anything else goes through the evaluator.
+bool ReadPlainDecimal(std::string_view s, Real& value) {
+  bool digit = false;
+  bool point = false;
+  for (std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      digit = true;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  Extended v = 0;
+  if (!digit || !TryPlainNumber(s, v)) return false;
+  value = Real(v);
+  return true;
+}
+
+}  // namespace
+
 Real TCalcora::SumColumn(Longint Col, Longint FromRow, Longint ToRow) {
   return SumRun(Col, FromRow, ToRow, true);
 }
@@ -80,9 +106,10 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
     const std::string& text = Cells(c, r);
     if (cell != nullptr && !text.empty()) {
       // Each summed cell's text is evaluated as an expression, not merely converted.
+      const std::string expression = StripNumberFormat(text, cell->Format);
       Real value;
-      if (!formula_detail::RunEvaluator(*FEvaluator, StripNumberFormat(text, cell->Format),
-                                        value)) {
+      if (!ReadPlainDecimal(expression, value) &&
+          !formula_detail::RunEvaluator(*FEvaluator, expression, value)) {
         const TCell* failed = Cell(c, r);
         if (failed != nullptr) {
           ReportEntryError(c, r, failed->CellType, Cells(c, r), std::string());

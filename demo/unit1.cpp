@@ -69,7 +69,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   palette.setColor(QPalette::WindowText, ToQColor(font.Color()));
   setPalette(palette);
 
+  BindObjectName(this);  // the stored form names it Form1
   setupUi(this);
+  // The grid sets a font of its own when it is made; it draws in the form's, as the
+  // other components do (its cell records copy it when they are built, at first show).
+  Calcora1->SetFont(font);
   // The grid keeps to the left edge as the panel keeps to the right one (stored).
   SetControlAlign(Calcora1, alLeft);
   PlaceWindow();

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 #include "runtime/errors.h"
@@ -28,8 +29,18 @@ namespace calcora {
 
 namespace {
 
-// The evaluator's turn of the message loop: pending events are dispatched.
-void ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// The evaluator's turn of the message loop: pending events are dispatched. A sweep
+// over a big sheet asks for a turn after every formula; asking Qt each time costs more
+// than the formula itself, so the turn dispatches at most once per millisecond, which
+// still keeps the window responsive during a long computation.
+void ProcessPendingEvents() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point lastTurn{};
+  const Clock::time_point now = Clock::now();
+  if (now - lastTurn < TApplication::MessageLoopTurnInterval) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  lastTurn = Clock::now();
+}
 
 void ShowInMessageBox(const std::string& message) {
   QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -21,6 +22,10 @@ class TApplication : public QApplication {
   ~TApplication() override;
 
   static TApplication* Instance();  // nullptr when the QApplication is not ours
+
+  // The message-loop turn that the evaluator asks for dispatches pending events when at
+  // least this long has passed since the last turn that did.
+  static constexpr std::chrono::microseconds MessageLoopTurnInterval{1000};
 
   // How a caught error is shown. Default: a critical message box with the message
   // (title: the application name). Tests replace it to observe the message.

@@ -227,7 +227,10 @@ void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text)
   const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QPoint baseline(x, y + entry.metrics.ascent());
 
-  const bool inside = x >= clip.Left && y >= clip.Top && x + width <= clip.Right &&
+  // Ink may stray a pixel beside the advance box (more for italics): only a text with
+  // that pixel to spare inside the clip is drawn without clipping.
+  const bool inside = (Font.Style() & fsItalic) == 0 && x - 1 >= clip.Left &&
+                      x + width + 1 <= clip.Right && y >= clip.Top &&
                       y + entry.metrics.height() <= clip.Bottom;
   if (inside) {  // the common case: no clip state to save
     painter_->drawText(baseline, qtext);

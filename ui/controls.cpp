@@ -1,4 +1,4 @@
-// The standard controls, part 1: what all controls share, alignment, labels,
+// The standard controls: what all controls share, alignment, labels,
 // panels, bevels, buttons and menus. Combo box and spin edit: controls_edit.cpp.
 //
 // Sections:
@@ -13,6 +13,7 @@
 //
 // Call flow: Qt events → TWinControl (focus) → TControl::FocusIn/FocusOut → OnEnter/
 // OnExit; Qt signals (clicked, stateChanged, toggled, triggered) → OnClick.
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -191,8 +192,16 @@ void TControl::SetTabOrder(int order) {
   const auto at = static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(
       static_cast<std::size_t>(std::max(order, 0)), 0, siblings.size()));
   siblings.insert(siblings.begin() + at, self_);
-  for (std::size_t i = 0; i + 1 < siblings.size(); ++i)
-    QWidget::setTabOrder(siblings[i], siblings[i + 1]);
+  // The chain is a ring, and Qt's setTabOrder skips widgets that take no focus: the
+  // parent takes Tab focus for a moment so that the first sibling can follow it.
+  const Qt::FocusPolicy policy = parent->focusPolicy();
+  parent->setFocusPolicy(Qt::TabFocus);
+  QWidget* previous = parent;
+  for (QWidget* sibling : siblings) {
+    QWidget::setTabOrder(previous, sibling);
+    previous = sibling;
+  }
+  parent->setFocusPolicy(policy);
 }
 
 bool TControl::CanFocus() const {
@@ -209,22 +218,32 @@ void TControl::NameChanged(const std::string& oldName, const std::string& newNam
   if (GetText() == oldName) SetTextValue(newName);
 }
 
-void TControl::FocusIn(Qt::FocusReason reason) {
-  if (quietRefocus_) {
-    quietRefocus_ = false;
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+void TControl::FocusIn(Qt::FocusReason) {
+  if (away_) {  // back from a popup or another window: the same stay
+    EndAway();
+    return;
   }
   if (OnEnter) OnEnter();
 }
 
 void TControl::FocusOut(Qt::FocusReason reason) {
-  // A popup of our own or another window took the focus for a while: it comes back
-  // here without the user leaving the control.
-  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) {
-    quietRefocus_ = true;
+  if (away_) return;
+  if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+    if (OnExit) OnExit();
     return;
   }
-  if (OnExit) OnExit();
+  // Watch where the focus goes meanwhile: to a normal widget elsewhere is an exit.
+  away_ = QObject::connect(qApp, &QApplication::focusChanged, self_, [this](QWidget*, QWidget* now) {
+    if (!now || now == self_ || self_->isAncestorOf(now) || now->window()->windowType() == Qt::Popup)
+      return;
+    EndAway();
+    if (OnExit) OnExit();
+  });
+}
+
+void TControl::EndAway() {
+  QObject::disconnect(away_);
+  away_ = {};
 }
 
 // ---------------------------------------------------------------------------

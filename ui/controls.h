@@ -121,8 +121,9 @@ class TControl : public TComponent {
   virtual void SetTextValue(const std::string& text) = 0;
   void NameChanged(const std::string& oldName, const std::string& newName) override;
 
-  // Focus changes from the widget; a return from a popup or from another window
-  // is no new entry.
+  // Focus changes from the widget. While a popup (the control's own list, a menu) or
+  // another window has the focus, the control is not left: coming back is no new
+  // entry, and only the focus going to another widget is an exit.
   void FocusIn(Qt::FocusReason reason);
   void FocusOut(Qt::FocusReason reason);
   void FireClick() {
@@ -130,8 +131,10 @@ class TControl : public TComponent {
   }
 
  private:
+  void EndAway();
+
   QWidget* self_;
-  bool quietRefocus_ = false;
+  QMetaObject::Connection away_;  // set while the focus is away without an exit
 };
 
 // Binds a Qt widget class to TControl: naming through objectName, focus events.

@@ -1,4 +1,4 @@
-// The standard controls, part 2: the ones with an edit field, TComboBox and TSpinEdit.
+// The standard controls with an edit field: TComboBox and TSpinEdit.
 //
 // Sections:
 //   1. TComboBox — styles, items, the selection (ItemIndex), list row height.

@@ -142,7 +142,10 @@ class TCanvas {
   TFont Font;
 
   void FillRect(const TRect& rect);                 // with Brush
-  void TextRect(const TRect& clip, int x, int y, const std::string& text);  // clipped, Font
+  // Text with its box's top-left corner at (x, y), in Font, clipped to `clip`. Unless
+  // the brush is clear, the clip is first filled with the brush colour (opaque text).
+  void TextRect(const TRect& clip, int x, int y, const std::string& text);
+  // Text at (x, y) on the brush colour (unless clear); the pen position moves past it.
   void TextOut(int x, int y, const std::string& text);
   int TextWidth(const std::string& text);           // with Font
   int TextHeight(const std::string& text);

@@ -11,7 +11,7 @@
 //   6. base steps of the overridable methods
 //
 // Geometry, scrolling and painting are in string_grid_view.cpp; the current cell,
-// keyboard, mouse and editor in string_grid_input.cpp.
+// keyboard and mouse in string_grid_input.cpp; the editor in inplace_edit.cpp.
 #include "ui/string_grid.h"
 
 #include <QApplication>
@@ -33,7 +33,12 @@ TStringGridPrivate::TStringGridPrivate(TStringGrid* grid) : q(grid), texts(5) {
 }
 
 TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
-    : QAbstractScrollArea(parent), TComponent(owner), d(std::make_unique<TStringGridPrivate>(this)) {
+    : QAbstractScrollArea(parent),
+      TComponent(owner ? owner : TComponent::FormOf(parent)),
+      d(std::make_unique<TStringGridPrivate>(this)) {
+  // Made by uic with a parent only, the grid joins the form it sits on as the other
+  // controls do, and its objectName is its Name.
+  BindObjectName(this);
   // No frame: the viewport's origin is the grid's own, so CellRect is in the grid's
   // client coordinates as well as the viewport's.
   setFrameShape(QFrame::NoFrame);

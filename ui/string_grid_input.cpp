@@ -1,5 +1,5 @@
-// TStringGrid, part 3 of 3: the current cell, range selection, keyboard, mouse and
-// the in-place editor.
+// TStringGrid, part 3 of 3: the current cell, range selection, keyboard and mouse
+// (the editor's side is in inplace_edit.cpp).
 //
 // Sections:
 //   1. current cell and selection: every move goes through MoveTo, which asks
@@ -9,16 +9,12 @@
 //      navigation, editing keys, or a printable key that opens the editor with it
 //   3. mouse: press -> sizing, header move or cell selection; move -> DragTo
 //      (auto-scroll while outside); release -> FinishDrag (OnClick, MoveRow, sizes)
-//   4. in-place editor: open on GetEditText; each change -> SetEditText; Esc
-//      restores; close before the current cell moves
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <algorithm>
 
-#include "runtime/text.h"
 #include "ui/inplace_edit.h"
 #include "ui/string_grid.h"
 #include "ui/string_grid_p.h"
@@ -437,99 +433,6 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 bool TStringGrid::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave && d->state == TGridState::Normal) viewport()->unsetCursor();
   return QAbstractScrollArea::viewportEvent(event);
-}
-
-// ===== 4. in-place editor
-
-bool TStringGrid::EditorMode() const { return d->editing; }
-
-void TStringGrid::SetEditorMode(bool on) {
-  if (on)
-    d->OpenEditor(nullptr);
-  else
-    d->CloseEditor();
-}
-
-QWidget* TStringGrid::InplaceEditor() const { return d->editor; }
-
-void TStringGridPrivate::OpenEditor(const std::string* replacement) {
-  if (editing || !(options & goEditing) || q->Designing() || !IsScrollable(current)) return;
-  if (!editor) editor = new TInplaceEdit(q);
-  editor->setFont(q->QWidget::font());
-  editCell = current;
-  editing = true;
-  ScrollInView(current);
-  editOriginal = CutText(q->GetEditText(editCell.X, editCell.Y));
-  if (!editing) return;  // GetEditText closed it again
-  editor->setText(QString::fromStdString(editOriginal));
-  PlaceEditor();
-  editor->show();
-  editor->setFocus(Qt::OtherFocusReason);
-  UpdateCell(editCell);
-  if (replacement) {
-    editor->setText(QString::fromStdString(*replacement));
-    EditorTextEdited(editor->text());
-  }
-  if (editor) editor->end(false);
-}
-
-void TStringGridPrivate::CloseEditor() {
-  if (!editing) return;
-  editing = false;
-  if (editor->hasFocus()) {
-    // Focus first comes back to the grid: hiding a focused editor would pass the focus
-    // on to the next widget (a Tab move, even).
-    closingEditor = true;
-    q->setFocus(Qt::OtherFocusReason);
-    closingEditor = false;
-  }
-  editor->hide();
-  UpdateCell(editCell);
-}
-
-void TStringGridPrivate::PlaceEditor() {
-  if (!editing) return;
-  const TRect r = q->CellRect(editCell.X, editCell.Y);
-  // Scrolled out of view the editor keeps its text and the focus but takes no space.
-  editor->setGeometry(r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Width(), r.Height()));
-}
-
-void TStringGridPrivate::EditorTextEdited(const QString& text) {
-  if (!editing) return;
-  std::string value = text.toStdString();
-  const std::size_t keep = CutLength(value);
-  if (keep < value.size()) {
-    // Texts hold 255 characters; the editor shows what is stored, never more.
-    value.resize(keep);
-    const int caret = editor->cursorPosition();
-    const QSignalBlocker block(editor);
-    editor->setText(QString::fromStdString(value));
-    editor->setCursorPosition(std::min(caret, static_cast<int>(editor->text().size())));
-  }
-  ScrollInView(editCell);
-  struct TStoring {
-    bool& flag;
-    ~TStoring() { flag = false; }
-  } storing{storingEdit};
-  storingEdit = true;
-  q->SetEditText(editCell.X, editCell.Y, value);
-}
-
-void TStringGridPrivate::RestoreAndClose() {
-  if (!editing) return;
-  const QString original = QString::fromStdString(editOriginal);
-  if (editor->text() != original) {
-    editor->setText(original);
-    EditorTextEdited(original);
-  }
-  if (!(options & goAlwaysShowEditor)) CloseEditor();
-}
-
-void TStringGridPrivate::SyncEditorFrom(Longint c, Longint r) {
-  const QString text = QString::fromStdString(CutText(q->GetEditText(c, r)));
-  if (!editing || editor->text() == text) return;
-  const QSignalBlocker block(editor);
-  editor->setText(text);
 }
 
 }  // namespace calcora

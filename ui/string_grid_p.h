@@ -1,7 +1,7 @@
-// The state of TStringGrid and the helpers its three source files share
-// (string_grid.cpp: texts, sizes, moves, base steps; string_grid_view.cpp: geometry,
-// scrolling, painting; string_grid_input.cpp: current cell, selection, keyboard,
-// mouse, editor). Not part of the API.
+// The state of TStringGrid and the helpers its source files share (string_grid.cpp:
+// texts, sizes, moves, base steps; string_grid_view.cpp: geometry, scrolling,
+// painting; string_grid_input.cpp: current cell, selection, keyboard, mouse;
+// inplace_edit.cpp: the editor). Not part of the API.
 #pragma once
 
 #include <QMetaObject>
@@ -159,7 +159,7 @@ class TStringGridPrivate {
   void Move(TAxisKind a, Longint from, Longint to);
   bool ShiftTexts(TAxisKind a, Longint from, Longint to);  // false: indexes outside
 
-  // ===== editor (string_grid_input.cpp)
+  // ===== editor (inplace_edit.cpp)
   void OpenEditor(const std::string* replacement);
   void CloseEditor();
   void PlaceEditor();

@@ -3,7 +3,8 @@
 //     a 1000 × 1000 QTableWidget;
 //   - heap bytes per cell (records and texts against items), from mallinfo2 deltas;
 //   - one 1200 × 800 viewport paint of the 1000 × 1000 sheet, for both, and of a
-//     20 × 50 sheet of the same size.
+//     20 × 50 sheet of the same size;
+//   - one scroll step of the 1000 × 1000 sheet (the walk for cell controls).
 // The ratios (of the best repetition of each) are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -123,6 +124,20 @@ void BM_Paint_QTableWidget_1000x1000(benchmark::State& state) {
   PaintViewport(state, *table);
 }
 BENCHMARK(BM_Paint_QTableWidget_1000x1000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// --- scrolling: every scroll step walks the cells for their controls ---
+
+void BM_ScrollStep_Calcora_1000x1000(benchmark::State& state) {
+  auto grid = SizedGrid(kSide, kSide);
+  grid->resize(kViewWidth, kViewHeight);
+  grid->HandleNeeded();
+  Longint top = grid->FixedRows();
+  for (auto _ : state) {
+    top = top == grid->FixedRows() ? top + 1 : grid->FixedRows();
+    grid->SetTopRow(top);
+  }
+}
+BENCHMARK(BM_ScrollStep_Calcora_1000x1000)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // --- memory ---
 

@@ -1,15 +1,17 @@
 // Recalculation benchmarks.
 //
-//   BM_Recalculate/N   one Recalculate of a sheet of N rows: column a holds 1..N,
-//                      column b =a{r}*2+1 in every row, and c{N+1} @sum(a1.aN).
+//   BM_Recalculate     one Recalculate of a sheet of N rows: column a holds 1..N,
+//                      column b =a{r}*2+1 in every row, and c{N+1} @sum(a1.aN);
+//                      with and without the message-loop turn of each evaluation.
 //   BM_EmptySweep      one Recalculate of a 1000 x 1000 sheet without any entry;
 //                      the "per_cell" counter is the time per cell.
 //   BM_ReadStore       the baseline for it: reading every cell's record and text.
 //
-// The grids are built once per size, outside the timing, on Qt's offscreen platform.
+// The grids are built once per size, outside the timing, on Qt's offscreen platform,
+// under the application object a program using the grid has: every evaluation gives
+// its message loop a turn, as in a real program.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "calcora/calcora.h"
 #include "runtime/float_format.h"
 #include "runtime/format_settings.h"
+#include "runtime/message_loop.h"
+#include "ui/application.h"
 
 namespace {
 
@@ -55,14 +59,22 @@ bool SheetIsRight(TCalcora& grid, Longint n) {
          grid.Cells(2, n) == calcora::FloatToStrF(2.0 * n + 1, calcora::ffNumber, 18, 2);
 }
 
+// turns:1 is what a program sees: the application's message-loop turn after every
+// evaluation of an operator. turns:0 unsets the hook and measures the computation alone.
 void BM_Recalculate(benchmark::State& state) {
   const auto n = static_cast<Longint>(state.range(0));
   TCalcora& grid = FormulaSheet(n);
+  const calcora::MessageLoopHook appHook = calcora::GetMessageLoopHook();
+  if (state.range(1) == 0) calcora::SetMessageLoopHook(nullptr);
   for (auto _ : state) grid.Recalculate();
+  calcora::SetMessageLoopHook(appHook);
   if (!SheetIsRight(grid, n)) state.SkipWithError("wrong results after the sweep");
   state.counters["cells"] = static_cast<double>(3 * n + 1);
 }
-BENCHMARK(BM_Recalculate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recalculate)
+    ->ArgNames({"rows", "turns"})
+    ->ArgsProduct({{10000, 100000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 constexpr Longint kEmptySide = 1000;
 
@@ -104,7 +116,7 @@ BENCHMARK(BM_ReadStore)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  calcora::TApplication app(argc, argv);
   calcora::ResetSettings();  // the usual separators, whatever the machine's locale
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -178,6 +178,22 @@ TEST_F(Recalculation, EscapingErrorEndsTheSweepAndSwitchesRecalculatingOff) {
   EXPECT_EQ(Shown(4, 4), "4.00");
 }
 
+// A handler that runs a sweep of its own in the middle of one must not end the outer
+// sweep's mode: the cells after it are still computed from their formulas.
+TEST_F(Recalculation, SweepStartedByAHandlerLeavesTheOuterSweepRunning) {
+  int calls = 0;
+  grid->OnCellEntryError = [&](Longint, Longint, Tctype, const std::string&, std::string&) {
+    if (++calls > 1) return;
+    grid->Recalculate();
+    CellAt(3, 3).Formula = "=3*3";  // after the inner sweep, before the outer reaches it
+  };
+  CellAt(2, 1).Formula = "=1/0";
+  grid->Recalculate();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Shown(3, 3), "9.00");
+  EXPECT_FALSE(Recalculating);
+}
+
 // The whole road through the keyboard: typing into the in-place editor and leaving
 // the cell with an arrow key.
 class RecalculationByKeyboard : public FormulaGrid {

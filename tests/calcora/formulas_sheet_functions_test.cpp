@@ -66,6 +66,27 @@ TEST_F(SheetSums, SkipsEmptyCellsAndEvaluatesTheOthersAsExpressions) {
   EXPECT_EQ(Shown(1, 5), "0.004075");
 }
 
+// Plain numbers are summed at exactly the values the evaluator gives them.
+TEST_F(SheetSums, PlainNumbersAddUpAsTheEvaluatorReadsThem) {
+  const char* texts[] = {"0.1", "-2.5", "1234567.891", "0.000000123456789", "5.",
+                         "-0", "98765432109876543210"};
+  Extended expected = 0;
+  Real sum;
+  for (const char* t : texts) {
+    TFigura& ev = grid->Evaluator();
+    ev.Expression = t;
+    ev.Evaluate();
+    ASSERT_FALSE(ev.ErrorFlag) << t;
+    sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(ev.Value));
+  }
+  expected = static_cast<Extended>(sum);
+  for (Longint r = 1; r <= 7; ++r) {
+    grid->SetCells(1, r, texts[r - 1]);
+    CellAt(1, r).Format = ffGeneral;
+  }
+  EXPECT_EQ(static_cast<Extended>(grid->SumColumn(1, 1, 7)), expected);
+}
+
 TEST_F(SheetSums, SumInsideItsOwnSpanIsRefusedAndLeftAsEntered) {
   struct Case {
     Longint col, row;

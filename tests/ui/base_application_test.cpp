@@ -2,6 +2,9 @@
 // regional settings.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -49,10 +52,26 @@ TEST(Application, AnErrorFromAButtonsHandlerIsShownAndTheProgramGoesOn) {
 
 TEST(Application, TheMessageLoopTurnDispatchesPendingEvents) {
   ASSERT_NE(GetMessageLoopHook(), nullptr);
+  std::this_thread::sleep_for(2 * TApplication::MessageLoopTurnInterval);
   bool ran = false;
   QTimer::singleShot(0, [&] { ran = true; });
   ProcessMessages();
   EXPECT_TRUE(ran);
+}
+
+TEST(Application, TurnsAskedForInQuickSuccessionDispatchOncePerInterval) {
+  std::this_thread::sleep_for(2 * TApplication::MessageLoopTurnInterval);
+  const auto start = std::chrono::steady_clock::now();
+  ProcessMessages();  // dispatches, and starts the interval
+  int ran = 0;
+  QTimer::singleShot(0, [&] { ++ran; });
+  ProcessMessages();
+  const bool withinInterval =
+      std::chrono::steady_clock::now() - start < TApplication::MessageLoopTurnInterval;
+  if (withinInterval) EXPECT_EQ(ran, 0);  // a loaded machine may have passed the interval
+  std::this_thread::sleep_for(2 * TApplication::MessageLoopTurnInterval);
+  ProcessMessages();
+  EXPECT_EQ(ran, 1);
 }
 
 TEST(Application, AnErrorRaisedWhileShowingAnotherGoesToTheLog) {

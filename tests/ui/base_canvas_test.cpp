@@ -83,24 +83,44 @@ TEST_F(CanvasOnImage, TextRectWritesTheTextFromItsTopLeftCornerInTheFontColour) 
 }
 
 TEST_F(CanvasOnImage, TextRectClipsToItsRectangleAndFillsItWithTheBrush) {
-  canvas_.Brush.Color = clYellow;
-  canvas_.Font.SetColor(clBlack);
-  canvas_.Font.SetHeight(-20);
-  const TRect clip{10, 10, 22, 18};  // smaller than the text
-  canvas_.TextRect(clip, 8, 6, "WWWW");
-  const QImage& image = Image();
-  int dark = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 60; ++x) {
-      const bool inside = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
-      if (!inside) {
-        ASSERT_EQ(image.pixel(x, y), kWhite) << "drawn outside the clip at " << x << "," << y;
-      } else if (qRed(image.pixel(x, y)) < 128) {
-        ++dark;
-      }
+  Image();  // each case paints afresh
+  struct Case { const char* text; TFontStyles style; int height; bool fitBox; };
+  const Case cases[] = {
+      {.text = "WWWW", .style = 0, .height = -20, .fitBox = false},  // larger than the clip
+      // An italic text whose advance box just fits: its slant must still be clipped.
+      {.text = "fff", .style = fsItalic, .height = -24, .fitBox = true},
+  };
+  for (const Case& c : cases) {
+    image_.fill(Qt::white);
+    QPainter painter(&image_);
+    canvas_.Begin(&painter);
+    canvas_.Brush.Color = clYellow;
+    canvas_.Font.SetColor(clBlack);
+    canvas_.Font.SetHeight(c.height);
+    canvas_.Font.SetStyle(c.style);
+    TRect clip{10, 10, 22, 18};
+    int x = 8, y = 6;
+    if (c.fitBox) {
+      clip = {10, 5, 10 + canvas_.TextWidth(c.text), 5 + canvas_.TextHeight(c.text)};
+      x = clip.Left;
+      y = clip.Top;
     }
-  EXPECT_GT(dark, 0);  // the part of the text inside is drawn
-  EXPECT_EQ(image.pixel(clip.Right - 1, clip.Bottom - 1) & 0xFFFFFF, 0xFFFF00u);
+    canvas_.TextRect(clip, x, y, c.text);
+    canvas_.End();
+    painter.end();
+    int dark = 0;
+    for (int py = 0; py < 40; ++py)
+      for (int px = 0; px < 60; ++px) {
+        const bool inside = px >= clip.Left && px < clip.Right && py >= clip.Top && py < clip.Bottom;
+        if (!inside) {
+          ASSERT_EQ(image_.pixel(px, py), kWhite) << c.text << ": drawn outside the clip at " << px << "," << py;
+        } else if (qRed(image_.pixel(px, py)) < 128) {
+          ++dark;
+        }
+      }
+    EXPECT_GT(dark, 0) << c.text;  // the part of the text inside is drawn
+    EXPECT_EQ(image_.pixel(clip.Right - 1, clip.Bottom - 1) & 0xFFFFFF, 0xFFFF00u) << c.text;
+  }
 }
 
 TEST_F(CanvasOnImage, TextOutMovesThePenPastTheText) {

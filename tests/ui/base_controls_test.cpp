@@ -192,18 +192,39 @@ TEST(Buttons, OnClickFiresForPressesAndStateChanges) {
 }
 
 TEST_F(ShownWindow, OnEnterAndOnExitFollowTheFocus) {
-  TButton a(&window_, &owner_), b(&window_, &owner_);
+  TButton a(&window_, &owner_);
+  TSpinEdit spin(&window_, &owner_);
+  TComboBox combo(&window_, &owner_);
   a.SetBounds(0, 0, 80, 20);
-  b.SetBounds(0, 30, 80, 20);
+  spin.SetBounds(0, 30, 80, 20);
+  combo.SetBounds(0, 60, 80, 20);
+  combo.AddItem("One");
   std::vector<std::string> log;
   a.OnEnter = [&] { log.push_back("enter a"); };
   a.OnExit = [&] { log.push_back("exit a"); };
-  b.OnEnter = [&] { log.push_back("enter b"); };
+  spin.OnEnter = [&] { log.push_back("enter spin"); };
+  spin.OnExit = [&] { log.push_back("exit spin"); };
+  combo.OnEnter = [&] { log.push_back("enter combo"); };
+  combo.OnExit = [&] { log.push_back("exit combo"); };
   Show();
   a.SetFocus();
-  QTest::keyClick(&a, Qt::Key_Tab);
-  EXPECT_TRUE(b.Focused());
-  EXPECT_EQ(log, (std::vector<std::string>{"enter a", "exit a", "enter b"}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(spin.Focused());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(combo.Focused());
+  // The combo box's own list takes the focus for a while: no exit, no new entry.
+  combo.showPopup();
+  combo.hidePopup();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return combo.Focused(); }));
+  // So does another window: switching away and back neither leaves nor enters.
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(&window_);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return combo.Focused(); }));
+  EXPECT_EQ(log, (std::vector<std::string>{"enter a", "exit a", "enter spin", "exit spin",
+                                           "enter combo"}));
+  a.SetFocus();
+  EXPECT_EQ(log.back(), "enter a");
+  EXPECT_EQ(log[log.size() - 2], "exit combo");
 }
 
 TEST(Controls, PositionVisibilityAndStackingAreTheWidgets) {
@@ -262,6 +283,7 @@ TEST(Alignment, AlignedControlsFollowTheirParentsSize) {
   EXPECT_EQ(left.geometry(), QRect(0, 40, 338, 260));
   EXPECT_EQ(right.geometry(), QRect(305, 40, 195, 260));
   EXPECT_EQ(client.geometry(), QRect(338, 40, 0, 260));  // no room left: nothing, not less
+  parent.show();  // Qt tells a widget of a new size by an event only once it is shown
   parent.resize(700, 400);
   EXPECT_EQ(right.geometry(), QRect(505, 40, 195, 360));
   EXPECT_EQ(left.geometry(), QRect(0, 40, 338, 360));
