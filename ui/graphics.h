@@ -164,7 +164,7 @@ class TCanvas {
   struct Cache;
   QPainter* painter_ = nullptr;
   TPoint penPos_;
-  std::unique_ptr<Cache> cache_;  // QFont/metrics for the last fonts, so measuring stays cheap
+  std::unique_ptr<Cache> cache_;  // fonts, pens and laid-out texts, so measuring and drawing stay cheap
 };
 
 }  // namespace calcora

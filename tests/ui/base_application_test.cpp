@@ -68,7 +68,9 @@ TEST(Application, TurnsAskedForInQuickSuccessionDispatchOncePerInterval) {
   ProcessMessages();
   const bool withinInterval =
       std::chrono::steady_clock::now() - start < TApplication::MessageLoopTurnInterval;
-  if (withinInterval) EXPECT_EQ(ran, 0);  // a loaded machine may have passed the interval
+  if (withinInterval) {
+    EXPECT_EQ(ran, 0);
+  }  // else a loaded machine may have passed the interval
   std::this_thread::sleep_for(2 * TApplication::MessageLoopTurnInterval);
   ProcessMessages();
   EXPECT_EQ(ran, 1);

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ui/graphics.h"
 
@@ -261,6 +263,147 @@ TEST(CanvasWithoutPainter, SwitchingBetweenFontsMeasuresEachWithItsOwn) {
       EXPECT_EQ(canvas.TextWidth("x"), QFontMetrics(fonts[i].ToQFont()).horizontalAdvance("x"));
     }
   EXPECT_GT(expected[1], expected[0]);
+}
+
+// Text is measured and drawn as Qt's shaper lays it out, whichever way the canvas
+// takes to get there: for each font and text, TextWidth is QFontMetrics' advance and
+// TextRect/TextOut leave exactly the pixels of QPainter::drawText at the same baseline.
+class CanvasTextAsQt : public ::testing::Test {
+ protected:
+  static constexpr int kW = 200, kH = 44, kX = 6, kY = 7;
+
+  struct Drawn {
+    QImage image;
+    bool painterFontSet;  // the canvas gave the painter its font (the shaper's path)
+  };
+
+  // The canvas's TextRect over the whole image (white brush), or its TextOut (yellow brush).
+  Drawn ByCanvas(const TFont& font, const std::string& text, bool textOut,
+                 Qt::LayoutDirection direction = Qt::LayoutDirectionAuto) {
+    QImage image(kW, kH, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    const QFont before = painter.font();
+    canvas_.Begin(&painter);
+    canvas_.Font = font;
+    if (textOut) {
+      canvas_.Brush.Color = clYellow;
+      canvas_.TextOut(kX, kY, text);
+    } else {
+      canvas_.Brush.Color = clWhite;
+      canvas_.TextRect({0, 0, kW, kH}, kX, kY, text);
+    }
+    const bool fontSet = !(painter.font() == before);
+    canvas_.End();
+    painter.end();
+    return {image, fontSet};
+  }
+
+  static QImage ByQt(const TFont& font, const std::string& text, bool textOut,
+                     Qt::LayoutDirection direction = Qt::LayoutDirectionAuto) {
+    QImage image(kW, kH, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    const QFont qfont = font.ToQFont();
+    const QFontMetrics metrics(qfont);
+    const QString qtext = QString::fromStdString(text);
+    if (textOut)
+      painter.fillRect(kX, kY, metrics.horizontalAdvance(qtext), metrics.height(), Qt::yellow);
+    painter.setFont(qfont);
+    painter.setPen(ToQColor(font.Color()));
+    painter.drawText(QPointF(kX, kY + metrics.ascent()), qtext);
+    return image;
+  }
+
+  static std::vector<TFont> Fonts() {
+    std::vector<TFont> fonts(5);
+    fonts[1].SetHeight(-13);
+    fonts[1].SetStyle(fsBold);
+    fonts[2].SetHeight(-20);
+    fonts[2].SetStyle(fsItalic);  // drawn clipped
+    fonts[3].SetName("Liberation Serif");
+    fonts[3].SetHeight(-16);
+    fonts[4].SetName("DejaVu Sans Mono");
+    fonts[4].SetHeight(-12);
+    for (TFont& f : fonts) f.SetColor(clBlack);
+    return fonts;
+  }
+
+  TCanvas canvas_;
+};
+
+TEST_F(CanvasTextAsQt, LatinTextIsDrawnFromItsGlyphsWithQtsKerningAndWidth) {
+  struct Case { const char* text; const char* why; };
+  const Case cases[] = {
+      {.text = "r12c34", .why = "a letter makes the digits Latin"},
+      {.text = "(1,234.50)", .why = "digits and signs only: Common script"},
+      {.text = "7", .why = "a single character"},
+      {.text = "AVATAR To. Wo", .why = "kerned pairs"},
+      {.text = "Træ Ærø Łódź", .why = "Latin-1 and Latin Extended"},
+      {.text = " lead and trail ", .why = "spaces at both ends"},
+  };
+  for (const TFont& font : Fonts()) {
+    canvas_.Font = font;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + " (" + c.why + "), font height " + std::to_string(font.Height()));
+      EXPECT_EQ(canvas_.TextWidth(c.text),
+                QFontMetrics(font.ToQFont()).horizontalAdvance(QString::fromStdString(c.text)));
+      for (bool textOut : {false, true}) {
+        const Drawn drawn = ByCanvas(font, c.text, textOut);
+        EXPECT_TRUE(drawn.image == ByQt(font, c.text, textOut)) << (textOut ? "TextOut" : "TextRect");
+        // The glyph path leaves the painter's font alone: that tells the two paths apart.
+        EXPECT_FALSE(drawn.painterFontSet) << "went through the shaper";
+      }
+    }
+  }
+}
+
+TEST_F(CanvasTextAsQt, OtherTextGoesThroughTheShaper) {
+  struct Case { const char* text; Qt::LayoutDirection direction; };
+  const Case cases[] = {
+      {.text = "Привет", .direction = Qt::LayoutDirectionAuto},           // Cyrillic
+      {.text = "שלום 12", .direction = Qt::LayoutDirectionAuto},          // Hebrew, right to left
+      {.text = "cafe\u0301", .direction = Qt::LayoutDirectionAuto},       // a combining accent
+      {.text = "a\tb", .direction = Qt::LayoutDirectionAuto},             // a control character
+      {.text = "abc.", .direction = Qt::RightToLeft},                     // a right-to-left painter moves the "."
+      {.text = "日本", .direction = Qt::LayoutDirectionAuto},             // not in a Latin face
+  };
+  for (const TFont& font : Fonts()) {
+    canvas_.Font = font;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + ", font height " + std::to_string(font.Height()));
+      EXPECT_EQ(canvas_.TextWidth(c.text),
+                QFontMetrics(font.ToQFont()).horizontalAdvance(QString::fromStdString(c.text)));
+      const Drawn drawn = ByCanvas(font, c.text, false, c.direction);
+      EXPECT_TRUE(drawn.image == ByQt(font, c.text, false, c.direction));
+      EXPECT_TRUE(drawn.painterFontSet);
+    }
+  }
+}
+
+TEST_F(CanvasTextAsQt, UnderlinedAndStruckOutTextKeepTheShapersDecoration) {
+  for (TFontStyles style : {TFontStyles{fsUnderline}, TFontStyles{fsStrikeOut}}) {
+    TFont font;
+    font.SetHeight(-15);
+    font.SetStyle(style);
+    font.SetColor(clBlack);
+    const Drawn drawn = ByCanvas(font, "Total 1,234", false);
+    EXPECT_TRUE(drawn.image == ByQt(font, "Total 1,234", false)) << "style " << int{style};
+    EXPECT_TRUE(drawn.painterFontSet);
+  }
+}
+
+TEST_F(CanvasTextAsQt, TheLastTextsOfSeveralFontsStayApart) {
+  // The width and glyphs kept for one font's last text are never those of another's.
+  const std::vector<TFont> fonts = Fonts();
+  for (int round = 0; round < 2; ++round)
+    for (const TFont& font : fonts)
+      for (const char* text : {"Wide WW", "i"}) {
+        const Drawn drawn = ByCanvas(font, text, false);
+        EXPECT_TRUE(drawn.image == ByQt(font, text, false)) << text << ", height " << font.Height();
+      }
 }
 
 }  // namespace
