@@ -204,6 +204,18 @@ class TCalcora : public TStringGrid {
   void ReportEntryError(Longint ACol, Longint ARow, Tctype CellType, const std::string& Contents,
                         const std::string& NewContents);
   bool InGrid(Longint Col, Longint Row) const;
+  // Runs step(Col, r) for r from FirstRow to the last row, or step(c, Row) for c from
+  // FirstCol to the last column; the bound is taken once, at the start.
+  template <typename Step>
+  void WalkCol(Longint Col, Longint FirstRow, Step step) {
+    const Longint rows = RowCount();
+    for (Longint r = FirstRow; r < rows; ++r) step(Col, r);
+  }
+  template <typename Step>
+  void WalkRow(Longint Row, Longint FirstCol, Step step) {
+    const Longint cols = ColCount();
+    for (Longint c = FirstCol; c < cols; ++c) step(c, Row);
+  }
   // The record of a cell inside the grid (range check, then lookup), or nullptr.
   TCell* StyledCell(Longint Col, Longint Row);
   // Whether the store holds one record per grid cell (a move may then shift them).

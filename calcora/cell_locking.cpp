@@ -10,13 +10,11 @@ void TCalcora::LockCell(Longint Col, Longint Row) {
 }
 
 void TCalcora::LockCol(Longint Col) {
-  const Longint rows = RowCount();
-  for (Longint r = 0; r < rows; ++r) LockCell(Col, r);
+  WalkCol(Col, 0, [&](Longint c, Longint r) { LockCell(c, r); });
 }
 
 void TCalcora::LockRow(Longint Row) {
-  const Longint cols = ColCount();
-  for (Longint c = 0; c < cols; ++c) LockCell(c, Row);
+  WalkRow(Row, 0, [&](Longint c, Longint r) { LockCell(c, r); });
 }
 
 void TCalcora::UnlockCell(Longint Col, Longint Row) {
@@ -24,8 +22,7 @@ void TCalcora::UnlockCell(Longint Col, Longint Row) {
 }
 
 void TCalcora::UnlockCol(Longint Col) {
-  const Longint rows = RowCount();
-  for (Longint r = 0; r < rows; ++r) UnlockCell(Col, r);
+  WalkCol(Col, 0, [&](Longint c, Longint r) { UnlockCell(c, r); });
 }
 
 void TCalcora::UnlockAllCells() {

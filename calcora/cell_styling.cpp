@@ -58,43 +58,35 @@ void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetColFont(Longint Col, const TFont& AFont) {
-  const Longint rows = RowCount();
-  for (Longint r = 0; r < rows; ++r) SetCellFont(Col, r, AFont);
+  WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
 }
 
 void TCalcora::SetRowFont(Longint Row, const TFont& AFont) {
-  const Longint cols = ColCount();
-  for (Longint c = 0; c < cols; ++c) SetCellFont(c, Row, AFont);
+  WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
 }
 
 void TCalcora::SetColAlignment(Longint Col, TAlignment Value) {
-  const Longint rows = RowCount();
-  for (Longint r = 0; r < rows; ++r) SetCellAlignment(Col, r, Value);
+  WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
 }
 
 void TCalcora::SetRowAlignment(Longint Row, TAlignment Value) {
-  const Longint cols = ColCount();
-  for (Longint c = 0; c < cols; ++c) SetCellAlignment(c, Row, Value);
+  WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
 }
 
 void TCalcora::SetColBrush(Longint Col, const TBrush& ABrush) {
-  const Longint rows = RowCount();
-  for (Longint r = FixedRows(); r < rows; ++r) SetCellBrush(Col, r, ABrush);
+  WalkCol(Col, FixedRows(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
 }
 
 void TCalcora::SetRowBrush(Longint Row, const TBrush& ABrush) {
-  const Longint cols = ColCount();
-  for (Longint c = FixedCols(); c < cols; ++c) SetCellBrush(c, Row, ABrush);
+  WalkRow(Row, FixedCols(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
 }
 
 void TCalcora::SetColFormat(Longint Col, TFloatFormat Format, std::int16_t Decimals) {
-  const Longint rows = RowCount();
-  for (Longint r = 0; r < rows; ++r) SetCellFormat(Col, r, Format, Decimals);
+  WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
 }
 
 void TCalcora::SetRowFormat(Longint Row, TFloatFormat Format, std::int16_t Decimals) {
-  const Longint cols = ColCount();
-  for (Longint c = 0; c < cols; ++c) SetCellFormat(c, Row, Format, Decimals);
+  WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
 }
 
 }  // namespace calcora
