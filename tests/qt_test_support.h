@@ -1,10 +1,59 @@
 // Shared support for the Qt tests (tests/qt_main.cpp).
 #pragma once
 
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calcora::testing {
 // Messages the application object would have shown in a message box, oldest first.
 std::vector<std::string>& ShownErrors();
+
+// Whether a US keyboard needs Shift held for this character.
+inline bool NeedsShift(char ch) {
+  if (ch >= 'A' && ch <= 'Z') return true;
+  return std::string_view("~!@#$%^&*()_+{}|:\"<>?").find(ch) != std::string_view::npos;
+}
+
+// Types text as a keyboard does: each key goes to the widget that has the focus then
+// (the grid first, its editor once open), and a character that needs Shift comes with
+// the Shift key pressed before it and released after it, as a real keyboard sends.
+inline void TypeText(QWidget* fallback, std::string_view text) {
+  auto target = [fallback] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : fallback;
+  };
+  for (char ch : text) {
+    const bool shift = NeedsShift(ch);
+    if (shift) QTest::keyPress(target(), Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyClick(target(), ch, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    if (shift) QTest::keyRelease(target(), Qt::Key_Shift, Qt::NoModifier);
+  }
+}
+
+// A key with its modifiers pressed and released around it, as a keyboard sends it.
+inline void PressKey(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+  auto target = [fallback] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : fallback;
+  };
+  const std::pair<Qt::KeyboardModifier, Qt::Key> held[] = {{Qt::ShiftModifier, Qt::Key_Shift},
+                                                            {Qt::ControlModifier, Qt::Key_Control},
+                                                            {Qt::AltModifier, Qt::Key_Alt}};
+  Qt::KeyboardModifiers down;
+  for (auto [mod, modKey] : held)
+    if (mods & mod) {
+      down |= mod;
+      QTest::keyPress(target(), modKey, down);
+    }
+  QTest::keyClick(target(), key, mods);
+  for (auto [mod, modKey] : held)
+    if (mods & mod) {
+      down &= ~mod;
+      QTest::keyRelease(target(), modKey, down);
+    }
+}
 }  // namespace calcora::testing
