@@ -18,6 +18,11 @@
 
 namespace calcora {
 
+namespace recalc_detail {
+class TRecalcState;
+struct TShape;
+}  // namespace recalc_detail
+
 // Program-wide flags that link the grid's routines (one set for all grids).
 extern bool DeletingColumn;  // set while a deleted column's cells are cleared
 extern bool EntryRefused;    // CalculateCell rejected the entry of the cell
@@ -152,8 +157,14 @@ class TCalcora : public TStringGrid {
   void ParseCellName(const std::string& Name, Longint& Col, Longint& Row) const;
   // Classifies, checks and computes the entry of one cell.
   void CalculateCell(Longint ACol, Longint ARow);
-  // Computes every non-fixed cell once, in CalcOrder.
+  // Computes every non-fixed cell once, in CalcOrder. Cells whose result cannot differ
+  // from their last computation (nothing they read changed since, and it reported
+  // nothing) are passed over: results, order and events are those of computing each.
+  // The grid notices changes made through its operations (texts, entries, formats,
+  // types, structure); after writing a record's fields directly, use RecalculateAll.
   void Recalculate();
+  // Recalculate without passing over any cell: every non-fixed cell is computed.
+  void RecalculateAll();
   // Puts a text into a cell as if typed, and computes it.
   void SetCellText(Longint ACol, Longint ARow, const std::string& Text);
   // Sheet functions.
@@ -172,6 +183,7 @@ class TCalcora : public TStringGrid {
   bool CellsPending() const { return FCellsPending; }
 
  protected:
+  void TextsChanged(Longint c, Longint r) override;
   void CreateWnd() override;
   void Loaded() override;
   void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -192,6 +204,20 @@ class TCalcora : public TStringGrid {
   void SetVersionProperty(const QString&) { FVersion = "3.1"; }
 
   void BuildCells();
+  // Every structure change (records moved, inserted or deleted, counts changed) calls
+  // this: the sweep then forgets what it knew of each cell's last computation and
+  // finds the cells holding entries again. Cheap; safe to call at any time, also
+  // from inside a computation or a sweep.
+  void InvalidateRecalc();
+  // The cell's text, entry, format or type changed: what read it becomes a candidate.
+  void NoteCellChanged(Longint Col, Longint Row);
+  recalc_detail::TShape RecalcShape() const;
+  // The plain sweep from (Col, Row) on, in CalcOrder, reading the counts at each step.
+  void SweepFrom(Longint Col, Longint Row);
+  void SkippingSweep();
+  // CalculateCell's steps after its preconditions; answers whether the cell ended
+  // computed (a result that computing it again from the same reads would repeat).
+  bool ComputeEntry(Longint ACol, Longint ARow, std::string& source);
   void LayoutObjects();
   // LayoutObjects' steps: one in-view cell's controls, and a cell's rectangle in the
   // coordinates of the grid's parent (where the controls live).
@@ -225,6 +251,22 @@ class TCalcora : public TStringGrid {
   void ComputeExpression(Longint ACol, Longint ARow, const std::string& Source);
   Real SumRun(Longint Line, Longint From, Longint To, bool AlongColumn);
 
+  // The evaluator's handlers, of their own types so that a sweep can tell they are
+  // still the grid's (a host may replace them; then nothing is passed over).
+  struct TVariableHandler {
+    TCalcora* Grid;
+    void operator()(const std::string& VarName, Real& VarVal, bool& Accpt) const {
+      Grid->GetCellVariable(VarName, VarVal, Accpt);
+    }
+  };
+  struct TErrorHandler {
+    TCalcora* Grid;
+    void operator()(std::int16_t Errnum, const std::string& Errtext) const {
+      Grid->NoteEvaluatorError(Errnum, Errtext);
+    }
+  };
+  friend struct TCalcoraTestPeer;  // tests switch a grid to plain sweeps
+
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;
   std::unique_ptr<TFont> FSavedFont;
@@ -243,6 +285,10 @@ class TCalcora : public TStringGrid {
   std::string FVersion = "3.1";
   bool FDefaultNaming = true;
   Talignoptions FObjectAlignment = alfill;
+  std::unique_ptr<recalc_detail::TRecalcState> FRecalc;
+  std::uint64_t FStructure = 0;  // counts structure changes
+  int FSweeping = 0;             // skipping sweeps running (a nested one is plain)
+  bool FPlainSweeps = false;     // Recalculate computes every cell (tests compare)
 };
 
 }  // namespace calcora

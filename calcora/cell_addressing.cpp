@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "calcora/calcora.h"
+#include "calcora/recalc_state.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
 #include "runtime/format_settings.h"
@@ -159,6 +160,10 @@ void TCalcora::GetCellVariable(const std::string& VarName, Real& VarVal, bool& A
     return;
   }
   Accpt = true;
+  if (FRecalc->Recording())
+    FRecalc->NoteRead(static_cast<recalc_detail::CellKey>(r) *
+                          static_cast<recalc_detail::CellKey>(ColCount()) +
+                      static_cast<recalc_detail::CellKey>(c));
   const std::string& text = Cells(c, r);
   VarVal = Real();
   const TCell* cell = Cell(c, r);
@@ -184,7 +189,9 @@ void TCalcora::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*
 
 void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
                                 const std::string& Contents, const std::string& NewContents) {
-  if (Cell(ACol, ARow) == nullptr || !OnCellEntryError) return;
+  if (Cell(ACol, ARow) == nullptr) return;
+  FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
+  if (!OnCellEntryError) return;
   // Copies: the handler may change the sheet (and so the texts the arguments refer
   // to) or reassign the event while it runs.
   const std::string contents = Contents;
@@ -197,6 +204,7 @@ void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
   if (cell == nullptr) return;
   cell->CellValue = replacement;
   cell->Formula = replacement;
+  NoteCellChanged(ACol, ARow);
   SetCells(ACol, ARow, replacement);
 }
 

@@ -44,7 +44,10 @@ bool FocusControl(Control* control) {
 
 void TCalcora::SetEditText(Longint ACol, Longint ARow, const std::string& Value) {
   TStringGrid::SetEditText(ACol, ARow, Value);
-  if (TCell* cell = Cell(ACol, ARow)) cell->Modified = true;
+  if (TCell* cell = Cell(ACol, ARow)) {
+    cell->Modified = true;
+    NoteCellChanged(ACol, ARow);  // also when the text typed is the text shown
+  }
 }
 
 // ---------------------------------------------------------------------------

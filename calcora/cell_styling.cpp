@@ -44,12 +44,16 @@ void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
   if (!cell) return;
   cell->Format = Format;
   cell->Decimals = Decimals;
+  NoteCellChanged(Col, Row);  // its own result and every sum reading it
   const bool pending = cell->Modified;
   CalculateCell(Col, Row);
   // Only a computed cell's text is its value: an uncomputed current cell may show
   // its formula's source, which must not become what the cell shows once left.
   cell = Cell(Col, Row);  // handlers run by the computation may have reshaped the sheet
-  if (cell && pending && !cell->Modified) cell->CellValue = Cells(Col, Row);
+  if (cell && pending && !cell->Modified) {
+    cell->CellValue = Cells(Col, Row);
+    NoteCellChanged(Col, Row);
+  }
   Invalidate();
 }
 

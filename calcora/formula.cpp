@@ -19,6 +19,7 @@
 
 #include "calcora/calcora.h"
 #include "calcora/formula_detail.h"
+#include "calcora/recalc_state.h"
 #include "runtime/convert.h"
 #include "runtime/float_format.h"
 #include "runtime/text.h"
@@ -157,6 +158,7 @@ void TCalcora::ComputeExpression(Longint ACol, Longint ARow, const std::string& 
   std::string_view expression = Source;
   if (expression.front() == '=') expression.remove_prefix(1);
   Real value;
+  FRecalc->NoteEvaluated();
   const bool ok = formula_detail::RunEvaluator(*FEvaluator, expression, value);
   TCell* cell = Cell(ACol, ARow);
   if (cell == nullptr) return;
@@ -234,8 +236,10 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   if (entered.empty()) {
     // Written only when there is something to clear: a sweep over empty cells then
     // reads the store without dirtying it.
-    if (!cell->Formula.empty()) cell->Formula.clear();
-    if (!cell->CellValue.empty()) cell->CellValue.clear();
+    if (cell->Formula.empty() && cell->CellValue.empty()) return;
+    cell->Formula.clear();
+    cell->CellValue.clear();
+    NoteCellChanged(ACol, ARow);
     return;
   }
   std::string source = entered;
@@ -245,8 +249,38 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
     return;
   }
 
-  const Entry entry = ClassifyEntry(*cell, source);
-  if (!ConfirmEntryType(*this, ACol, ARow, entry.Type, source)) return;
+  // What this computation reads is recorded, so that a sweep can tell when computing
+  // the cell again would give the same result; an error leaving it records nothing.
+  const bool tracked = FRecalc->Tracks(RecalcShape());
+  struct Recording {
+    recalc_detail::TRecalcState* State;
+    bool Settled = false;
+    ~Recording() {
+      if (State) State->End(Settled);
+    }
+  } recording{tracked ? FRecalc.get() : nullptr};
+  if (tracked)
+    FRecalc->Begin(static_cast<recalc_detail::CellKey>(ARow) *
+                       static_cast<recalc_detail::CellKey>(ColCount()) +
+                   static_cast<recalc_detail::CellKey>(ACol));
+  const bool computed = ComputeEntry(ACol, ARow, source);
+  const TCell* after = Cell(ACol, ARow);
+  // Settled: computing it again from its Formula repeats this result exactly. Dates
+  // and times are not (their check reads the calendar); the current cell is not (its
+  // computation depends on being current).
+  recording.Settled = computed && after != nullptr && !EntryRefused && !after->Modified &&
+                      after->Formula == source && after->CellType != ctdate &&
+                      after->CellType != cttime && !(ACol == Col() && ARow == Row());
+}
+
+bool TCalcora::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
+  const Entry entry = ClassifyEntry(*Cell(ACol, ARow), source);
+  // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
+  if (entry.Type != Cell(ACol, ARow)->CellType) FRecalc->NoteReport();
+  if (!ConfirmEntryType(*this, ACol, ARow, entry.Type, source)) {
+    NoteCellChanged(ACol, ARow);  // the refused entry's replacement is the cell's now
+    return false;
+  }
 
   switch (Cell(ACol, ARow)->CellType) {
     case ctdate:
@@ -270,6 +304,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
       Cell(ACol, ARow)->Modified = false;
       break;
   }
+  return true;
 }
 
 }  // namespace calcora

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "calcora/calcora.h"
+#include "calcora/recalc_state.h"
 
 namespace calcora {
 
@@ -24,14 +25,12 @@ namespace calcora {
 // ---------------------------------------------------------------------------
 
 TCalcora::TCalcora(QWidget* parent, TComponent* owner)
-    : TStringGrid(parent, owner), FEvaluator(std::make_unique<TFigura>()) {
+    : TStringGrid(parent, owner),
+      FEvaluator(std::make_unique<TFigura>()),
+      FRecalc(std::make_unique<recalc_detail::TRecalcState>()) {
   // The evaluator asks the grid for every name and tells it of its first error.
-  FEvaluator->OnGetVariable = [this](const std::string& VarName, Real& VarVal, bool& Accpt) {
-    GetCellVariable(VarName, VarVal, Accpt);
-  };
-  FEvaluator->OnError = [this](std::int16_t Errnum, const std::string& Errtext) {
-    NoteEvaluatorError(Errnum, Errtext);
-  };
+  FEvaluator->OnGetVariable = TVariableHandler{this};
+  FEvaluator->OnError = TErrorHandler{this};
   // Every other setting starts at its declared value; no records until CreateWnd.
 }
 
@@ -69,6 +68,7 @@ void TCalcora::Loaded() { TStringGrid::Loaded(); }
 void TCalcora::BuildCells() {
   if (!FCellsPending) return;
   FCellsPending = false;
+  InvalidateRecalc();
 
   const Longint cols = ColCount();
   const Longint rows = RowCount();
@@ -132,7 +132,10 @@ Tctype TCalcora::GetCellType(Longint Col, Longint Row) const {
 }
 
 void TCalcora::SetCellType(Longint Col, Longint Row, Tctype Value) {
-  if (TCell* cell = Cell(Col, Row)) cell->CellType = Value;
+  if (TCell* cell = Cell(Col, Row)) {
+    cell->CellType = Value;
+    NoteCellChanged(Col, Row);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -189,6 +192,7 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
     const Longint hi = std::max(FromIndex, ToIndex);
     for (Longint r = lo; r <= hi; ++r)
       for (Longint c = 0; c < cols; ++c) CellList[static_cast<std::size_t>(CellIndex(c, r))].Row = r;
+    InvalidateRecalc();
     LayoutObjects();
   }
   TStringGrid::RowMoved(FromIndex, ToIndex);
@@ -205,6 +209,7 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
       ShiftBlock(rowStart, FromIndex, ToIndex, 1);
       for (Longint c = lo; c <= hi; ++c) rowStart[c].Col = c;
     }
+    InvalidateRecalc();
     LayoutObjects();
   }
   TStringGrid::ColumnMoved(FromIndex, ToIndex);

@@ -1,21 +1,73 @@
 // Recalculation of the whole sheet, and setting a cell's text from program code.
 //
 // Sections:
-//   1. Recalculate: one sweep over the non-fixed cells in CalcOrder
-//   2. SetCellText
+//   1. what a sweep may rely on: the shape, the change notes
+//   2. Recalculate: the skipping sweep, and the plain sweep it falls back to
+//   3. SetCellText
 //
 // Call flow: SelectCell (CalcOnChange) / control handlers / host code -> Recalculate
-//   -> CalculateCell (the current cell from its shown text, then every non-fixed cell
-//   from its Formula); host code -> SetCellText -> CalculateCell.
+//   -> CalculateCell (the current cell from its shown text) -> SkippingSweep: the
+//   cells holding an entry, in CalcOrder; each either passed over (TRecalcState::
+//   CanSkip) or -> CalculateCell. When the sheet changes under the sweep (a handler
+//   adds an entry or reshapes the sheet) -> SweepFrom the next position: the plain
+//   sweep of every cell, as the sweep would have gone on.
+//   SetText / edit / format / type / structure -> NoteCellChanged / InvalidateRecalc.
 #include <string>
 
 #include "calcora/calcora.h"
+#include "calcora/recalc_state.h"
+#include "runtime/message_loop.h"
 #include "runtime/text.h"
 
 namespace calcora {
 
+using recalc_detail::CellKey;
+using recalc_detail::TShape;
+
 // ---------------------------------------------------------------------------
-// 1. Recalculate
+// 1. The shape and the change notes
+// ---------------------------------------------------------------------------
+
+TShape TCalcora::RecalcShape() const {
+  // Replaced evaluator handlers make results depend on more than the cells read:
+  // the structure count then never matches, so nothing is tracked.
+  const bool ownHandlers = FEvaluator->OnGetVariable.target<TVariableHandler>() != nullptr &&
+                           FEvaluator->OnError.target<TErrorHandler>() != nullptr;
+  return TShape{.Cols = ColCount(),
+                .Rows = RowCount(),
+                .FixedCols = FixedCols(),
+                .FixedRows = FixedRows(),
+                .Records = CellList.size(),
+                .Store = CellList.data(),
+                .Structure = ownHandlers ? FStructure : ~std::uint64_t{0},
+                .ShowZeros = FShowZeros};
+}
+
+void TCalcora::InvalidateRecalc() {
+  ++FStructure;
+  FRecalc->Reset();
+}
+
+void TCalcora::NoteCellChanged(Longint Col, Longint Row) {
+  if (!FRecalc->Tracks(RecalcShape())) {
+    // Changed meanwhile without a note: what is kept no longer describes the sheet.
+    FRecalc->Reset();
+    return;
+  }
+  FRecalc->NoteChanged(static_cast<CellKey>(Row) * static_cast<CellKey>(ColCount()) +
+                           static_cast<CellKey>(Col),
+                       Col, Row);
+}
+
+void TCalcora::TextsChanged(Longint c, Longint r) {
+  if (c < 0 || r < 0)
+    InvalidateRecalc();
+  else
+    NoteCellChanged(c, r);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Recalculate
 // ---------------------------------------------------------------------------
 
 void TCalcora::Recalculate() {
@@ -30,20 +82,93 @@ void TCalcora::Recalculate() {
   } restore;
   Recalculating = true;
 
+  if (FPlainSweeps) FRecalc->Reset();
+  if (FPlainSweeps || FSweeping > 0) {
+    // A sweep started from a handler inside a sweep computes every cell.
+    SweepFrom(FixedCols(), FixedRows());
+    return;
+  }
+  SkippingSweep();
+}
+
+void TCalcora::RecalculateAll() {
+  CalculateCell(Col(), Row());
+  struct RestoreFlag {
+    bool Saved = Recalculating;
+    ~RestoreFlag() { Recalculating = Saved; }
+  } restore;
+  Recalculating = true;
+  // What was known of the cells is dropped: a host may have written records directly.
+  FRecalc->Reset();
+  SweepFrom(FixedCols(), FixedRows());
+}
+
+void TCalcora::SweepFrom(Longint Col, Longint Row) {
   // The counts are read on every step: a handler fired by a cell may change the sheet.
   if (CalcOrder() == coRows) {
-    for (Longint r = FixedRows(); r < RowCount(); ++r) {
-      for (Longint c = FixedCols(); c < ColCount(); ++c) CalculateCell(c, r);
+    for (Longint r = Row; r < RowCount(); ++r) {
+      for (Longint c = r == Row ? Col : FixedCols(); c < ColCount(); ++c) CalculateCell(c, r);
     }
   } else {
-    for (Longint c = FixedCols(); c < ColCount(); ++c) {
-      for (Longint r = FixedRows(); r < RowCount(); ++r) CalculateCell(c, r);
+    for (Longint c = Col; c < ColCount(); ++c) {
+      for (Longint r = c == Col ? Row : FixedRows(); r < RowCount(); ++r) CalculateCell(c, r);
     }
   }
 }
 
+void TCalcora::SkippingSweep() {
+  struct Depth {
+    int& n;
+    explicit Depth(int& v) : n(++v) {}
+    ~Depth() { --n; }
+  } depth(FSweeping);
+
+  const TShape shape = RecalcShape();
+  const bool byRows = CalcOrder() == coRows;
+  const std::vector<std::uint32_t>& order = FRecalc->Prepare(shape, byRows, [this](std::size_t i) {
+    return !CellList[i].Formula.empty() || !CellList[i].CellValue.empty();
+  });
+  const auto cols = static_cast<CellKey>(shape.Cols);
+  const CellKey last = static_cast<CellKey>(shape.Rows - 1) * cols + (cols - 1);
+  // The sheet changed under the sweep: the plain sweep goes on after (c, r).
+  const auto changed = [&] { return !FRecalc->Tracks(RecalcShape()) || FRecalc->FreshCount() > 0; };
+  const auto goOnPlainly = [&](Longint c, Longint r) {
+    if (byRows)
+      SweepFrom(c + 1, r);
+    else
+      SweepFrom(c, r + 1);
+  };
+
+  bool lastComputed = false;
+  unsigned passedEvaluations = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::uint32_t id = order[k];
+    const CellKey key = FRecalc->Entry(id).Cell;
+    const auto c = static_cast<Longint>(key % cols);
+    const auto r = static_cast<Longint>(key / cols);
+    if (c < shape.FixedCols || r < shape.FixedRows) continue;  // the sweep covers the rest
+    const bool current = c == Col() && r == Row();
+    if (!current && FRecalc->CanSkip(FRecalc->Entry(id))) {
+      // The evaluations passed over would each have given the message loop a turn;
+      // a long sweep still gives it some.
+      if (FRecalc->Entry(id).Evaluated && ++passedEvaluations % 64 == 0) {
+        ProcessMessages();
+        if (changed()) return goOnPlainly(c, r);
+      }
+      continue;
+    }
+    FRecalc->HintSweepEntry(key, id);
+    CalculateCell(c, r);
+    FRecalc->HintSweepEntry(~CellKey{0}, recalc_detail::kNone);
+    if (changed()) return goOnPlainly(c, r);
+    lastComputed = key == last;
+  }
+  // A cell passed over (or holding nothing) would have left EntryRefused false.
+  if (!lastComputed) EntryRefused = false;
+}
+
 // ---------------------------------------------------------------------------
-// 2. SetCellText
+// 3. SetCellText
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) {
@@ -51,6 +176,7 @@ void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) 
   if (cell == nullptr) return;
   cell->Formula = CutText(Text);
   cell->Modified = true;
+  NoteCellChanged(ACol, ARow);
   SetCells(ACol, ARow, cell->Formula);
   // Computes this cell only: cells that refer to it keep their values until a sweep.
   CalculateCell(ACol, ARow);

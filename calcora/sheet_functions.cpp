@@ -12,11 +12,13 @@
 // A sum that cannot be computed (malformed, standing inside its own span, a name that
 // names no cell, or a summed cell that fails) sets EvalFailed after reporting the
 // entry error, so that the sum cell stays as entered instead of showing a value.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "calcora/calcora.h"
 #include "calcora/formula_detail.h"
+#include "calcora/recalc_state.h"
 #include "runtime/convert.h"
 #include "runtime/format_settings.h"
 #include "runtime/text.h"
@@ -98,26 +100,70 @@ Real TCalcora::SumRow(Longint Row, Longint FromCol, Longint ToCol) {
 }
 
 Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) {
+  if (FRecalc->Recording()) FRecalc->NoteSpan({Line, From, To, AlongColumn});
+  // While the grid notes every change, the numbers read from the summed texts are
+  // kept (per line, by position) and so is the running sum of the last span read:
+  // a summed cell is read from its text once, and a span that starts where the last
+  // one started goes on from its running sum. Only plain numbers are kept; a text the
+  // evaluator has to compute is computed each time, and ends the use of the cache.
+  const Longint length = AlongColumn ? RowCount() : ColCount();
+  recalc_detail::TLineCache* cache = nullptr;
+  if (From >= 0 && From <= To && To < length && FRecalc->Tracks(RecalcShape()) &&
+      !FRecalc->SettingsChanged())
+    cache = FRecalc->Line(Line, AlongColumn, length);
+
   Real sum;
-  for (Longint i = From; i <= To; ++i) {
+  Longint i = From;
+  bool folding = cache != nullptr;
+  if (cache && cache->FoldFrom == From && cache->FoldEnd >= From) {
+    const Longint k = std::min(cache->FoldEnd, To);
+    sum = Real(cache->Fold[static_cast<std::size_t>(k - From)]);
+    cache->Fold.resize(static_cast<std::size_t>(cache->FoldEnd - From + 1));  // a change cut it
+    i = k + 1;
+  } else if (cache) {
+    cache->FoldFrom = From;
+    cache->FoldEnd = From - 1;
+    cache->Fold.clear();
+  }
+  for (; i <= To; ++i) {
     const Longint c = AlongColumn ? Line : i;
     const Longint r = AlongColumn ? i : Line;
     const TCell* cell = Cell(c, r);
     const std::string& text = Cells(c, r);
     if (cell != nullptr && !text.empty()) {
-      // Each summed cell's text is evaluated as an expression, not merely converted.
-      const std::string expression = StripNumberFormat(text, cell->Format);
+      const auto at = static_cast<std::size_t>(i);
       Real value;
-      if (!ReadPlainDecimal(expression, value) &&
-          !formula_detail::RunEvaluator(*FEvaluator, expression, value)) {
-        const TCell* failed = Cell(c, r);
-        if (failed != nullptr) {
-          ReportEntryError(c, r, failed->CellType, Cells(c, r), std::string());
+      if (cache && cache->Known[at]) {
+        value = Real(cache->Value[at]);
+      } else {
+        // Each summed cell's text is evaluated as an expression, not merely converted.
+        const std::string expression = StripNumberFormat(text, cell->Format);
+        if (ReadPlainDecimal(expression, value)) {
+          if (cache) {
+            cache->Value[at] = static_cast<double>(value);
+            cache->Known[at] = 1;
+          }
+        } else {
+          // The evaluation may give the message loop a turn, which may change anything.
+          cache = nullptr;
+          folding = false;
+          FRecalc->NoteEvaluated();
+          if (!formula_detail::RunEvaluator(*FEvaluator, expression, value)) {
+            const TCell* failed = Cell(c, r);
+            if (failed != nullptr) {
+              ReportEntryError(c, r, failed->CellType, Cells(c, r), std::string());
+            }
+            EvalFailed = true;  // no partial sum is shown as if computed
+            return sum;
+          }
         }
-        EvalFailed = true;  // no partial sum is shown as if computed
-        return sum;
       }
       sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
+    }
+    if (folding) {
+      recalc_detail::TLineCache& l = *cache;
+      l.Fold.push_back(static_cast<double>(sum));
+      l.FoldEnd = i;
     }
     if (i >= (AlongColumn ? RowCount() : ColCount()) - 1) break;  // past the grid's end
   }

@@ -127,6 +127,7 @@ void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   const std::size_t length = CutLength(text);
   if (slot.size() == length && slot.compare(0, length, text, 0, length) == 0) return;
   slot.assign(text, 0, length);
+  TextsChanged(c, r);
   d->UpdateCell({c, r});
   // Code that writes the cell being edited is shown in the editor too.
   if (d->editing && !d->storingEdit && d->editCell == TGridCoord{c, r}) d->SyncEditorFrom(c, r);
@@ -170,6 +171,7 @@ void TStringGrid::SetColCount(Longint n) {
       if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
   }
   d->cols.SetCount(n);
+  TextsChanged(-1, -1);
   d->ClampToCounts();
   d->LayoutChanged();
 }
@@ -179,6 +181,7 @@ void TStringGrid::SetRowCount(Longint n) {
   if (n == RowCount()) return;
   d->texts.resize(static_cast<std::size_t>(n));
   d->rows.SetCount(n);
+  TextsChanged(-1, -1);
   d->ClampToCounts();
   d->LayoutChanged();
 }
@@ -187,6 +190,7 @@ void TStringGrid::SetFixedCols(int n) {
   n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(ColCount() - 1, 32767)));
   if (n == d->fixedCols) return;
   d->fixedCols = n;
+  TextsChanged(-1, -1);
   d->ClampToCounts();
   d->LayoutChanged();
 }
@@ -195,6 +199,7 @@ void TStringGrid::SetFixedRows(int n) {
   n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(RowCount() - 1, 32767)));
   if (n == d->fixedRows) return;
   d->fixedRows = n;
+  TextsChanged(-1, -1);
   d->ClampToCounts();
   d->LayoutChanged();
 }
@@ -342,6 +347,7 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
       shift(row);
     }
   }
+  q->TextsChanged(-1, -1);
   q->viewport()->update();
   return true;
 }
@@ -394,5 +400,6 @@ void TStringGrid::TopLeftChanged() {
 }
 
 void TStringGrid::Resized() {}
+void TStringGrid::TextsChanged(Longint, Longint) {}
 
 }  // namespace calcora

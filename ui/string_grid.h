@@ -205,6 +205,10 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // The resize step, after the grid has fitted its scroll ranges and editor to the new
   // viewport size. Base: nothing.
   virtual void Resized();
+  // A text changed: (c, r) for one cell whose text became different; (-1, -1) when
+  // texts may have changed or moved anywhere (counts, fixed counts, row and column
+  // moves). Base: nothing.
+  virtual void TextsChanged(Longint c, Longint r);
 
   // Qt overrides.
   void paintEvent(QPaintEvent* event) override;

@@ -188,7 +188,7 @@ TEST_F(Recalculation, SweepStartedByAHandlerLeavesTheOuterSweepRunning) {
     CellAt(3, 3).Formula = "=3*3";  // after the inner sweep, before the outer reaches it
   };
   CellAt(2, 1).Formula = "=1/0";
-  grid->Recalculate();
+  grid->RecalculateAll();  // records written directly: the sweep that computes every cell
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(Shown(3, 3), "9.00");
   EXPECT_FALSE(Recalculating);

@@ -1,0 +1,218 @@
+// The skipping sweep against the plain one: two grids receive the same seeded
+// random edits; one recalculates by passing over what cannot change, the other
+// computes every cell. After each edit both must show the same sheet (every cell's
+// text, Formula, CellValue, Modified and type) and have fired the same events.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calcora/calcora.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
+#include "runtime/format_settings.h"
+
+namespace calcora {
+
+// Reaches the grid's private switch and its editor's store step.
+struct TCalcoraTestPeer {
+  static void UsePlainSweeps(TCalcora& grid) { grid.FPlainSweeps = true; }
+  static void EditText(TCalcora& grid, Longint c, Longint r, const std::string& text) {
+    grid.SetEditText(c, r, text);
+  }
+};
+
+namespace testing {
+namespace {
+
+constexpr Longint kCols = 7;  // a..f after the fixed column
+constexpr Longint kRows = 11;  // 1..10 after the fixed row
+
+// A grid with event handlers whose answers follow from what they are told, so two
+// grids that behave alike answer alike. Every event goes into the log.
+struct LoggedGrid {
+  std::unique_ptr<TCalcora> grid = std::make_unique<TCalcora>();
+  std::vector<std::string> log;
+
+  explicit LoggedGrid(bool plain) {
+    grid->SetColCount(kCols);
+    grid->SetRowCount(kRows);
+    grid->HandleNeeded();
+    if (plain) TCalcoraTestPeer::UsePlainSweeps(*grid);
+    grid->OnCellEntryError = [this](Longint c, Longint r, Tctype type, const std::string& text,
+                                    std::string& reply) {
+      log.push_back("error " + Where(c, r) + " " + std::to_string(type) + " " + text);
+      if (Hash(c, r, text) % 5 == 0) reply = "fixed";
+    };
+    grid->OnCellTypeViol = [this](Longint c, Longint r, Tctype type, Tctype entry,
+                                  const std::string& text, std::string& reply, bool& change) {
+      log.push_back("viol " + Where(c, r) + " " + std::to_string(type) + " " +
+                    std::to_string(entry) + " " + text);
+      const unsigned h = Hash(c, r, text);
+      change = h % 3 != 0;
+      if (h % 4 == 0) reply = "kept";
+    };
+  }
+  static std::string Where(Longint c, Longint r) {
+    return std::to_string(c) + "," + std::to_string(r);
+  }
+  static unsigned Hash(Longint c, Longint r, const std::string& text) {
+    return static_cast<unsigned>(std::hash<std::string>{}(text) + 31 * c + 7 * r);
+  }
+
+  // Runs one step; a platform error leaving it is logged as the grid's application
+  // would show it.
+  template <typename Step>
+  void Run(Step step) {
+    try {
+      step(*grid);
+    } catch (const EPlatformError& e) {
+      log.push_back(std::string("raised ") + e.what());
+    }
+    log.push_back("refused " + std::to_string(EntryRefused));
+    EntryRefused = false;
+  }
+
+  std::string Sheet() const {
+    std::ostringstream out;
+    for (Longint r = 0; r < kRows; ++r) {
+      for (Longint c = 0; c < kCols; ++c) {
+        const TCell& cell = *grid->Cell(c, r);
+        out << c << ',' << r << " [" << grid->Cells(c, r) << "] [" << cell.Formula << "] ["
+            << cell.CellValue << "] " << cell.Modified << ' ' << cell.CellType << ' '
+            << cell.Format << '\n';
+      }
+    }
+    out << "current " << grid->Col() << ',' << grid->Row() << '\n';
+    return out.str();
+  }
+};
+
+// Random entries: numbers, texts, formulas reading earlier and later cells (and
+// cells outside the grid), column and row sums, failing entries, dates and times.
+class EntryMaker {
+ public:
+  explicit EntryMaker(unsigned seed) : rng_(seed) {}
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  Longint Col() { return 1 + Pick(kCols - 1); }
+  Longint Row() { return 1 + Pick(kRows - 1); }
+  std::string Name() {
+    if (Pick(40) == 0) return "z99";  // outside the grid
+    return std::string(1, static_cast<char>('a' + Pick(kCols - 1))) + std::to_string(Row() - 0);
+  }
+  std::string Entry() {
+    switch (Pick(14)) {
+      case 0: return std::to_string(Pick(200) - 50);
+      case 1: return "1,234.5";
+      case 2: return Pick(2) ? "0" : "$7.25";
+      case 3: return Pick(2) ? "abc" : "Hello, world";
+      case 4:
+      case 5:
+      case 6: return "=" + Name() + Op() + Name();
+      case 7: return "=" + Name() + Op() + std::to_string(1 + Pick(9));
+      case 8: {  // a column sum or a row sum
+        const char col = static_cast<char>('a' + Pick(kCols - 1));
+        if (Pick(2)) return "@sum(" + std::string(1, col) + "1." + std::string(1, col) + "5)";
+        const std::string row = std::to_string(Row());
+        return "@sum(a" + row + ".c" + row + ")";
+      }
+      case 9: return Pick(2) ? "=1/0" : "=2*-";
+      case 10: return Pick(2) ? "@sum(a1a3)" : "@xyz";
+      case 11: return Pick(3) == 0 ? "1e39" : "=a1b";  // platform errors
+      case 12: return Pick(2) ? "@date(12,31,1995)" : "12/31/95";
+      default: return "";
+    }
+  }
+
+ private:
+  std::string Op() {
+    static const char* ops[] = {"+", "-", "*", "/"};
+    return ops[Pick(4)];
+  }
+  std::mt19937 rng_;
+};
+
+// One random edit, applied the same way to a grid.
+struct Edit {
+  int Kind = 0;
+  Longint C = 1, R = 1, C2 = 1, R2 = 1;
+  std::string Text;
+  int Number = 0;
+
+  void Apply(TCalcora& g) const {
+    switch (Kind) {
+      case 0:  // typed and left: the commit that recalculates with CalcOnChange
+        g.MoveCurrent(C, R);
+        TCalcoraTestPeer::EditText(g, C, R, Text);
+        g.MoveCurrent(C2, R2);
+        break;
+      case 1: g.SetCellText(C, R, Text); break;
+      case 2: g.SetCellFormat(C, R, static_cast<TFloatFormat>(Number % 5), static_cast<std::int16_t>(Number % 3)); break;
+      case 3: g.SetCellType(C, R, static_cast<Tctype>(Number % 5)); break;
+      case 4: g.SetShowZeros(!g.ShowZeros()); break;
+      case 5: g.SetCalcOrder(g.CalcOrder() == coRows ? coCols : coRows); break;
+      case 6: g.SetCells(C, R, Text); break;  // host code writing a shown text
+      default: g.Recalculate(); break;
+    }
+  }
+};
+
+Edit RandomEdit(EntryMaker& m) {
+  Edit e;
+  const int roll = m.Pick(20);
+  e.Kind = roll < 8 ? 0 : roll < 12 ? 1 : roll < 13 ? 2 : roll < 14 ? 3 : roll < 15 ? 4 : roll < 16 ? 5 : roll < 17 ? 6 : 7;
+  e.C = m.Col();
+  e.R = m.Row();
+  e.C2 = m.Col();
+  e.R2 = m.Row();
+  e.Text = m.Entry();
+  e.Number = m.Pick(1000);
+  return e;
+}
+
+class SkippingSweep : public ::testing::TestWithParam<unsigned> {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    SetCurrentYearForTesting(2026);
+    EntryRefused = EvalFailed = Recalculating = DeletingColumn = false;
+  }
+  void TearDown() override {
+    SetCurrentYearForTesting(0);
+    ResetSettings();
+  }
+};
+
+TEST_P(SkippingSweep, GivesThePlainSweepsResultsAndEvents) {
+  LoggedGrid fast(false), plain(true);
+  EntryMaker maker(GetParam());
+  for (LoggedGrid* g : {&fast, &plain}) {
+    g->grid->SetCalcOnChange(true);
+    g->grid->SetCalcOrder(GetParam() % 2 ? coCols : coRows);
+  }
+  std::vector<std::string> done;
+  for (int step = 0; step < 120; ++step) {
+    const Edit edit = RandomEdit(maker);
+    done.push_back(std::to_string(edit.Kind) + " " + std::to_string(edit.C) + "," +
+                   std::to_string(edit.R) + " -> " + std::to_string(edit.C2) + "," +
+                   std::to_string(edit.R2) + " [" + edit.Text + "] " + std::to_string(edit.Number));
+    fast.Run([&](TCalcora& g) { edit.Apply(g); });
+    plain.Run([&](TCalcora& g) { edit.Apply(g); });
+    auto history = [&] {
+      std::string h;
+      for (const std::string& d : done) h += d + "\n";
+      return h;
+    };
+    ASSERT_EQ(fast.log, plain.log) << "after edits:\n" << history();
+    ASSERT_EQ(fast.Sheet(), plain.Sheet()) << "after edits:\n" << history();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SkippingSweep, ::testing::Range(1u, 41u));
+
+}  // namespace
+}  // namespace testing
+}  // namespace calcora
