@@ -245,13 +245,13 @@ int TStringGrid::RowHeights(Longint r) const { return d->rows.Size(r); }
 
 void TStringGrid::SetColWidths(Longint c, int w) {
   if (!d->cols.SetSize(c, w)) return;
-  d->LayoutChanged();
+  d->SizeChanged(TAxisKind::Cols, c);
   ColWidthsChanged();
 }
 
 void TStringGrid::SetRowHeights(Longint r, int h) {
   if (!d->rows.SetSize(r, h)) return;
-  d->LayoutChanged();
+  d->SizeChanged(TAxisKind::Rows, r);
   RowHeightsChanged();
 }
 

@@ -118,10 +118,18 @@ class TStringGridPrivate {
 
   // ===== scrolling (string_grid_view.cpp)
   // Sets the first scrollable column and row shown; fires TopLeftChanged on a change.
-  void SetTopLeft(Longint left, Longint top);
+  // With movePixels the view moves what is drawn and repaints what comes into view;
+  // without (the geometry changed too), it repaints everything.
+  void SetTopLeft(Longint left, Longint top, bool movePixels = true);
+  // Moves the drawn scrollable region (and the header bands along it) after the first
+  // column or row shown changed from (oldLeft, oldTop).
+  void ScrollPixels(Longint oldLeft, Longint oldTop);
   void ScrollInView(TGridCoord cell);
   void SyncScrollBars();
   void LayoutChanged();  // sizes, counts or lines changed: ranges, clamp, editor, repaint
+  // Entry i of axis a changed its size: ranges, clamp, editor, and a repaint of the
+  // view from that entry on (all of it when the first entry shown had to change).
+  void SizeChanged(TAxisKind a, Longint i);
   void ScrollTowards(QPoint p);  // one step towards a point outside the view (drags)
 
   // ===== painting (string_grid_view.cpp)

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/inplace_edit.h"
 #include "ui/string_grid.h"
@@ -135,7 +136,7 @@ void TStringGrid::SetLeftCol(Longint c) { d->SetTopLeft(c, d->topRow); }
 
 // ===== 3. scrolling
 
-void TStringGridPrivate::SetTopLeft(Longint left, Longint top) {
+void TStringGridPrivate::SetTopLeft(Longint left, Longint top, bool movePixels) {
   auto fit = [this](TAxisKind a, Longint wanted) {
     const Longint last = MaxFirst(a);
     return std::min(NormalizeFirst(a, std::clamp<Longint>(wanted, Fixed(a), last), true), last);
@@ -143,13 +144,39 @@ void TStringGridPrivate::SetTopLeft(Longint left, Longint top) {
   left = fit(TAxisKind::Cols, left);
   top = fit(TAxisKind::Rows, top);
   const bool changed = left != leftCol || top != topRow;
+  const Longint oldLeft = leftCol, oldTop = topRow;
   leftCol = left;
   topRow = top;
   SyncScrollBars();
   if (!changed) return;
   PlaceEditor();
-  q->viewport()->update();
+  if (movePixels)
+    ScrollPixels(oldLeft, oldTop);
+  else
+    q->viewport()->update();
   q->TopLeftChanged();
+}
+
+void TStringGridPrivate::ScrollPixels(Longint oldLeft, Longint oldTop) {
+  QWidget* view = q->viewport();
+  const int w = view->width(), h = view->height();
+  const int fixedW = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Cols), w));
+  const int fixedH = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Rows), h));
+  const std::int64_t dx = cols.Offset(oldLeft) - cols.Offset(leftCol);
+  const std::int64_t dy = rows.Offset(oldTop) - rows.Offset(topRow);
+  // Drag feedback is drawn over the cells and would move with them; a step as large
+  // as the view leaves nothing to keep.
+  const bool feedback = state != TGridState::Normal && state != TGridState::Selecting;
+  if (feedback || !view->isVisible() || std::abs(dx) >= w - fixedW || std::abs(dy) >= h - fixedH) {
+    view->update();
+    return;
+  }
+  const int x = static_cast<int>(dx), y = static_cast<int>(dy);
+  // The scrollable cells move both ways; the header row band only sideways, the
+  // header column band only up and down; the fixed corner stays.
+  view->scroll(x, y, QRect(fixedW, fixedH, w - fixedW, h - fixedH));
+  if (x != 0 && fixedH > 0) view->scroll(x, 0, QRect(fixedW, 0, w - fixedW, fixedH));
+  if (y != 0 && fixedW > 0) view->scroll(0, y, QRect(0, fixedH, fixedW, h - fixedH));
 }
 
 void TStringGridPrivate::ScrollInView(TGridCoord cell) {
@@ -174,9 +201,30 @@ void TStringGridPrivate::SyncScrollBars() {
 }
 
 void TStringGridPrivate::LayoutChanged() {
-  SetTopLeft(leftCol, topRow);
+  SetTopLeft(leftCol, topRow, false);
   PlaceEditor();
   q->viewport()->update();
+}
+
+void TStringGridPrivate::SizeChanged(TAxisKind a, Longint i) {
+  const Longint left = leftCol, top = topRow;
+  SetTopLeft(leftCol, topRow, false);
+  PlaceEditor();
+  if (leftCol != left || topRow != top) return;  // repainted whole
+  // Entries before i keep their places; a scrollable entry scrolled out of view
+  // moves nothing that is shown.
+  const TAxisGeometry& g = Geo(a);
+  std::int64_t start = g.Offset(i);
+  if (i >= Fixed(a)) {
+    if (i < First(a)) return;
+    start = FixedExtent(a) + start - g.Offset(First(a));
+  }
+  const int extent = ViewExtent(a);
+  if (start >= extent) return;
+  const int s = static_cast<int>(start);
+  const int across = a == TAxisKind::Cols ? q->viewport()->height() : q->viewport()->width();
+  q->viewport()->update(a == TAxisKind::Cols ? QRect(s, 0, extent - s, across)
+                                             : QRect(0, s, across, extent - s));
 }
 
 void TStringGridPrivate::ScrollTowards(QPoint p) {
