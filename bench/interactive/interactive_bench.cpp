@@ -1,0 +1,220 @@
+// What a person feels on a big sheet, measured on our side and beside a QTableWidget
+// of the same size in the same process (bench/interactive/run adds the entry rows'
+// comparison engine and prints the ratio lines):
+//
+//   BM_Scroll/<who>/<cols>x<rows>   one row down (or back up) and the repaint it
+//                                   causes, in a shown 1200 x 800 window;
+//   BM_ColumnWidth/<who>            one column width change and its repaint, 1000 x 1000;
+//   BM_Commit/formulas:100000       type a digit into a1..aN's next cell and press Down,
+//                                   with CalcOnChange, on bench/recalc's sheet: column a
+//                                   holds 1..N, column b =a{r}*2+1 in every row, and
+//                                   c{N+1} @sum(a1.aN);
+//   BM_Commit/formulas:1            the same on a 1000 x 1000 sheet holding one formula;
+//   BM_RunningTotals                a1 changed, then Recalculate: b{r+1} holds
+//                                   @sum(a1.a{r}) for r = 1..N, so every total is
+//                                   computed again.
+//
+// Both sides paint through the real window system path (an update request handled
+// by the event loop), on Qt's offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "calcora/calcora.h"
+#include "runtime/float_format.h"
+#include "runtime/format_settings.h"
+#include "ui/application.h"
+
+namespace {
+
+using calcora::Longint;
+using calcora::TCalcora;
+
+constexpr int kViewWidth = 1200;
+constexpr int kViewHeight = 800;
+constexpr Longint kFilledRows = 80;  // texts in the rows a step shows, on both sides
+constexpr Longint kFilledCols = 40;
+
+std::string ShortText(Longint c, Longint r) {
+  return "r" + std::to_string(r) + "c" + std::to_string(c);
+}
+
+void Settle() { QApplication::processEvents(); }
+
+std::unique_ptr<TCalcora> ShownGrid(Longint cols, Longint rows) {
+  auto grid = std::make_unique<TCalcora>();
+  grid->SetColCount(cols);
+  grid->SetRowCount(rows);
+  for (Longint r = 0; r < std::min(rows, kFilledRows); ++r)
+    for (Longint c = 0; c < std::min(cols, kFilledCols); ++c) grid->SetCells(c, r, ShortText(c, r));
+  grid->resize(kViewWidth, kViewHeight);
+  grid->show();
+  (void)QTest::qWaitForWindowExposed(grid.get());
+  Settle();
+  return grid;
+}
+
+std::unique_ptr<QTableWidget> ShownTable(int cols, int rows) {
+  auto table = std::make_unique<QTableWidget>(rows, cols);
+  for (int r = 0; r < std::min<int>(rows, kFilledRows); ++r)
+    for (int c = 0; c < std::min<int>(cols, kFilledCols); ++c)
+      table->setItem(r, c, new QTableWidgetItem(QString::fromStdString(ShortText(c, r))));
+  table->resize(kViewWidth, kViewHeight);
+  table->show();
+  (void)QTest::qWaitForWindowExposed(table.get());
+  Settle();
+  return table;
+}
+
+// --- scrolling ---
+
+void BM_Scroll_Calcora(benchmark::State& state) {
+  auto grid = ShownGrid(static_cast<Longint>(state.range(0)), static_cast<Longint>(state.range(1)));
+  const Longint first = grid->FixedRows();
+  for (auto _ : state) {
+    grid->SetTopRow(grid->TopRow() == first ? first + 1 : first);
+    Settle();
+  }
+}
+
+void BM_Scroll_QTableWidget(benchmark::State& state) {
+  auto table = ShownTable(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  QScrollBar* bar = table->verticalScrollBar();
+  for (auto _ : state) {
+    bar->setValue(bar->value() == 0 ? 1 : 0);
+    Settle();
+  }
+}
+
+void ScrollSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"cols", "rows"})->Args({100, 100})->Args({1000, 1000})->Args({10, 1000000});
+  b->Unit(benchmark::kMicrosecond)->Repetitions(3);
+}
+BENCHMARK(BM_Scroll_Calcora)->Apply(ScrollSizes);
+BENCHMARK(BM_Scroll_QTableWidget)->Apply(ScrollSizes);
+
+// --- a column width change ---
+
+void BM_ColumnWidth_Calcora(benchmark::State& state) {
+  auto grid = ShownGrid(1000, 1000);
+  for (auto _ : state) {
+    grid->SetColWidths(3, grid->ColWidths(3) == 64 ? 90 : 64);
+    Settle();
+  }
+}
+BENCHMARK(BM_ColumnWidth_Calcora)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+void BM_ColumnWidth_QTableWidget(benchmark::State& state) {
+  auto table = ShownTable(1000, 1000);
+  QHeaderView* header = table->horizontalHeader();
+  for (auto _ : state) {
+    header->resizeSection(3, header->sectionSize(3) == 100 ? 126 : 100);
+    Settle();
+  }
+}
+BENCHMARK(BM_ColumnWidth_QTableWidget)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// --- committing an entry with CalcOnChange ---
+
+// formulas:N > 1: column a holds 1..N, column b =a{r}*2+1, c{N+1} @sum(a1.aN) (4
+// columns, N + 2 rows);
+// formulas:1: a 1000 x 1000 sheet with one formula, =a1*2 in b1, and a1..aN numbers
+// only where the typing goes.
+std::unique_ptr<TCalcora> EntrySheet(Longint formulas) {
+  const bool big = formulas > 1;
+  auto grid = std::make_unique<TCalcora>();
+  grid->SetColCount(big ? 4 : 1000);
+  grid->SetRowCount(big ? formulas + 2 : 1000);
+  grid->SetOptions(grid->Options() | calcora::goEditing);
+  grid->resize(kViewWidth, kViewHeight);
+  grid->show();
+  (void)QTest::qWaitForWindowExposed(grid.get());
+  if (big) {
+    for (Longint r = 1; r <= formulas; ++r) {
+      grid->SetCellText(1, r, std::to_string(r));
+      grid->SetCellText(2, r, "=a" + std::to_string(r) + "*2+1");
+    }
+    grid->SetCellText(3, formulas + 1, "@sum(a1.a" + std::to_string(formulas) + ")");
+  } else {
+    grid->SetCellText(2, 1, "=a1*2");
+  }
+  grid->SetCalcOnChange(true);
+  grid->Recalculate();  // the first sweep after building the sheet
+  grid->setFocus();
+  Settle();
+  return grid;
+}
+
+void BM_Commit(benchmark::State& state) {
+  const auto formulas = static_cast<Longint>(state.range(0));
+  auto grid = EntrySheet(formulas);
+  const Longint lastRow = std::min<Longint>(formulas > 1 ? formulas : 998, 5000);
+  Longint row = 1;
+  grid->MoveCurrent(1, row);
+  Settle();
+  for (auto _ : state) {
+    // A digit opens the editor on the current cell, Down commits it and moves on.
+    QTest::keyClick(QApplication::focusWidget(), static_cast<char>('0' + row % 10));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    Settle();
+    if (++row > lastRow) {
+      state.PauseTiming();
+      row = 1;
+      grid->MoveCurrent(1, row);
+      Settle();
+      state.ResumeTiming();
+    }
+  }
+  if (formulas > 1) {
+    // The formula beside the last cell typed shows its new value.
+    const Longint r = row > 1 ? row - 1 : lastRow;
+    const double typed = static_cast<double>(r % 10);
+    if (grid->Cells(2, r) != calcora::FloatToStrF(typed * 2 + 1, calcora::ffNumber, 18, 2))
+      state.SkipWithError("the formula beside the typed cell was not recomputed");
+  }
+}
+BENCHMARK(BM_Commit)->ArgName("formulas")->Arg(100000)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// --- running totals ---
+
+void BM_RunningTotals(benchmark::State& state) {
+  const auto n = static_cast<Longint>(state.range(0));
+  auto grid = std::make_unique<TCalcora>();
+  grid->SetColCount(3);
+  grid->SetRowCount(n + 3);
+  grid->HandleNeeded();
+  for (Longint r = 1; r <= n; ++r) {
+    grid->SetCellText(1, r, std::to_string(r));
+    grid->SetCellText(2, r + 1, "@sum(a1.a" + std::to_string(r) + ")");
+  }
+  grid->Recalculate();
+  int first = 1;
+  for (auto _ : state) {
+    first = first == 1 ? 2 : 1;
+    grid->SetCellText(1, 1, std::to_string(first));  // every total reads a1
+    grid->Recalculate();
+  }
+  const double total = static_cast<double>(n) * static_cast<double>(n + 1) / 2 - 1 + first;
+  if (grid->Cells(2, n + 1) != calcora::FloatToStrF(total, calcora::ffNumber, 18, 2))
+    state.SkipWithError("wrong running total");
+}
+BENCHMARK(BM_RunningTotals)->ArgName("rows")->Arg(8000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  calcora::TApplication app(argc, argv);
+  calcora::ResetSettings();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
