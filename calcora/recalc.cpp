@@ -141,19 +141,20 @@ void TCalcora::SkippingSweep() {
 
   bool lastComputed = false;
   unsigned passedEvaluations = 0;
+  CellKey current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
   for (std::size_t k = 0; k < order.size(); ++k) {
     const std::uint32_t id = order[k];
-    const CellKey key = FRecalc->Entry(id).Cell;
-    const auto c = static_cast<Longint>(key % cols);
-    const auto r = static_cast<Longint>(key / cols);
+    const recalc_detail::TEntry& e = FRecalc->Entry(id);
+    const CellKey key = e.Cell;
+    const Longint c = e.Col, r = e.Row;
     if (c < shape.FixedCols || r < shape.FixedRows) continue;  // the sweep covers the rest
-    const bool current = c == Col() && r == Row();
-    if (!current && FRecalc->CanSkip(FRecalc->Entry(id))) {
+    if (key != current && FRecalc->CanSkip(e)) {
       // The evaluations passed over would each have given the message loop a turn;
       // a long sweep still gives it some.
-      if (FRecalc->Entry(id).Evaluated && ++passedEvaluations % 64 == 0) {
+      if (e.Evaluated && ++passedEvaluations % 64 == 0) {
         ProcessMessages();
         if (changed()) return goOnPlainly(c, r);
+        current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
       }
       continue;
     }
@@ -162,6 +163,7 @@ void TCalcora::SkippingSweep() {
     FRecalc->HintSweepEntry(~CellKey{0}, recalc_detail::kNone);
     if (changed()) return goOnPlainly(c, r);
     lastComputed = key == last;
+    current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
   }
   // A cell passed over (or holding nothing) would have left EntryRefused false.
   if (!lastComputed) EntryRefused = false;

@@ -70,6 +70,8 @@ std::uint32_t TRecalcState::EntryFor(CellKey cell) {
   if (fresh) {
     TEntry e;
     e.Cell = cell;
+    e.Col = static_cast<Longint>(cell % static_cast<CellKey>(shape_.Cols));
+    e.Row = static_cast<Longint>(cell / static_cast<CellKey>(shape_.Cols));
     e.OwnSlot = SlotFor(cell);
     data_.push_back(e);
     fresh_.push_back(it->second);
@@ -103,7 +105,7 @@ TLineCache* TRecalcState::Line(Longint line, bool alongColumn, Longint length) {
   if (!built_ || line < 0 || length <= 0) return nullptr;
   TLineCache& l = lines_[LineKey(line, alongColumn)];
   if (l.Known.size() != static_cast<std::size_t>(length)) {
-    l.Value.assign(static_cast<std::size_t>(length), 0.0);
+    l.Value.assign(static_cast<std::size_t>(length), Real());
     l.Known.assign(static_cast<std::size_t>(length), 0);
     l.FoldFrom = -1;
     l.FoldEnd = -1;

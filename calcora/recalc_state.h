@@ -49,6 +49,7 @@ struct TSpan {
 // computation read.
 struct TEntry {
   CellKey Cell = 0;
+  Longint Col = 0, Row = 0;
   std::uint64_t Started = 0;  // clock when the computation began: later reads' changes count
   std::uint64_t Ended = 0;    // clock when it ended: later changes of the cell itself count
   std::uint32_t OwnSlot = kNone;
@@ -66,11 +67,11 @@ struct TDeps {
 // The numbers of the summed cells of one column (or row), by position along it, and
 // the running sum of the last span that started at FoldFrom, valid up to FoldEnd.
 struct TLineCache {
-  std::vector<double> Value;
+  std::vector<Real> Value;
   std::vector<std::uint8_t> Known;  // 1: Value holds the cell's number
   Longint FoldFrom = -1;
   Longint FoldEnd = -1;  // last position whose running sum is in Fold
-  std::vector<double> Fold;  // Fold[i - FoldFrom]: the running sum up to position i
+  std::vector<Real> Fold;  // Fold[i - FoldFrom]: the running sum up to position i
 };
 
 class TRecalcState {

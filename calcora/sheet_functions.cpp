@@ -117,7 +117,7 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
   bool folding = cache != nullptr;
   if (cache && cache->FoldFrom == From && cache->FoldEnd >= From) {
     const Longint k = std::min(cache->FoldEnd, To);
-    sum = Real(cache->Fold[static_cast<std::size_t>(k - From)]);
+    sum = cache->Fold[static_cast<std::size_t>(k - From)];
     cache->Fold.resize(static_cast<std::size_t>(cache->FoldEnd - From + 1));  // a change cut it
     i = k + 1;
   } else if (cache) {
@@ -134,13 +134,13 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
       const auto at = static_cast<std::size_t>(i);
       Real value;
       if (cache && cache->Known[at]) {
-        value = Real(cache->Value[at]);
+        value = cache->Value[at];
       } else {
         // Each summed cell's text is evaluated as an expression, not merely converted.
         const std::string expression = StripNumberFormat(text, cell->Format);
         if (ReadPlainDecimal(expression, value)) {
           if (cache) {
-            cache->Value[at] = static_cast<double>(value);
+            cache->Value[at] = value;
             cache->Known[at] = 1;
           }
         } else {
@@ -162,7 +162,7 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
     }
     if (folding) {
       recalc_detail::TLineCache& l = *cache;
-      l.Fold.push_back(static_cast<double>(sum));
+      l.Fold.push_back(sum);
       l.FoldEnd = i;
     }
     if (i >= (AlongColumn ? RowCount() : ColCount()) - 1) break;  // past the grid's end
