@@ -94,7 +94,7 @@ void TRecalcState::NoteChanged(CellKey cell, Longint col, Longint row) {
     const auto it = lines_.find(LineKey(line, alongColumn));
     if (it == lines_.end()) return;
     TLineCache& l = it->second;
-    if (at >= 0 && static_cast<std::size_t>(at) < l.Known.size()) l.Known[static_cast<std::size_t>(at)] = 0;
+    if (at >= 0 && static_cast<std::size_t>(at) < l.Known.size()) l.Known[static_cast<std::size_t>(at)] = kUnknown;
     if (at >= l.FoldFrom && at <= l.FoldEnd) l.FoldEnd = at - 1;
   };
   forget(col, true, row);
@@ -106,7 +106,7 @@ TLineCache* TRecalcState::Line(Longint line, bool alongColumn, Longint length) {
   TLineCache& l = lines_[LineKey(line, alongColumn)];
   if (l.Known.size() != static_cast<std::size_t>(length)) {
     l.Value.assign(static_cast<std::size_t>(length), Real());
-    l.Known.assign(static_cast<std::size_t>(length), 0);
+    l.Known.assign(static_cast<std::size_t>(length), kUnknown);
     l.FoldFrom = -1;
     l.FoldEnd = -1;
     l.Fold.clear();

@@ -66,9 +66,13 @@ struct TDeps {
 
 // The numbers of the summed cells of one column (or row), by position along it, and
 // the running sum of the last span that started at FoldFrom, valid up to FoldEnd.
+inline constexpr std::uint8_t kUnknown = 0;  // read the cell
+inline constexpr std::uint8_t kNumber = 1;   // Value holds the number its text reads as
+inline constexpr std::uint8_t kEmpty = 2;    // no record or an empty text: adds nothing
+
 struct TLineCache {
   std::vector<Real> Value;
-  std::vector<std::uint8_t> Known;  // 1: Value holds the cell's number
+  std::vector<std::uint8_t> Known;  // kUnknown, kNumber or kEmpty
   Longint FoldFrom = -1;
   Longint FoldEnd = -1;  // last position whose running sum is in Fold
   std::vector<Real> Fold;  // Fold[i - FoldFrom]: the running sum up to position i

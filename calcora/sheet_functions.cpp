@@ -126,14 +126,17 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
     cache->Fold.clear();
   }
   for (; i <= To; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const std::uint8_t known = cache ? cache->Known[at] : recalc_detail::kUnknown;
     const Longint c = AlongColumn ? Line : i;
     const Longint r = AlongColumn ? i : Line;
-    const TCell* cell = Cell(c, r);
-    const std::string& text = Cells(c, r);
-    if (cell != nullptr && !text.empty()) {
-      const auto at = static_cast<std::size_t>(i);
+    const TCell* cell = known == recalc_detail::kUnknown ? Cell(c, r) : nullptr;
+    const std::string& text = known == recalc_detail::kUnknown ? Cells(c, r) : Cells(-1, -1);
+    if (known == recalc_detail::kUnknown && (cell == nullptr || text.empty()) && cache)
+      cache->Known[at] = recalc_detail::kEmpty;
+    if (known == recalc_detail::kNumber || (cell != nullptr && !text.empty())) {
       Real value;
-      if (cache && cache->Known[at]) {
+      if (known == recalc_detail::kNumber) {
         value = cache->Value[at];
       } else {
         // Each summed cell's text is evaluated as an expression, not merely converted.
@@ -141,7 +144,7 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
         if (ReadPlainDecimal(expression, value)) {
           if (cache) {
             cache->Value[at] = value;
-            cache->Known[at] = 1;
+            cache->Known[at] = recalc_detail::kNumber;
           }
         } else {
           // The evaluation may give the message loop a turn, which may change anything.
