@@ -36,8 +36,9 @@ function entrySheet(n) {
   rows.push([null, null, `=SUM(A1:A${n})`]);
   const hf = HyperFormula.buildFromArray(rows, { licenseKey: 'gpl-v3', maxRows: n + 2 });
   const edit = (i) => {
-    const row = i % 5000;
-    hf.setCellContents({ sheet: 0, col: 0, row }, [[(row + 1) % 10]]);
+    // As the typing goes: down a1..a25, over and over, other digits each round.
+    const row = i % 25;
+    hf.setCellContents({ sheet: 0, col: 0, row }, [[(row + 1 + Math.floor(i / 25)) % 10]]);
   };
   timeEach(500, edit);  // warm-up: let the JIT settle
   report('commit_100000', timeEach(2000, edit));

@@ -9,7 +9,8 @@
 //                                   with CalcOnChange, on bench/recalc's sheet: column a
 //                                   holds 1..N, column b =a{r}*2+1 in every row, and
 //                                   c{N+1} @sum(a1.aN);
-//   BM_Commit/formulas:1            the same on a 1000 x 1000 sheet holding one formula;
+//   BM_Commit/formulas:1            the same on a 1000 x 1000 sheet holding one formula
+//                                   (both type down a1..a25 and start again at a1);
 //   BM_RunningTotals                a1 changed, then Recalculate: b{r+1} holds
 //                                   @sum(a1.a{r}) for r = 1..N, so every total is
 //                                   computed again.
@@ -40,6 +41,7 @@ constexpr int kViewWidth = 1200;
 constexpr int kViewHeight = 800;
 constexpr Longint kFilledRows = 80;  // texts in the rows a step shows, on both sides
 constexpr Longint kFilledCols = 40;
+constexpr Longint kTypedRows = 25;  // the commits type down a1..a25, over and over
 
 std::string ShortText(Longint c, Longint r) {
   return "r" + std::to_string(r) + "c" + std::to_string(c);
@@ -154,18 +156,21 @@ std::unique_ptr<TCalcora> EntrySheet(Longint formulas) {
 void BM_Commit(benchmark::State& state) {
   const auto formulas = static_cast<Longint>(state.range(0));
   auto grid = EntrySheet(formulas);
-  const Longint lastRow = std::min<Longint>(formulas > 1 ? formulas : 998, 5000);
+  // Down the rows in view (a step that scrolls is measured by BM_Scroll), then back.
+  const Longint lastRow = std::min<Longint>(kTypedRows, grid->VisibleRowCount() - 1);
   Longint row = 1;
+  Longint round = 0;  // each round types other digits, so every commit changes a value
   grid->MoveCurrent(1, row);
   Settle();
   for (auto _ : state) {
     // A digit opens the editor on the current cell, Down commits it and moves on.
-    QTest::keyClick(QApplication::focusWidget(), static_cast<char>('0' + row % 10));
+    QTest::keyClick(QApplication::focusWidget(), static_cast<char>('0' + (row + round) % 10));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     Settle();
     if (++row > lastRow) {
       state.PauseTiming();
       row = 1;
+      ++round;
       grid->MoveCurrent(1, row);
       Settle();
       state.ResumeTiming();
@@ -174,7 +179,7 @@ void BM_Commit(benchmark::State& state) {
   if (formulas > 1) {
     // The formula beside the last cell typed shows its new value.
     const Longint r = row > 1 ? row - 1 : lastRow;
-    const double typed = static_cast<double>(r % 10);
+    const double typed = static_cast<double>((r + (row > 1 ? round : round - 1)) % 10);
     if (grid->Cells(2, r) != calcora::FloatToStrF(typed * 2 + 1, calcora::ffNumber, 18, 2))
       state.SkipWithError("the formula beside the typed cell was not recomputed");
   }
