@@ -211,6 +211,9 @@ class TCalcora : public TStringGrid {
   void InvalidateRecalc();
   // The cell's text, entry, format or type changed: what read it becomes a candidate.
   void NoteCellChanged(Longint Col, Longint Row);
+  // The same, for a Formula or CellValue written outside the cell's own computation
+  // (a replacement, SetCellText): the sweeps visit the cell from now on.
+  void NoteEntryWritten(Longint Col, Longint Row);
   recalc_detail::TShape RecalcShape() const;
   // The plain sweep from (Col, Row) on, in CalcOrder, reading the counts at each step.
   void SweepFrom(Longint Col, Longint Row);

@@ -204,7 +204,7 @@ void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
   if (cell == nullptr) return;
   cell->CellValue = replacement;
   cell->Formula = replacement;
-  NoteCellChanged(ACol, ARow);
+  NoteEntryWritten(ACol, ARow);
   SetCells(ACol, ARow, replacement);
 }
 

@@ -52,7 +52,7 @@ void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
   cell = Cell(Col, Row);  // handlers run by the computation may have reshaped the sheet
   if (cell && pending && !cell->Modified) {
     cell->CellValue = Cells(Col, Row);
-    NoteCellChanged(Col, Row);
+    NoteEntryWritten(Col, Row);
   }
   Invalidate();
 }

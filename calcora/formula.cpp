@@ -251,7 +251,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
 
   // What this computation reads is recorded, so that a sweep can tell when computing
   // the cell again would give the same result; an error leaving it records nothing.
-  const bool tracked = FRecalc->Tracks(RecalcShape());
+  const bool tracked = FRecalc->Built() && FRecalc->Tracks(RecalcShape());
   struct Recording {
     recalc_detail::TRecalcState* State;
     bool Settled = false;
@@ -278,7 +278,7 @@ bool TCalcora::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
   // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
   if (entry.Type != Cell(ACol, ARow)->CellType) FRecalc->NoteReport();
   if (!ConfirmEntryType(*this, ACol, ARow, entry.Type, source)) {
-    NoteCellChanged(ACol, ARow);  // the refused entry's replacement is the cell's now
+    NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
     return false;
   }
 

@@ -49,6 +49,7 @@ void TCalcora::InvalidateRecalc() {
 }
 
 void TCalcora::NoteCellChanged(Longint Col, Longint Row) {
+  if (!FRecalc->Built()) return;  // nothing kept, nothing to update (plain sweeps)
   if (!FRecalc->Tracks(RecalcShape())) {
     // Changed meanwhile without a note: what is kept no longer describes the sheet.
     FRecalc->Reset();
@@ -57,6 +58,13 @@ void TCalcora::NoteCellChanged(Longint Col, Longint Row) {
   FRecalc->NoteChanged(static_cast<CellKey>(Row) * static_cast<CellKey>(ColCount()) +
                            static_cast<CellKey>(Col),
                        Col, Row);
+}
+
+void TCalcora::NoteEntryWritten(Longint Col, Longint Row) {
+  NoteCellChanged(Col, Row);
+  if (FRecalc->Built())
+    FRecalc->NoteEntry(static_cast<CellKey>(Row) * static_cast<CellKey>(ColCount()) +
+                       static_cast<CellKey>(Col));
 }
 
 void TCalcora::TextsChanged(Longint c, Longint r) {
@@ -178,7 +186,7 @@ void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) 
   if (cell == nullptr) return;
   cell->Formula = CutText(Text);
   cell->Modified = true;
-  NoteCellChanged(ACol, ARow);
+  NoteEntryWritten(ACol, ARow);
   SetCells(ACol, ARow, cell->Formula);
   // Computes this cell only: cells that refer to it keep their values until a sweep.
   CalculateCell(ACol, ARow);

@@ -80,6 +80,8 @@ struct TLineCache {
 
 class TRecalcState {
  public:
+  // Whether anything is tracked (until a Reset).
+  bool Built() const { return built_; }
   // Whether the state describes the grid of this shape and settings.
   bool Tracks(const TShape& shape) const { return built_ && shape == shape_; }
   // Forgets everything; nothing is tracked until the next Prepare.
@@ -93,6 +95,10 @@ class TRecalcState {
   // --- changes
   // The text, format, type or entry of the cell changed.
   void NoteChanged(CellKey cell, Longint col, Longint row);
+  // The cell was given an entry outside its own computation: a sweep must visit it.
+  void NoteEntry(CellKey cell) {
+    if (built_) EntryFor(cell);
+  }
 
   // --- one computation (nested ones each have their own frame)
   void Begin(CellKey cell);

@@ -108,7 +108,7 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
   // evaluator has to compute is computed each time, and ends the use of the cache.
   const Longint length = AlongColumn ? RowCount() : ColCount();
   recalc_detail::TLineCache* cache = nullptr;
-  if (From >= 0 && From <= To && To < length && FRecalc->Tracks(RecalcShape()) &&
+  if (From >= 0 && From <= To && To < length && FRecalc->Built() && FRecalc->Tracks(RecalcShape()) &&
       !FRecalc->SettingsChanged())
     cache = FRecalc->Line(Line, AlongColumn, length);
 

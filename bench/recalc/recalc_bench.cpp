@@ -1,9 +1,13 @@
 // Recalculation benchmarks.
 //
-//   BM_Recalculate     one Recalculate of a sheet of N rows: column a holds 1..N,
+// Both sweeps compute every cell (RecalculateAll): the whole-sheet work the comparison
+// engine's rebuildAndRecalculate does. bench/interactive measures the sweep that
+// passes over what did not change.
+//
+//   BM_Recalculate     one RecalculateAll of a sheet of N rows: column a holds 1..N,
 //                      column b =a{r}*2+1 in every row, and c{N+1} @sum(a1.aN);
 //                      with and without the message-loop turn of each evaluation.
-//   BM_EmptySweep      one Recalculate of a 1000 x 1000 sheet without any entry;
+//   BM_EmptySweep      one RecalculateAll of a 1000 x 1000 sheet without any entry;
 //                      the "per_cell" counter is the time per cell.
 //   BM_ReadStore       the baseline for it: reading every cell's record and text.
 //
@@ -66,7 +70,7 @@ void BM_Recalculate(benchmark::State& state) {
   TCalcora& grid = FormulaSheet(n);
   const calcora::MessageLoopHook appHook = calcora::GetMessageLoopHook();
   if (state.range(1) == 0) calcora::SetMessageLoopHook(nullptr);
-  for (auto _ : state) grid.Recalculate();
+  for (auto _ : state) grid.RecalculateAll();
   calcora::SetMessageLoopHook(appHook);
   if (!SheetIsRight(grid, n)) state.SkipWithError("wrong results after the sweep");
   state.counters["cells"] = static_cast<double>(3 * n + 1);
@@ -91,7 +95,7 @@ void PerCellCounter(benchmark::State& state) {
 
 void BM_EmptySweep(benchmark::State& state) {
   TCalcora& grid = EmptySheet();
-  for (auto _ : state) grid.Recalculate();
+  for (auto _ : state) grid.RecalculateAll();
   PerCellCounter(state);
 }
 BENCHMARK(BM_EmptySweep)->Unit(benchmark::kMillisecond);

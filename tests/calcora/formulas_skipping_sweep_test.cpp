@@ -14,6 +14,7 @@
 #include "runtime/convert.h"
 #include "runtime/errors.h"
 #include "runtime/format_settings.h"
+#include "runtime/message_loop.h"
 
 namespace calcora {
 
@@ -45,7 +46,10 @@ struct LoggedGrid {
     grid->OnCellEntryError = [this](Longint c, Longint r, Tctype type, const std::string& text,
                                     std::string& reply) {
       log.push_back("error " + Where(c, r) + " " + std::to_string(type) + " " + text);
-      if (Hash(c, r, text) % 5 == 0) reply = "fixed";
+      const unsigned h = Hash(c, r, text);
+      if (h % 5 == 0) reply = "fixed";
+      // A handler that writes another cell in the middle of a sweep.
+      if (h % 7 == 0) grid->SetCells(1 + static_cast<Longint>(h % (kCols - 1)), 1 + (h / 7) % (kRows - 1), "7");
     };
     grid->OnCellTypeViol = [this](Longint c, Longint r, Tctype type, Tctype entry,
                                   const std::string& text, std::string& reply, bool& change) {
@@ -155,6 +159,7 @@ struct Edit {
       case 4: g.SetShowZeros(!g.ShowZeros()); break;
       case 5: g.SetCalcOrder(g.CalcOrder() == coRows ? coCols : coRows); break;
       case 6: g.SetCells(C, R, Text); break;  // host code writing a shown text
+      case 8: Number % 2 ? g.MoveRow(R, R2) : g.MoveColumn(C, C2); break;
       default: g.Recalculate(); break;
     }
   }
@@ -163,7 +168,7 @@ struct Edit {
 Edit RandomEdit(EntryMaker& m) {
   Edit e;
   const int roll = m.Pick(20);
-  e.Kind = roll < 8 ? 0 : roll < 12 ? 1 : roll < 13 ? 2 : roll < 14 ? 3 : roll < 15 ? 4 : roll < 16 ? 5 : roll < 17 ? 6 : 7;
+  e.Kind = roll < 8 ? 0 : roll < 12 ? 1 : roll < 13 ? 2 : roll < 14 ? 3 : roll < 15 ? 4 : roll < 16 ? 5 : roll < 17 ? 6 : roll < 18 ? 8 : 7;
   e.C = m.Col();
   e.R = m.Row();
   e.C2 = m.Col();
@@ -171,6 +176,16 @@ Edit RandomEdit(EntryMaker& m) {
   e.Text = m.Entry();
   e.Number = m.Pick(1000);
   return e;
+}
+
+// The two logs from the first event where they part.
+std::string Divergence(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  std::string out = "first difference at event " + std::to_string(i) + "\n";
+  for (std::size_t k = i; k < std::min(a.size(), i + 6); ++k) out += "  skipping: " + a[k] + "\n";
+  for (std::size_t k = i; k < std::min(b.size(), i + 6); ++k) out += "  plain:    " + b[k] + "\n";
+  return out;
 }
 
 class SkippingSweep : public ::testing::TestWithParam<unsigned> {
@@ -206,12 +221,70 @@ TEST_P(SkippingSweep, GivesThePlainSweepsResultsAndEvents) {
       for (const std::string& d : done) h += d + "\n";
       return h;
     };
-    ASSERT_EQ(fast.log, plain.log) << "after edits:\n" << history();
+    ASSERT_EQ(fast.log, plain.log) << "after edits:\n" << history() << Divergence(fast.log, plain.log);
     ASSERT_EQ(fast.Sheet(), plain.Sheet()) << "after edits:\n" << history();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SkippingSweep, ::testing::Range(1u, 41u));
+
+// The evaluator gives the message loop a turn after each evaluation: counting turns
+// counts the formulas a sweep computes.
+int g_turns = 0;
+void CountTurn() { ++g_turns; }
+
+class SweepWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    EntryRefused = EvalFailed = Recalculating = DeletingColumn = false;
+    saved = GetMessageLoopHook();
+    grid->SetColCount(3);
+    grid->SetRowCount(kFormulas + 1);
+    grid->HandleNeeded();
+    for (Longint r = 1; r <= kFormulas; ++r) {
+      grid->SetCellText(1, r, std::to_string(r));
+      grid->SetCellText(2, r, "=a" + std::to_string(r) + "*2");
+    }
+    grid->Recalculate();
+    SetMessageLoopHook(&CountTurn);
+    g_turns = 0;
+  }
+  void TearDown() override { SetMessageLoopHook(saved); }
+  static constexpr Longint kFormulas = 640;
+  MessageLoopHook saved = nullptr;
+  std::unique_ptr<TCalcora> grid = std::make_unique<TCalcora>();
+};
+
+TEST_F(SweepWork, ASweepComputesWhatAChangeReachesAndStillTurnsTheLoop) {
+  grid->SetCellText(1, 300, "1000");
+  grid->Recalculate();
+  EXPECT_EQ(grid->Cells(2, 300), "2,000.00");
+  // One formula computed; the 639 passed over still give the loop a turn now and then.
+  EXPECT_GE(g_turns, 1 + 639 / 64);
+  EXPECT_LT(g_turns, 1 + 639 / 64 + 4);
+
+  g_turns = 0;
+  grid->RecalculateAll();
+  EXPECT_EQ(g_turns, kFormulas);
+}
+
+// A handler that runs a sweep of its own and changes a cell that a later formula
+// reads: the outer sweep goes on, and the later formula sees the change.
+TEST_F(SweepWork, AHandlersChangeMidSweepReachesTheFormulasAfterIt) {
+  grid->SetCellText(1, 5, "=1/0");  // fails in every sweep
+  grid->SetCellText(1, 400, "");    // no entry: a sweep leaves its shown text alone
+  int calls = 0;
+  grid->OnCellEntryError = [&](Longint, Longint, Tctype, const std::string&, std::string&) {
+    if (++calls > 1) return;
+    grid->Recalculate();
+    grid->SetCells(1, 400, "3");
+  };
+  grid->Recalculate();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(grid->Cells(2, 400), "6.00");
+  EXPECT_FALSE(Recalculating);
+}
 
 }  // namespace
 }  // namespace testing
