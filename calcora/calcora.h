@@ -215,6 +215,8 @@ class TCalcora : public TStringGrid {
   // (a replacement, SetCellText): the sweeps visit the cell from now on.
   void NoteEntryWritten(Longint Col, Longint Row);
   recalc_detail::TShape RecalcShape() const;
+  // Recalculate and RecalculateAll: the skipping sweep, or every cell computed.
+  void Sweep(bool EveryCell);
   // The plain sweep from (Col, Row) on, in CalcOrder, reading the counts at each step.
   void SweepFrom(Longint Col, Longint Row);
   void SkippingSweep();

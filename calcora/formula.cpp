@@ -264,6 +264,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
                        static_cast<recalc_detail::CellKey>(ColCount()) +
                    static_cast<recalc_detail::CellKey>(ACol));
   const bool computed = ComputeEntry(ACol, ARow, source);
+  if (!tracked) return;
   const TCell* after = Cell(ACol, ARow);
   // Settled: computing it again from its Formula repeats this result exactly. Dates
   // and times are not (their check reads the calendar); the current cell is not (its

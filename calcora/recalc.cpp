@@ -78,7 +78,11 @@ void TCalcora::TextsChanged(Longint c, Longint r) {
 // 2. Recalculate
 // ---------------------------------------------------------------------------
 
-void TCalcora::Recalculate() {
+void TCalcora::Recalculate() { Sweep(FPlainSweeps); }
+
+void TCalcora::RecalculateAll() { Sweep(true); }
+
+void TCalcora::Sweep(bool EveryCell) {
   // A pending entry in the selected cell is taken from its shown text first.
   CalculateCell(Col(), Row());
 
@@ -90,25 +94,15 @@ void TCalcora::Recalculate() {
   } restore;
   Recalculating = true;
 
-  if (FPlainSweeps) FRecalc->Reset();
-  if (FPlainSweeps || FSweeping > 0) {
-    // A sweep started from a handler inside a sweep computes every cell.
+  // Computing every cell drops what was known of them: a host may have written
+  // records directly. A sweep started from a handler inside a sweep computes every
+  // cell too, leaving what is known to the sweep that runs.
+  if (EveryCell) FRecalc->Reset();
+  if (EveryCell || FSweeping > 0) {
     SweepFrom(FixedCols(), FixedRows());
     return;
   }
   SkippingSweep();
-}
-
-void TCalcora::RecalculateAll() {
-  CalculateCell(Col(), Row());
-  struct RestoreFlag {
-    bool Saved = Recalculating;
-    ~RestoreFlag() { Recalculating = Saved; }
-  } restore;
-  Recalculating = true;
-  // What was known of the cells is dropped: a host may have written records directly.
-  FRecalc->Reset();
-  SweepFrom(FixedCols(), FixedRows());
 }
 
 void TCalcora::SweepFrom(Longint Col, Longint Row) {

@@ -128,21 +128,25 @@ TEST_P(ScrollPixels, AScrollStepShowsWhatAWholeRepaintDraws) {
 TEST_P(ScrollPixels, ASizeChangeRepaintsFromItsColumnOrRowOn) {
   const View& v = GetParam();
   const Longint col = v.FixedCols + 2, row = v.FixedRows + 3;
-  const TRect colRect = grid->CellRect(col, row);
-  {
+  const TRect cell = grid->CellRect(col, row);
+  const int w = grid->viewport()->width(), h = grid->viewport()->height();
+  struct Change {
+    const char* Name;
+    std::function<void()> Act;
+    long long MostArea;  // the view from the changed column (row) on
+  };
+  const Change changes[] = {
+      {"column width", [&] { grid->SetColWidths(col, 120); },
+       static_cast<long long>(w - cell.Left) * h},
+      {"row height", [&] { grid->SetRowHeights(row, 10); },
+       static_cast<long long>(h - cell.Top) * w},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.Name);
     PaintWatch watch(grid->viewport());
-    grid->SetColWidths(col, 120);
+    change.Act();
     Settle();
-    EXPECT_LE(watch.Area, static_cast<long long>(grid->viewport()->width() - colRect.Left) *
-                              grid->viewport()->height());
-    EXPECT_TRUE(Shown() == RepaintedWhole());
-  }
-  {
-    PaintWatch watch(grid->viewport());
-    grid->SetRowHeights(row, 10);
-    Settle();
-    EXPECT_LE(watch.Area, static_cast<long long>(grid->viewport()->height() - colRect.Top) *
-                              grid->viewport()->width());
+    EXPECT_LE(watch.Area, change.MostArea);
     EXPECT_TRUE(Shown() == RepaintedWhole());
   }
 }
