@@ -204,15 +204,19 @@ class TCalcora : public TStringGrid {
   void SetVersionProperty(const QString&) { FVersion = "3.1"; }
 
   void BuildCells();
-  // Every structure change (records moved, inserted or deleted, counts changed) calls
-  // this: the sweep then forgets what it knew of each cell's last computation and
-  // finds the cells holding entries again. Cheap; safe to call at any time, also
-  // from inside a computation or a sweep.
+  // What the skipping sweep relies on (recalc.cpp). Grid code that changes records
+  // outside CalculateCell tells it with one of these three:
+  // - InvalidateRecalc: records moved, inserted or deleted (a change of the counts or
+  //   the store, and the base grid's row and column moves, call it by themselves). The
+  //   sweep then forgets what it knew of each cell's last computation and finds the
+  //   cells holding entries again. Cheap; safe at any time, also inside a computation
+  //   or a sweep.
+  // - NoteEntryWritten: a cell's Formula or CellValue was written (a replacement, a
+  //   control's value): the sweeps visit it from now on, and what read it is computed.
+  // - NoteCellChanged: a cell's format, type or Modified flag changed (text changes
+  //   come from the base grid by themselves).
   void InvalidateRecalc();
-  // The cell's text, entry, format or type changed: what read it becomes a candidate.
   void NoteCellChanged(Longint Col, Longint Row);
-  // The same, for a Formula or CellValue written outside the cell's own computation
-  // (a replacement, SetCellText): the sweeps visit the cell from now on.
   void NoteEntryWritten(Longint Col, Longint Row);
   recalc_detail::TShape RecalcShape() const;
   // Recalculate and RecalculateAll: the skipping sweep, or every cell computed.
