@@ -111,7 +111,7 @@ class EntryMaker {
     switch (Pick(14)) {
       case 0: return std::to_string(Pick(200) - 50);
       case 1: return "1,234.5";
-      case 2: return Pick(2) ? "0" : "$7.25";
+      case 2: return Pick(3) == 0 ? "0" : Pick(2) ? "$7.25" : "1'234";
       case 3: return Pick(2) ? "abc" : "Hello, world";
       case 4:
       case 5:
@@ -160,6 +160,7 @@ struct Edit {
       case 5: g.SetCalcOrder(g.CalcOrder() == coRows ? coCols : coRows); break;
       case 6: g.SetCells(C, R, Text); break;  // host code writing a shown text
       case 8: Number % 2 ? g.MoveRow(R, R2) : g.MoveColumn(C, C2); break;
+      case 9: Settings().ThousandSeparator = Number % 2 ? "," : "'"; break;  // program-wide
       default: g.Recalculate(); break;
     }
   }
@@ -167,8 +168,8 @@ struct Edit {
 
 Edit RandomEdit(EntryMaker& m) {
   Edit e;
-  const int roll = m.Pick(20);
-  e.Kind = roll < 8 ? 0 : roll < 12 ? 1 : roll < 13 ? 2 : roll < 14 ? 3 : roll < 15 ? 4 : roll < 16 ? 5 : roll < 17 ? 6 : roll < 18 ? 8 : 7;
+  const int roll = m.Pick(21);
+  e.Kind = roll < 8 ? 0 : roll < 12 ? 1 : roll < 13 ? 2 : roll < 14 ? 3 : roll < 15 ? 4 : roll < 16 ? 5 : roll < 17 ? 6 : roll < 18 ? 8 : roll < 19 ? 9 : 7;
   e.C = m.Col();
   e.R = m.Row();
   e.C2 = m.Col();
