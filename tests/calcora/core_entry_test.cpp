@@ -262,5 +262,58 @@ TEST_F(CellEntry, AFailedEntryStaysOnShowAndIsComputedAgainWhenNextLeft) {
   }
 }
 
+// Makes `event` a handler that clears its own event while it runs and then still reads
+// what it captured, as `OnCellExit = [g, note] { g->OnCellExit = nullptr; use(note); }`.
+template <typename Event>
+void ClearsItselfWhileRunning(Event& event, std::string& seen) {
+  event = [&event, &seen, note = std::string(40, 'n')](auto&&...) {
+    event = nullptr;
+    seen = note;
+  };
+}
+
+TEST_F(CellEntry, AHandlerThatClearsItsOwnEventRunsToItsEnd) {
+  struct Case {
+    const char* event;
+    void (*install)(TCalcora&, std::string& seen);
+    const char* typed = "";
+    Qt::Key key = Qt::Key_Down;
+  };
+  for (const Case& c : {
+           Case{.event = "OnRowExit",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnRowExit, s); }},
+           Case{.event = "OnRowEnter",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnRowEnter, s); }},
+           Case{.event = "OnColExit",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnColExit, s); },
+                .key = Qt::Key_Right},
+           Case{.event = "OnColEnter",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnColEnter, s); },
+                .key = Qt::Key_Right},
+           Case{.event = "OnCellExit",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellExit, s); }},
+           Case{.event = "OnCellEnter",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellEnter, s); }},
+           Case{.event = "OnCellEntryError",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellEntryError, s); },
+                .typed = "=1/0"},
+           Case{.event = "OnCellTypeViol",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellTypeViol, s); },
+                .typed = "abc"},
+       }) {
+    SCOPED_TRACE(c.event);
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+    std::string seen;
+    c.install(*grid, seen);
+    Type(*grid, c.typed);
+    Press(*grid, c.key);
+    EXPECT_EQ(seen, std::string(40, 'n'));
+    Press(*grid, Qt::Key_Escape);
+  }
+  EXPECT_FALSE(grid->OnRowExit || grid->OnRowEnter || grid->OnColExit || grid->OnColEnter ||
+               grid->OnCellExit || grid->OnCellEnter || grid->OnCellEntryError ||
+               grid->OnCellTypeViol);
+}
+
 }  // namespace
 }  // namespace calcora
