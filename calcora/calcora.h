@@ -197,6 +197,9 @@ class TCalcora : public TStringGrid {
   // coordinates of the grid's parent (where the controls live).
   void PlaceCellControls(const TCell& cell);
   TRect CellRectInParent(Longint Col, Longint Row) const;
+  // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
+  // outline; may raise (DrawCell swallows it).
+  void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);

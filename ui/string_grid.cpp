@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "runtime/text.h"
+#include "ui/events.h"
 #include "ui/inplace_edit.h"
 #include "ui/string_grid_p.h"
 
@@ -352,6 +353,11 @@ void TStringGrid::CreateWnd() {}
 void TStringGrid::Loaded() {}
 
 void TStringGrid::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) {
+  DefaultDrawCell(ACol, ARow, ARect);
+  Fire(OnDrawCell, ACol, ARow, ARect, AState);
+}
+
+void TStringGrid::DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect) {
   if (d->defaultDrawing) {
     // TextRect fills its clip box with the brush, so a cell with text is filled once.
     TCanvas& canvas = d->canvas;
@@ -363,7 +369,6 @@ void TStringGrid::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGrid
       canvas.TextRect(ARect, ARect.Left + 2, top, text);
     }
   }
-  if (OnDrawCell) OnDrawCell(ACol, ARow, ARect, AState);
 }
 
 bool TStringGrid::SelectCell(Longint ACol, Longint ARow) {
