@@ -166,6 +166,7 @@ int TStringGrid::FixedRows() const { return d->fixedRows; }
 void TStringGrid::SetColCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == ColCount()) return;
+  SizeChanging(n, RowCount());
   if (n < ColCount()) {
     for (auto& row : d->texts)
       if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
@@ -178,6 +179,7 @@ void TStringGrid::SetColCount(Longint n) {
 void TStringGrid::SetRowCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == RowCount()) return;
+  SizeChanging(ColCount(), n);
   d->texts.resize(static_cast<std::size_t>(n));
   d->rows.SetCount(n);
   d->ClampToCounts();
@@ -391,6 +393,7 @@ void TStringGrid::ColumnMoved(Longint FromIndex, Longint ToIndex) {
   if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex) && OnColumnMoved) OnColumnMoved(FromIndex, ToIndex);
 }
 
+void TStringGrid::SizeChanging(Longint, Longint) {}
 void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}
 

@@ -200,6 +200,9 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
   virtual void ColumnMoved(Longint FromIndex, Longint ToIndex);
+  // Asked before ColCount or RowCount changes, with the counts the grid would then
+  // have; raising an error refuses the change, and every count stays. Base: nothing.
+  virtual void SizeChanging(Longint NewColCount, Longint NewRowCount);
   // After sizes changed; the grid has already updated its scroll range, the editor and
   // the repaint when these run, so cell rectangles are current. Base: nothing.
   virtual void ColWidthsChanged();
