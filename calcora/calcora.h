@@ -116,8 +116,8 @@ class TCalcora : public TStringGrid {
     return std::int64_t{Row} * ColCount() + Col;
   }
   // The most cells a sheet may have: as many records as the computer's physical
-  // memory holds. A count change beyond it raises EOutOfMemory naming the cell count
-  // and leaves the grid at its size.
+  // memory holds (and at most the largest Longint). A count change beyond it raises
+  // EOutOfMemory naming the cell count and leaves the grid at its size.
   static std::int64_t MaxCellCount();
   // The record of (Col, Row), or nullptr when the index lies outside the store or
   // the column outside 0..ColCount-1.

@@ -96,7 +96,10 @@ EOutOfMemory SheetTooLarge(Longint cols, Longint rows) {
 }  // namespace
 
 std::int64_t TCalcora::MaxCellCount() {
-  static const std::int64_t max = PhysicalMemory() / static_cast<std::int64_t>(sizeof(TCell));
+  // No more than CellCount can count, either.
+  static const std::int64_t max =
+      std::min<std::int64_t>(PhysicalMemory() / static_cast<std::int64_t>(sizeof(TCell)),
+                             std::numeric_limits<Longint>::max());
   return max;
 }
 
