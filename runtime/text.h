@@ -1,5 +1,7 @@
 // Texts of at most 255 characters. Texts are UTF-8; a character is a code point,
-// and a cut never splits one.
+// and a cut never splits one. A byte that is not part of a well-formed UTF-8 sequence
+// counts as one character of its own (and is kept as it is), so 255 characters are
+// at most 1020 bytes whatever the text holds.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +12,7 @@ namespace calcora {
 
 inline constexpr std::size_t MaxTextLength = 255;  // characters (code points)
 
-// The byte length of the longest prefix of `text` holding at most `maxChars` code points.
+// The byte length of the longest prefix of `text` holding at most `maxChars` characters.
 std::size_t CutLength(std::string_view text, std::size_t maxChars = MaxTextLength);
 
 // The first character (code point) of `text`; empty for an empty text.
