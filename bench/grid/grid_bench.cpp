@@ -11,9 +11,9 @@
 #include <malloc.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTableWidget>
 #include <algorithm>
 #include <chrono>

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -151,6 +152,30 @@ TEST_F(NumberReading, GeneratedNumbersOfEveryLengthAgreeWithTheStandardConversio
       ExpectRead(&TryStrToFloat, Replaced(text, '.', "\u066B"), ok, want, "float, U+066B");
       ResetSettings();
     }
+  }
+}
+
+// Binary fractions have finite decimal expansions: written out exactly (with zeros
+// padded before and after, up to the cut), each must read back as the very same value,
+// on the fast path (few digits) and on the long one alike.
+TEST_F(NumberReading, ExactDecimalExpansionsReadBackExactly) {
+  std::mt19937_64 rng(64);
+  for (int round = 0; round < 20000; ++round) {
+    const int bits = 1 + static_cast<int>(rng() % 64);
+    const std::uint64_t mantissa = rng() >> (64 - bits);
+    const int fractionBits = static_cast<int>(rng() % 80);
+    const long double value = std::ldexp(static_cast<long double>(mantissa), -fractionBits);
+    char digits[200];
+    std::snprintf(digits, sizeof digits, "%.*Lf", fractionBits, value);  // exact
+    std::string text = digits;
+    const std::size_t room = MaxTextLength - 1 - text.size();
+    text.insert(0, rng() % (room / 2 + 1), '0');
+    if (text.find('.') == std::string::npos) text += '.';
+    text.append(rng() % (MaxTextLength - text.size()), '0');
+    const bool negative = rng() % 2;
+    if (negative) text.insert(0, 1, '-');
+    ASSERT_LE(text.size(), MaxTextLength);
+    ExpectRead(&TryPlainNumber, text, true, negative ? -value : value, "plain");
   }
 }
 
