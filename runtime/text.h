@@ -12,7 +12,7 @@ namespace calcora {
 
 inline constexpr std::size_t MaxTextLength = 255;  // characters (code points)
 
-// The byte length of the longest prefix of `text` holding at most `maxChars` characters.
+// The byte length of the longest prefix of `text` holding at most `maxChars` code points.
 std::size_t CutLength(std::string_view text, std::size_t maxChars = MaxTextLength);
 
 // The first character (code point) of `text`; empty for an empty text.
