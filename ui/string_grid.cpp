@@ -152,16 +152,14 @@ void TStringGrid::SetFont(const TFont& font) {
 }
 
 void TStringGrid::changeEvent(QEvent* event) {
-  Guard([&] {
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange && !d->settingFont) {
-      // The font was set through Qt (a stored form, a style sheet): follow it.
-      d->font = TFont::FromQFont(QWidget::font(), d->font.Color());
-      d->canvas.Font = d->font;
-      if (d->editor) d->editor->setFont(QWidget::font());
-      viewport()->update();
-    }
-  });
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange && !d->settingFont) {
+    // The font was set through Qt (a stored form, a style sheet): follow it.
+    d->font = TFont::FromQFont(QWidget::font(), d->font.Color());
+    d->canvas.Font = d->font;
+    if (d->editor) d->editor->setFont(QWidget::font());
+    viewport()->update();
+  }
 }
 
 // ===== 3. counts and fixed counts

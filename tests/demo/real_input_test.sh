@@ -38,7 +38,7 @@ unset WAYLAND_DISPLAY
 demo_pid=$!
 window=$(timeout 120 xdotool search --sync --onlyvisible --name "TCalcora Component Demo" | head -1)
 [ -n "$window" ] || fail "no demo window within 120 s"
-xdotool windowfocus --sync "$window" || fail "cannot focus the demo window"
+timeout 60 xdotool windowfocus --sync "$window" || fail "cannot focus the demo window"
 sleep 1  # the first paint and the focus settle
 
 alive() { kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended while: $1"; }
