@@ -33,15 +33,25 @@ class EventsTest : public GridFixture {
     Deliver(receiver, QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
   }
   void ClickViewport(Longint c, Longint r) {
-    const QPointF at = Center(c, r);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-      grid->DeliverToViewport(std::make_unique<QMouseEvent>(type, at, grid->viewport()->mapToGlobal(at),
-                                                            Qt::LeftButton,
-                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                            Qt::NoModifier).get());
+    const QPointF at = Center(c, r), global = grid->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {});
+    grid->DeliverToViewport(&press);
+    grid->DeliverToViewport(&release);
   }
 
-  // A long text lives on the heap: a handler freed while it runs reads freed memory.
+  // Sets `event` to a handler that clears it, then copies `note` (a long text, on the
+  // heap) into `seen`: a handler freed while it runs reads freed memory. Answers
+  // whether the event is empty afterwards.
+  template <typename Event>
+  std::function<bool()> SelfClearing(Event& event) {
+    event = [this, &event, n = note](auto&&...) {
+      event = nullptr;
+      seen = n;
+    };
+    return [&event] { return !event; };
+  }
+
   const std::string note = std::string(64, 'n');
   std::string seen;
 };
@@ -50,51 +60,34 @@ TEST_F(EventsTest, AHandlerMayClearItsOwnEventWhileItRuns) {
   grid->SetOptions(grid->Options() | goEditing | goRowMoving | goColMoving);
   struct TCase {
     const char* name;
-    std::function<void()> arm;      // a handler that clears itself, then reads `note`
-    std::function<void()> trigger;  // what a user or the program does
-    std::function<bool()> cleared;
+    std::function<std::function<bool()>()> arm;  // sets the event to clear itself
+    std::function<void()> trigger;               // what a user or the program does
   };
   const TCase cases[] = {
-      {.name = "OnKeyPress",
-       .arm = [this] { grid->OnKeyPress = [this, n = note](char32_t&) { grid->OnKeyPress = nullptr; seen = n; }; },
-       .trigger = [this] { Type("a"); },
-       .cleared = [this] { return !grid->OnKeyPress; }},
-      {.name = "OnClick by mouse",
-       .arm = [this] { grid->OnClick = [this, n = note] { grid->OnClick = nullptr; seen = n; }; },
-       .trigger = [this] { Click(2, 2); },
-       .cleared = [this] { return !grid->OnClick; }},
-      {.name = "OnClick by keyboard",
-       .arm = [this] { grid->OnClick = [this, n = note] { grid->OnClick = nullptr; seen = n; }; },
-       .trigger = [this] { Key(Qt::Key_Down); },
-       .cleared = [this] { return !grid->OnClick; }},
-      {.name = "OnSelectCell",
-       .arm = [this] { grid->OnSelectCell = [this, n = note](Longint, Longint, bool&) { grid->OnSelectCell = nullptr; seen = n; }; },
-       .trigger = [this] { grid->MoveCurrent(3, 3); },
-       .cleared = [this] { return !grid->OnSelectCell; }},
-      {.name = "OnTopLeftChanged",
-       .arm = [this] { grid->OnTopLeftChanged = [this, n = note] { grid->OnTopLeftChanged = nullptr; seen = n; }; },
-       .trigger = [this] { grid->SetTopRow(3); },
-       .cleared = [this] { return !grid->OnTopLeftChanged; }},
-      {.name = "OnDrawCell",
-       .arm = [this] { grid->OnDrawCell = [this, n = note](Longint, Longint, const TRect&, TGridDrawState) { grid->OnDrawCell = nullptr; seen = n; }; },
-       .trigger = [this] { grid->viewport()->repaint(); },
-       .cleared = [this] { return !grid->OnDrawCell; }},
-      {.name = "OnRowMoved",
-       .arm = [this] { grid->OnRowMoved = [this, n = note](Longint, Longint) { grid->OnRowMoved = nullptr; seen = n; }; },
-       .trigger = [this] { grid->MoveRow(1, 2); },
-       .cleared = [this] { return !grid->OnRowMoved; }},
-      {.name = "OnColumnMoved",
-       .arm = [this] { grid->OnColumnMoved = [this, n = note](Longint, Longint) { grid->OnColumnMoved = nullptr; seen = n; }; },
-       .trigger = [this] { grid->MoveColumn(1, 2); },
-       .cleared = [this] { return !grid->OnColumnMoved; }},
+      {.name = "OnKeyPress", .arm = [this] { return SelfClearing(grid->OnKeyPress); },
+       .trigger = [this] { Type("a"); }},
+      {.name = "OnClick by mouse", .arm = [this] { return SelfClearing(grid->OnClick); },
+       .trigger = [this] { Click(2, 2); }},
+      {.name = "OnClick by keyboard", .arm = [this] { return SelfClearing(grid->OnClick); },
+       .trigger = [this] { Key(Qt::Key_Down); }},
+      {.name = "OnSelectCell", .arm = [this] { return SelfClearing(grid->OnSelectCell); },
+       .trigger = [this] { grid->MoveCurrent(3, 3); }},
+      {.name = "OnTopLeftChanged", .arm = [this] { return SelfClearing(grid->OnTopLeftChanged); },
+       .trigger = [this] { grid->SetTopRow(3); }},
+      {.name = "OnDrawCell", .arm = [this] { return SelfClearing(grid->OnDrawCell); },
+       .trigger = [this] { grid->viewport()->repaint(); }},
+      {.name = "OnRowMoved", .arm = [this] { return SelfClearing(grid->OnRowMoved); },
+       .trigger = [this] { grid->MoveRow(1, 2); }},
+      {.name = "OnColumnMoved", .arm = [this] { return SelfClearing(grid->OnColumnMoved); },
+       .trigger = [this] { grid->MoveColumn(1, 2); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     seen.clear();
-    c.arm();
+    const std::function<bool()> cleared = c.arm();
     c.trigger();
     EXPECT_EQ(seen, note);
-    EXPECT_TRUE(c.cleared());
+    EXPECT_TRUE(cleared());
   }
 }
 
@@ -103,26 +96,29 @@ TEST_F(EventsTest, AControlsHandlerMayClearItsOwnEventWhileItRuns) {
   TButton button(&window);
   TSpinEdit spin(&window);
   TMenuItem item(&window);
-  button.OnClick = [&, n = note] { button.OnClick = nullptr; seen = n; };
-  button.click();
-  EXPECT_EQ(seen, note);
-  seen.clear();
-  spin.OnChange = [&, n = note] { spin.OnChange = nullptr; seen = n; };
-  spin.SetValue(4);
-  EXPECT_EQ(seen, note);
-  seen.clear();
-  item.OnClick = [&, n = note] { item.OnClick = nullptr; seen = n; };
-  item.trigger();
-  EXPECT_EQ(seen, note);
-  seen.clear();
-  button.OnEnter = [&, n = note] { button.OnEnter = nullptr; seen = n; };
-  Deliver(&button, QFocusEvent(QEvent::FocusIn, Qt::TabFocusReason));
-  EXPECT_EQ(seen, note);
-  seen.clear();
-  button.OnExit = [&, n = note] { button.OnExit = nullptr; seen = n; };
-  Deliver(&button, QFocusEvent(QEvent::FocusOut, Qt::TabFocusReason));
-  EXPECT_EQ(seen, note);
-  EXPECT_FALSE(button.OnClick || button.OnEnter || button.OnExit || spin.OnChange || item.OnClick);
+  struct TCase {
+    const char* name;
+    std::function<bool()> cleared;
+    std::function<void()> trigger;
+  };
+  const TCase cases[] = {
+      {.name = "a button's OnClick", .cleared = SelfClearing(button.OnClick),
+       .trigger = [&] { button.click(); }},
+      {.name = "OnEnter", .cleared = SelfClearing(button.OnEnter),
+       .trigger = [&] { Deliver(&button, QFocusEvent(QEvent::FocusIn, Qt::TabFocusReason)); }},
+      {.name = "OnExit", .cleared = SelfClearing(button.OnExit),
+       .trigger = [&] { Deliver(&button, QFocusEvent(QEvent::FocusOut, Qt::TabFocusReason)); }},
+      {.name = "OnChange", .cleared = SelfClearing(spin.OnChange), .trigger = [&] { spin.SetValue(4); }},
+      {.name = "a menu item's OnClick", .cleared = SelfClearing(item.OnClick),
+       .trigger = [&] { item.trigger(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    c.trigger();
+    EXPECT_EQ(seen, note);
+    EXPECT_TRUE(c.cleared());
+  }
 }
 
 TEST_F(EventsTest, AnErrorInAHandlerStopsInOurCodeAndIsShown) {

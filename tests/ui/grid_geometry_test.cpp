@@ -178,7 +178,9 @@ TEST_F(GeometryTest, SizesNearTheIntLimitPaintScrollAndHitTest) {
          g.SetColWidths(0, 30);
          g.SetRowHeights(0, 20);
        }},
-      {.name = "the line width", .apply = [](TProbeGrid& g) { g.SetGridLineWidth(top); }, .cellsInView = false},
+      {.name = "the line width",
+       .apply = [](TProbeGrid& g) { g.SetGridLineWidth(top); },
+       .cellsInView = false},
       {.name = "everything",
        .apply = [](TProbeGrid& g) {
          g.SetGridLineWidth(top);
