@@ -22,6 +22,7 @@
 
 #include "runtime/text.h"
 #include "ui/events.h"
+#include "ui/guard.h"
 #include "ui/inplace_edit.h"
 #include "ui/string_grid_p.h"
 
@@ -53,8 +54,10 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
 
   d->autoScroll.setInterval(60);
   connect(&d->autoScroll, &QTimer::timeout, this, [this] {
-    d->ScrollTowards(d->lastMouse);
-    d->DragTo(d->lastMouse);
+    Guard([this] {
+      d->ScrollTowards(d->lastMouse);
+      d->DragTo(d->lastMouse);
+    });
   });
   // OnExit: focus went from the grid or its editor to another widget of the program
   // (not merely to another window or application).
@@ -63,7 +66,7 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
                             auto inside = [this](QWidget* w) {
                               return w && (w == this || isAncestorOf(w));
                             };
-                            if (inside(old) && now && !inside(now) && OnExit) OnExit();
+                            if (inside(old) && now && !inside(now)) Guard([this] { Fire(OnExit); });
                           });
 }
 
@@ -90,18 +93,21 @@ void TStringGrid::RecreateWnd() {
 }
 
 void TStringGrid::showEvent(QShowEvent* event) {
-  QAbstractScrollArea::showEvent(event);
-  HandleNeeded();
-  d->LayoutChanged();
+  Guard([&] {
+    QAbstractScrollArea::showEvent(event);
+    HandleNeeded();
+    d->LayoutChanged();
+  });
 }
 
 QSize TStringGrid::sizeHint() const {
-  const auto cap = [](std::int64_t total, int limit) {
-    return static_cast<int>(std::min<std::int64_t>(total, limit));
+  // Five columns and ten rows at most, and never more than a widget can be.
+  const auto cap = [](std::int64_t total, std::int64_t limit, int bar) {
+    return static_cast<int>(std::min<std::int64_t>(std::min(total, limit) + bar, QWIDGETSIZE_MAX));
   };
-  return {cap(d->cols.Total(), 5 * DefaultColWidth()) + verticalScrollBar()->sizeHint().width(),
-          cap(d->rows.Total(), 10 * DefaultRowHeight()) +
-              horizontalScrollBar()->sizeHint().height()};
+  return {cap(d->cols.Total(), std::int64_t{5} * DefaultColWidth(), verticalScrollBar()->sizeHint().width()),
+          cap(d->rows.Total(), std::int64_t{10} * DefaultRowHeight(),
+              horizontalScrollBar()->sizeHint().height())};
 }
 
 void TStringGrid::Invalidate() { viewport()->update(); }
@@ -256,7 +262,7 @@ void TStringGrid::SetRowHeights(Longint r, int h) {
 int TStringGrid::GridLineWidth() const { return d->gridLineWidth; }
 
 void TStringGrid::SetGridLineWidth(int w) {
-  d->gridLineWidth = std::max(w, 0);
+  d->gridLineWidth = std::clamp(w, 0, TAxisGeometry::MaxSize);
   d->UpdateLineWidths();
 }
 
@@ -375,7 +381,7 @@ void TStringGrid::DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect
 
 bool TStringGrid::SelectCell(Longint ACol, Longint ARow) {
   bool canSelect = true;
-  if (OnSelectCell) OnSelectCell(ACol, ARow, canSelect);
+  Fire(OnSelectCell, ACol, ARow, canSelect);
   return canSelect;
 }
 
@@ -386,11 +392,11 @@ void TStringGrid::SetEditText(Longint ACol, Longint ARow, const std::string& Val
 std::string TStringGrid::GetEditText(Longint ACol, Longint ARow) { return Cells(ACol, ARow); }
 
 void TStringGrid::RowMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex) && OnRowMoved) OnRowMoved(FromIndex, ToIndex);
+  if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex)) Fire(OnRowMoved, FromIndex, ToIndex);
 }
 
 void TStringGrid::ColumnMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex) && OnColumnMoved) OnColumnMoved(FromIndex, ToIndex);
+  if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex)) Fire(OnColumnMoved, FromIndex, ToIndex);
 }
 
 void TStringGrid::SizeChanging(Longint, Longint) {}
@@ -398,7 +404,7 @@ void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}
 
 void TStringGrid::TopLeftChanged() {
-  if (OnTopLeftChanged) OnTopLeftChanged();
+  Fire(OnTopLeftChanged);
 }
 
 void TStringGrid::Resized() {}

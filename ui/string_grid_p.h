@@ -142,6 +142,8 @@ class TStringGridPrivate {
   void MoveAnchor(TGridCoord cell);
   void MoveBy(Longint dc, Longint dr, bool extend);
   bool HandleKey(QKeyEvent* event);
+  bool RunKey(QKeyEvent* event, char32_t key);  // HandleKey after OnKeyPress
+  void ReportKeyMove(TGridCoord from);  // OnClick when a key moved the current cell
   bool EditorForwards(const QKeyEvent& event) const;
   bool FireKeyPress(QKeyEvent* event, char32_t& key);
   bool TabMove(bool forward);
