@@ -3,12 +3,15 @@
 // by default it does nothing.
 #pragma once
 
+#include "runtime/export.h"
+
 namespace calcora {
 
 using MessageLoopHook = void (*)();
 
-void SetMessageLoopHook(MessageLoopHook hook);  // nullptr restores "do nothing"
-MessageLoopHook GetMessageLoopHook();
-void ProcessMessages();
+// nullptr restores "do nothing".
+CALCORA_RUNTIME_EXPORT void SetMessageLoopHook(MessageLoopHook hook);
+CALCORA_RUNTIME_EXPORT MessageLoopHook GetMessageLoopHook();
+CALCORA_RUNTIME_EXPORT void ProcessMessages();
 
 }  // namespace calcora

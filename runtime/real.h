@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 
+#include "runtime/export.h"
+
 namespace calcora {
 
 using Extended = long double;  // x87 80-bit on x86-64: 64-bit mantissa
 using Longint = std::int32_t;
 
-class Real {
+class CALCORA_RUNTIME_EXPORT Real {
  public:
   static constexpr int MantissaBits = 40;
 

@@ -10,11 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "ui/export.h"
+
 class QLocale;
 
 namespace calcora {
 
-class TApplication : public QApplication {
+class CALCORA_UI_EXPORT TApplication : public QApplication {
   Q_OBJECT
 
  public:

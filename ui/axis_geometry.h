@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "runtime/real.h"
+#include "ui/export.h"
 
 namespace calcora {
 
-class TAxisGeometry {
+class CALCORA_UI_EXPORT TAxisGeometry {
  public:
   explicit TAxisGeometry(int defaultSize = 64, Longint count = 0);
 

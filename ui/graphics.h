@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/real.h"
+#include "ui/export.h"
 
 class QPainter;
 class QFont;
@@ -48,15 +49,15 @@ inline constexpr TColor clMenu = clSystemBit | 4, clMenuText = clSystemBit | 7,
                         cl3DDkShadow = clSystemBit | 21, cl3DLight = clSystemBit | 22,
                         clInfoText = clSystemBit | 23, clInfoBk = clSystemBit | 24;
 // The RGB a colour stands for now (system colours through the application's palette).
-QColor ToQColor(TColor color);
-TColor FromQColor(const QColor& color);
+CALCORA_UI_EXPORT QColor ToQColor(TColor color);
+CALCORA_UI_EXPORT TColor FromQColor(const QColor& color);
 
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = std::uint8_t;  // set of TFontStyle bits
 
 // A font's settings. Height in pixels when negative (character height), Size in
 // points at 96 pixels per inch. The name is interned, so a font stays small.
-class TFont {
+class CALCORA_UI_EXPORT TFont {
  public:
   TFont();  // "MS Sans Serif"-like default: the application's default face, 8 pt, window text
   std::string Name() const;
@@ -85,7 +86,7 @@ class TFont {
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal,
                                   bsBDiagonal, bsCross, bsDiagCross };
 
-class TBrush {
+class CALCORA_UI_EXPORT TBrush {
  public:
   TColor Color = clWindow;
   TBrushStyle Style = bsSolid;
@@ -96,7 +97,7 @@ class TBrush {
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear,
                                 psInsideFrame };
 
-class TPen {
+class CALCORA_UI_EXPORT TPen {
  public:
   TColor Color = clBlack;
   int Width = 1;
@@ -107,7 +108,7 @@ class TPen {
 
 // A picture. Loading goes through Qt's image readers (BMP, PNG, ...); a file that is
 // not a readable image raises EInvalidGraphic with a message naming the file.
-class TBitmap {
+class CALCORA_UI_EXPORT TBitmap {
  public:
   TBitmap();
   TBitmap(const TBitmap& other);
@@ -130,7 +131,7 @@ class EInvalidGraphic;  // declared in ui/errors.h
 // Draws with a brush, a pen and a font over a QPainter that the owner binds for the
 // time of a paint. Outside a paint (no painter bound) drawing calls do nothing, and
 // text measurement still works.
-class TCanvas {
+class CALCORA_UI_EXPORT TCanvas {
  public:
   TCanvas();
   ~TCanvas();

@@ -16,6 +16,7 @@
 
 #include "runtime/real.h"
 #include "ui/component.h"
+#include "ui/export.h"
 #include "ui/graphics.h"
 
 namespace calcora {
@@ -52,7 +53,7 @@ struct TGridRect {
 class TStringGridPrivate;
 class TInplaceEdit;
 
-class TStringGrid : public QAbstractScrollArea, public TComponent {
+class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TComponent {
   Q_OBJECT
   // The settings a stored form (.ui file) may hold.
   Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
