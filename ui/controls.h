@@ -24,8 +24,8 @@
 #include <string>
 
 #include "runtime/real.h"
-#include "ui/component.h"
 #include "ui/export.h"
+#include "ui/component.h"
 #include "ui/graphics.h"
 
 class QMenu;
