@@ -13,9 +13,9 @@
 
 namespace calcora::testing {
 
-// The collection's TCalcora entry, or nullptr (with a test failure) when the plugin
-// does not load or does not hold it.
-inline QDesignerCustomWidgetInterface* GridPlugin() {
+// The collection's entry for `className`, or nullptr (with a test failure) when the
+// plugin does not load or does not hold it.
+inline QDesignerCustomWidgetInterface* CollectionEntry(const QString& className) {
   static QPluginLoader loader(QStringLiteral(CALCORA_DESIGNER_PLUGIN));
   QObject* instance = loader.instance();
   EXPECT_NE(instance, nullptr) << loader.errorString().toStdString();
@@ -23,10 +23,15 @@ inline QDesignerCustomWidgetInterface* GridPlugin() {
   EXPECT_NE(collection, nullptr);
   if (!collection) return nullptr;
   for (QDesignerCustomWidgetInterface* widget : collection->customWidgets()) {
-    if (widget->name() == QStringLiteral("calcora::TCalcora")) return widget;
+    if (widget->name() == className) return widget;
   }
-  ADD_FAILURE() << "the collection holds no calcora::TCalcora";
+  ADD_FAILURE() << "the collection holds no " << className.toStdString();
   return nullptr;
+}
+
+// The grid's entry.
+inline QDesignerCustomWidgetInterface* GridPlugin() {
+  return CollectionEntry(QStringLiteral("calcora::TCalcora"));
 }
 
 // A widget the plugin made, as the grid. In a static build the plugin carries its own

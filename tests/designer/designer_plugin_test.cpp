@@ -23,6 +23,38 @@ TEST(DesignerPlugin, CollectionOffersTheGridInItsOwnGroup) {
   EXPECT_FALSE(plugin->isContainer());
 }
 
+// Every class of a form around the grid, as the demo's form names them: each one is in
+// the group, makes a widget of its class, and its form text names the class and header.
+TEST(DesignerPlugin, CollectionOffersEveryClassOfTheDemoForm) {
+  struct Offered {
+    const char* className;
+    const char* header;
+  };
+  const Offered offered[] = {
+      {.className = "calcora::TCalcora", .header = "calcora/calcora.h"},
+      {.className = "calcora::TPanel", .header = "ui/controls.h"},
+      {.className = "calcora::TBevel", .header = "ui/controls.h"},
+      {.className = "calcora::TLabel", .header = "ui/controls.h"},
+      {.className = "calcora::TButton", .header = "ui/controls.h"},
+      {.className = "calcora::TCheckBox", .header = "ui/controls.h"},
+      {.className = "calcora::TRadioButton", .header = "ui/controls.h"},
+      {.className = "calcora::TComboBox", .header = "ui/controls.h"},
+      {.className = "calcora::TSpinEdit", .header = "ui/controls.h"},
+  };
+  QWidget form;
+  for (const Offered& o : offered) {
+    QDesignerCustomWidgetInterface* entry = CollectionEntry(QString::fromLatin1(o.className));
+    ASSERT_NE(entry, nullptr) << o.className;
+    EXPECT_EQ(entry->group(), QStringLiteral("Calcora")) << o.className;
+    EXPECT_EQ(entry->includeFile(), QString::fromLatin1(o.header)) << o.className;
+    QWidget* made = entry->createWidget(&form);
+    ASSERT_NE(made, nullptr) << o.className;
+    EXPECT_STREQ(made->metaObject()->className(), o.className);
+    EXPECT_TRUE(entry->domXml().contains(QStringLiteral("<header>%1</header>").arg(o.header)))
+        << o.className;
+  }
+}
+
 TEST(DesignerPlugin, GridOnADesignedFormBuildsNoRecordsAndDrawsItsEmptyCells) {
   QDesignerCustomWidgetInterface* plugin = GridPlugin();
   ASSERT_NE(plugin, nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "designer_fixture.h"
+#include "ui/controls.h"
 #include "ui_every_setting.h"
 
 namespace calcora::testing {
@@ -124,6 +125,15 @@ TEST(FormRoundTrip, DemoFormLoadsWithItsGridSettingsAndAWorkingGrid) {
                                           goColMoving | goEditing});
   EXPECT_EQ(grid->DefaultCellformat(), ffNumber);
   EXPECT_EQ(grid->Decimals(), 2);
+  // The controls around it are made by the plugin too, with their stored settings.
+  QWidget* panel = form->findChild<QWidget*>(QStringLiteral("Panel1"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_STREQ(panel->metaObject()->className(), "calcora::TPanel");
+  EXPECT_EQ(panel->property("BevelInner").toInt(), int(bvRaised));
+  QWidget* button = form->findChild<QWidget*>(QStringLiteral("Button1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_STREQ(button->metaObject()->className(), "calcora::TButton");
+  EXPECT_EQ(button->property("text").toString(), QStringLiteral("&Execute Method"));
   // A form loaded at run time is no design: the grid builds its records when shown.
   EXPECT_FALSE(grid->Designing());
   form->show();
