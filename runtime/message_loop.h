@@ -11,7 +11,8 @@ using MessageLoopHook = void (*)();
 
 // nullptr restores "do nothing".
 CALCORA_RUNTIME_EXPORT void SetMessageLoopHook(MessageLoopHook hook);
-CALCORA_RUNTIME_EXPORT MessageLoopHook GetMessageLoopHook();
+CALCORA_RUNTIME_EXPORT MessageLoopHook GetMessageLoopHook();  // nullptr when none is set
+// Runs the hook once, if one is set.
 CALCORA_RUNTIME_EXPORT void ProcessMessages();
 
 }  // namespace calcora
