@@ -97,17 +97,24 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void SetVersion(const std::string&) { FVersion = "3.1"; }
 
   // --- events ---
-  TMyEventtype OnButtonClick;
-  TComboEventtype OnComboChange;
-  TcheckEventtype OnCheckClick;
-  TSpinEventtype OnSpinChange;
+  TMyEventtype OnButtonClick;     // a cell's button was pressed
+  TComboEventtype OnComboChange;  // the user picked or typed in a cell's combo box
+  TcheckEventtype OnCheckClick;   // a cell's check box changed
+  TSpinEventtype OnSpinChange;    // a cell's spin edit changed
+  // Before the current cell moves, in the order row exit, row enter (when the row
+  // changes), column exit, column enter (when the column changes), cell exit, cell
+  // enter; a handler that sets confirm to false keeps the current cell, and no later
+  // one fires.
   TCellEventtype OnCellEnter;
   TCellEventtype OnCellExit;
   TRoweventtype OnRowEnter;
   TRoweventtype OnRowExit;
   TColEventtype OnColEnter;
   TColEventtype OnColExit;
+  // A formula or sum failed; a handler may fill NewCellcontents to replace the text.
   TCellErrtype OnCellEntryError;
+  // An entry does not fit the cell's type: changecelltype true takes the entry's type,
+  // otherwise the entry is refused and the cell shows NewCellstring.
   TCellvioltype OnCellTypeViol;
   // OnKeyPress, OnExit, OnColumnMoved and OnRowMoved are the base grid's members.
 
