@@ -84,6 +84,29 @@ TEST(DesignerPlugin, GridOnADesignedFormBuildsNoRecordsAndDrawsItsEmptyCells) {
       << "grid line after the cell";
 }
 
+// Qt Designer renamed a control to a name its owner already holds in another letter
+// case, and the refusal, raised inside Designer's property editor, ended Designer.
+TEST(DesignerPlugin, RenamingToATakenNameOnADesignedFormKeepsTheOldName) {
+  QDesignerCustomWidgetInterface* panels = CollectionEntry(QStringLiteral("calcora::TPanel"));
+  QDesignerCustomWidgetInterface* buttons = CollectionEntry(QStringLiteral("calcora::TButton"));
+  ASSERT_NE(panels, nullptr);
+  ASSERT_NE(buttons, nullptr);
+  panels->initialize(nullptr);
+  buttons->initialize(nullptr);
+  QWidget form;
+  QWidget* panel = panels->createWidget(&form);
+  QWidget* first = buttons->createWidget(panel);
+  QWidget* second = buttons->createWidget(panel);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  first->setObjectName(QStringLiteral("Button1"));
+  second->setObjectName(QStringLiteral("Button2"));
+
+  EXPECT_NO_THROW(second->setObjectName(QStringLiteral("button1")));
+  EXPECT_EQ(second->objectName(), QStringLiteral("Button2"));
+  EXPECT_NO_THROW(second->setObjectName(QStringLiteral("Button3")));  // a free name is taken
+  EXPECT_EQ(second->objectName(), QStringLiteral("Button3"));
+}
+
 TEST(DesignerPlugin, FormTextOfANewGridNamesItsClassHeaderAndEverySetting) {
   QDesignerCustomWidgetInterface* plugin = GridPlugin();
   ASSERT_NE(plugin, nullptr);
