@@ -12,6 +12,7 @@
 
 #include "calcora/cell.h"
 #include "calcora/enums.h"
+#include "calcora/export.h"
 #include "evaluator/evaluator.h"
 #include "ui/graphics.h"
 #include "ui/string_grid.h"
@@ -19,10 +20,10 @@
 namespace calcora {
 
 // Program-wide flags that link the grid's routines (one set for all grids).
-extern bool DeletingColumn;  // set while a deleted column's cells are cleared
-extern bool EntryRefused;    // CalculateCell rejected the entry of the cell
-extern bool EvalFailed;      // the evaluator reported an error
-extern bool Recalculating;   // a recalculation sweep runs
+extern CALCORA_EXPORT bool DeletingColumn;  // set while a deleted column's cells are cleared
+extern CALCORA_EXPORT bool EntryRefused;    // CalculateCell rejected the entry of the cell
+extern CALCORA_EXPORT bool EvalFailed;      // the evaluator reported an error
+extern CALCORA_EXPORT bool Recalculating;   // a recalculation sweep runs
 
 // Event types: methods of the handling object without a sender parameter.
 using TCellvioltype = std::function<void(Longint icol, Longint irow, Tctype Celltype,
@@ -47,9 +48,9 @@ using TSpinEventtype =
 // Turns a displayed number back into plain number text: drops the thousands
 // separators and the currency symbol; for ffCurrency also the parentheses, a
 // parenthesised text becoming negative.
-std::string StripNumberFormat(const std::string& Text, TFloatFormat Format);
+CALCORA_EXPORT std::string StripNumberFormat(const std::string& Text, TFloatFormat Format);
 
-class TCalcora : public TStringGrid {
+class CALCORA_EXPORT TCalcora : public TStringGrid {
   Q_OBJECT
   Q_PROPERTY(bool DefaultNaming READ DefaultNaming WRITE SetDefaultNaming)
   Q_PROPERTY(calcora::Talignoptions ObjectAlignment READ ObjectAlignment WRITE SetObjectAlignment)
@@ -96,17 +97,24 @@ class TCalcora : public TStringGrid {
   void SetVersion(const std::string&) { FVersion = "3.1"; }
 
   // --- events ---
-  TMyEventtype OnButtonClick;
-  TComboEventtype OnComboChange;
-  TcheckEventtype OnCheckClick;
-  TSpinEventtype OnSpinChange;
+  TMyEventtype OnButtonClick;     // a cell's button was pressed
+  TComboEventtype OnComboChange;  // the user picked or typed in a cell's combo box
+  TcheckEventtype OnCheckClick;   // a cell's check box changed
+  TSpinEventtype OnSpinChange;    // a cell's spin edit changed
+  // Before the current cell moves, in the order row exit, row enter (when the row
+  // changes), column exit, column enter (when the column changes), cell exit, cell
+  // enter; a handler that sets confirm to false keeps the current cell, and no later
+  // one fires.
   TCellEventtype OnCellEnter;
   TCellEventtype OnCellExit;
   TRoweventtype OnRowEnter;
   TRoweventtype OnRowExit;
   TColEventtype OnColEnter;
   TColEventtype OnColExit;
+  // A formula or sum failed; a handler may fill NewCellcontents to replace the text.
   TCellErrtype OnCellEntryError;
+  // An entry does not fit the cell's type: changecelltype true takes the entry's type,
+  // otherwise the entry is refused and the cell shows NewCellstring.
   TCellvioltype OnCellTypeViol;
   // OnKeyPress, OnExit, OnColumnMoved and OnRowMoved are the base grid's members.
 

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "runtime/real.h"
+#include "ui/export.h"
 
 namespace calcora {
 
-class TAxisGeometry {
+class CALCORA_UI_EXPORT TAxisGeometry {
  public:
   // Sizes and the line width are clamped to 0..MaxSize, so what the view adds up
   // (a start in view, a size and a line gap) stays within int.

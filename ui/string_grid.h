@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,10 +17,16 @@
 
 #include "runtime/real.h"
 #include "ui/component.h"
+#include "ui/export.h"
 #include "ui/graphics.h"
 
 namespace calcora {
 
+// The grid options, known to Qt's meta-object system as a set of flags so that a form
+// designer offers them as check boxes and a .ui file stores them by name
+// (calcora::grid_enums::goEditing|...).
+namespace grid_enums {
+Q_NAMESPACE_EXPORT(CALCORA_UI_EXPORT)
 enum TGridOption : std::uint32_t {
   goFixedVertLine = 1u << 0,
   goFixedHorzLine = 1u << 1,
@@ -36,6 +43,11 @@ enum TGridOption : std::uint32_t {
   goAlwaysShowEditor = 1u << 12,
   goThumbTracking = 1u << 13,
 };
+Q_DECLARE_FLAGS(TGridOptionSet, TGridOption)
+Q_FLAG_NS(TGridOptionSet)
+}  // namespace grid_enums
+using grid_enums::TGridOption;
+using enum grid_enums::TGridOption;
 using TGridOptions = std::uint32_t;  // set of TGridOption bits
 inline constexpr TGridOptions DefaultGridOptions =
     goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
@@ -52,18 +64,18 @@ struct TGridRect {
 class TStringGridPrivate;
 class TInplaceEdit;
 
-class TStringGrid : public QAbstractScrollArea, public TComponent {
+class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TComponent {
   Q_OBJECT
   // The settings a stored form (.ui file) may hold.
   Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
   Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
   Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
   Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
-  Q_PROPERTY(uint FixedColor READ FixedColor WRITE SetFixedColor)
+  Q_PROPERTY(QColor FixedColor READ FixedQColor WRITE SetFixedQColor)
   Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
   Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
   Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
-  Q_PROPERTY(uint Options READ Options WRITE SetOptions)
+  Q_PROPERTY(calcora::grid_enums::TGridOptionSet Options READ OptionSet WRITE SetOptionSet)
   Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE SetDefaultDrawing)
 
  public:
@@ -231,6 +243,15 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   QSize sizeHint() const override;
 
  private:
+  // Qt property adapters: colours as QColor (a colour picker in a form designer), the
+  // options as a flag set.
+  QColor FixedQColor() const { return ToQColor(FixedColor()); }
+  void SetFixedQColor(const QColor& color) { SetFixedColor(FromQColor(color)); }
+  grid_enums::TGridOptionSet OptionSet() const {
+    return grid_enums::TGridOptionSet::fromInt(Options());
+  }
+  void SetOptionSet(grid_enums::TGridOptionSet options) { SetOptions(options.toInt()); }
+
   friend class TStringGridPrivate;
   friend class TInplaceEdit;
   std::unique_ptr<TStringGridPrivate> d;
