@@ -233,6 +233,8 @@ class TCalcora : public TStringGrid {
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
+  // Notes a cell control being shown (by the grid or by the program).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Qt property adapters (a .ui file stores these).
@@ -270,6 +272,10 @@ class TCalcora : public TStringGrid {
   void UnindexControlCell(std::size_t index);
   // The cell positions in LayoutObjects' visiting order (column by column).
   const std::vector<std::size_t>& ControlCellsByColumn();
+  // FShownCells: the indexed cells whose controls may be visible, so that a pass
+  // hides only those and touches no widget of the other cells out of view. A control
+  // shown by anyone adds its cell (eventFilter).
+  void NoteControlShown(const QObject* control);
   // A control the grid made was destroyed (by its owner): the cell forgets it.
   void ForgetControl(const QObject* control);
   // The grid goes: its controls keep living with their owner, without its handlers.
@@ -334,10 +340,12 @@ class TCalcora : public TStringGrid {
   std::unique_ptr<TFont> FSavedFont;
   std::vector<TCell> CellList;  // row-major: record of (c, r) at r * ColCount + c
   std::vector<std::size_t> FControlCells;  // see ReindexControls
+  std::vector<std::size_t> FShownCells;    // ascending; see NoteControlShown
   // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.
   std::vector<std::size_t> FLayoutOrder;
   Longint FLayoutOrderCols = -1;
   bool FLayoutOrderStale = true;
+  std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
   QPointer<QWidget> FLastTabControl;  // the control made last, for the Tab order
   bool FCellsPending = true;
   bool FStretchBitmap = false;

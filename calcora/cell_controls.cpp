@@ -86,6 +86,7 @@ void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
     StoreControl(*cell, control);
     IndexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
     connect(control, &QObject::destroyed, this, [this](QObject* gone) { ForgetControl(gone); });
+    control->installEventFilter(this);
 
     // A refused name ends the making here: the control stays in the cell, hidden.
     control->SetName(Name.empty() ? DefaultName(Kind, Col, Row) : Name);
@@ -209,6 +210,7 @@ void TCalcora::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
   controls_detail::WithField(*cell, Kind, [](auto*& field) { field = nullptr; });
   if (!HoldsControl(*cell)) UnindexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
   disconnect(widget, &QObject::destroyed, this, nullptr);
+  widget->removeEventFilter(this);
   DetachHandlers(*control);
   control->SetVisible(false);
   // Its name is free at once; the widget goes once its own event handling is over
@@ -266,24 +268,47 @@ void TCalcora::RenameObjects() {
 // ---------------------------------------------------------------------------
 
 void TCalcora::IndexControlCell(std::size_t index) {
-  const auto at = std::lower_bound(FControlCells.begin(), FControlCells.end(), index);
-  if (at != FControlCells.end() && *at == index) return;
-  FControlCells.insert(at, index);
+  controls_detail::InsertSorted(FControlCells, index);
   FLayoutOrderStale = true;
 }
 
 void TCalcora::UnindexControlCell(std::size_t index) {
-  const auto at = std::lower_bound(FControlCells.begin(), FControlCells.end(), index);
-  if (at == FControlCells.end() || *at != index) return;
-  FControlCells.erase(at);
-  FLayoutOrderStale = true;
+  controls_detail::EraseSorted(FShownCells, index);
+  if (controls_detail::EraseSorted(FControlCells, index)) FLayoutOrderStale = true;
 }
 
 void TCalcora::ReindexControls() {
   FControlCells.clear();
-  for (std::size_t i = 0; i < CellList.size(); ++i)
-    if (HoldsControl(CellList[i])) FControlCells.push_back(i);
+  FShownCells.clear();
+  for (std::size_t i = 0; i < CellList.size(); ++i) {
+    const TCell& cell = CellList[i];
+    if (!HoldsControl(cell)) continue;
+    FControlCells.push_back(i);
+    for (TCellControlKind kind : controls_detail::PlaceOrder) {
+      const TControl* control = controls_detail::Control(cell, kind);
+      if (control && control->Visible()) {
+        FShownCells.push_back(i);
+        break;
+      }
+    }
+  }
   FLayoutOrderStale = true;
+}
+
+bool TCalcora::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShowToParent) NoteControlShown(watched);
+  return TStringGrid::eventFilter(watched, event);
+}
+
+void TCalcora::NoteControlShown(const QObject* control) {
+  for (std::size_t index : FControlCells) {
+    for (TCellControlKind kind : controls_detail::PlaceOrder) {
+      if (controls_detail::Widget(CellList[index], kind) == control) {
+        controls_detail::InsertSorted(FShownCells, index);
+        return;
+      }
+    }
+  }
 }
 
 const std::vector<std::size_t>& TCalcora::ControlCellsByColumn() {
@@ -331,10 +356,12 @@ void TCalcora::DetachControls() {
       QWidget* widget = controls_detail::Widget(cell, kind);
       if (widget == nullptr) continue;
       disconnect(widget, nullptr, this, nullptr);
+      widget->removeEventFilter(this);
       DetachHandlers(*controls_detail::Control(cell, kind));
     }
   }
   FControlCells.clear();
+  FShownCells.clear();
   FLayoutOrderStale = true;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QWidget>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "calcora/cell.h"
 #include "ui/controls.h"
@@ -54,6 +56,18 @@ inline std::string DefaultName(TCellControlKind kind, Longint col, Longint row) 
                        : kind == TCellControlKind::ComboBox ? "Combocol"
                                                             : "Spineditcol";
   return prefix + std::to_string(col) + "row" + std::to_string(row);
+}
+
+// Inserts into or erases from an ascending vector of unique store indices.
+inline void InsertSorted(std::vector<std::size_t>& v, std::size_t index) {
+  const auto at = std::lower_bound(v.begin(), v.end(), index);
+  if (at == v.end() || *at != index) v.insert(at, index);
+}
+inline bool EraseSorted(std::vector<std::size_t>& v, std::size_t index) {
+  const auto at = std::lower_bound(v.begin(), v.end(), index);
+  if (at == v.end() || *at != index) return false;
+  v.erase(at);
+  return true;
 }
 
 }  // namespace calcora::controls_detail

@@ -27,8 +27,10 @@ namespace calcora {
 namespace {
 
 void HideCellControls(const TCell& cell) {
-  for (TCellControlKind kind : controls_detail::HideOrder)
-    if (TControl* control = controls_detail::Control(cell, kind)) control->SetVisible(false);
+  for (TCellControlKind kind : controls_detail::HideOrder) {
+    TControl* control = controls_detail::Control(cell, kind);
+    if (control && control->Visible()) control->SetVisible(false);
+  }
 }
 
 // The first position, column by column, whose store index lies past a store of
@@ -57,20 +59,29 @@ void TCalcora::LayoutObjects() {
   // A copy: a nested pass (a grown row or column) may sort the order again.
   const std::vector<std::size_t> cells = ControlCellsByColumn();
   const auto ucols = static_cast<std::size_t>(cols);
+  // The scrollable view, read again only after this pass (or one nested in it) has
+  // grown a row or column.
+  struct View {
+    Longint top, left, lastRow, lastCol;
+  } view{};
+  std::uint64_t viewAt = ~FLayoutGrowths;
   for (std::size_t index : cells) {
     const auto c = static_cast<Longint>(index % ucols);
     const auto r = static_cast<Longint>(index / ucols);
     if (c > endCol || (c == endCol && r >= endRow)) return;
     if (r >= rows) continue;
+    if (viewAt != FLayoutGrowths) {
+      view = {TopRow(), LeftCol(), TopRow() + VisibleRowCount() - FixedRows(),
+              LeftCol() + VisibleColCount() - FixedCols()};
+      viewAt = FLayoutGrowths;
+    }
     const TCell& cell = CellList[index];
-    // The view is read afresh for every cell: a grown row or column changes it.
-    const bool outOfView = r < TopRow() || c < LeftCol() ||
-                           r > TopRow() + VisibleRowCount() - FixedRows() ||
-                           c > LeftCol() + VisibleColCount() - FixedCols();
-    if (outOfView)
-      HideCellControls(cell);
-    else
+    if (r >= view.top && c >= view.left && r <= view.lastRow && c <= view.lastCol) {
       PlaceCellControls(cell);
+    } else if (controls_detail::EraseSorted(FShownCells, index)) {
+      // Out of view: only cells whose controls may be on show have anything to hide.
+      HideCellControls(cell);
+    }
   }
 }
 
@@ -109,17 +120,22 @@ void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass)
     return;
   }
   // A spin edit or combo box may keep a height of its own; its row and column grow
-  // to hold it, then it is placed on the cell's bottom edge.
-  control->SetHeight(R.Height() - shrink);
-  control->SetWidth(R.Width() - shrink);
+  // to hold it, then it is placed on the cell's bottom edge (one move, so that the
+  // window repaints it once).
+  QWidget* widget = controls_detail::Widget(cell, Kind);
+  widget->resize(std::max(0, R.Width() - shrink), std::max(0, R.Height() - shrink));
   const int height = control->Height();
   const int width = control->Width();
   if (pass) {
     auto growRow = [&] {
-      if (RowHeights(row) < height) SetRowHeights(row, height);
+      if (RowHeights(row) >= height) return;
+      ++FLayoutGrowths;
+      SetRowHeights(row, height);
     };
     auto growCol = [&] {
-      if (ColWidths(col) < width) SetColWidths(col, width);
+      if (ColWidths(col) >= width) return;
+      ++FLayoutGrowths;
+      SetColWidths(col, width);
     };
     if (Kind == TCellControlKind::SpinEdit) {
       growRow();
@@ -128,11 +144,10 @@ void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass)
       growCol();
       growRow();
     }
+    R = CellRectInParent(col, row);
   }
-  R = CellRectInParent(col, row);
   const bool centredCombo = Kind == TCellControlKind::ComboBox && !fill;
-  control->SetLeft(R.Left + (centredCombo ? 2 : 1));
-  control->SetTop(R.Bottom - height + (centredCombo ? 2 : 0));
+  widget->move(R.Left + (centredCombo ? 2 : 1), R.Bottom - height + (centredCombo ? 2 : 0));
   if (pass) control->SetVisible(true);
 }
 

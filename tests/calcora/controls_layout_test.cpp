@@ -79,6 +79,22 @@ TEST_F(ControlsLayout, ScrollingHidesAControlAboveTheTopRowAndShowsItAtItsNewPla
   EXPECT_EQ(box->Top(), InForm(2, 3).Top + 1);
 }
 
+// A pass hides only what may be on show; a control the program shows itself counts.
+TEST_F(ControlsLayout, AControlShownByTheProgramOutOfViewIsHiddenByTheNextPass) {
+  grid->MakeButton(2, 39, "x", "");
+  TButton* button = grid->Cell(2, 39)->Button;
+  ASSERT_FALSE(button->Visible());
+  button->SetVisible(true);
+  grid->SetTopRow(2);
+  EXPECT_FALSE(button->Visible());
+
+  grid->MakeButton(3, 2, "x", "");
+  TButton* moved = grid->Cell(3, 2)->Button;
+  grid->MoveRow(2, 39);  // the record goes below the view with its control on show
+  EXPECT_EQ(grid->Cell(3, 39)->Button, moved);
+  EXPECT_FALSE(moved->Visible());
+}
+
 TEST_F(ControlsLayout, TheLastVisibleRowShowsItsControlAndThePartlyShownOneOnlyWithoutFixedRows) {
   grid->resize(600, 410);  // the view ends inside a row
   struct Case {
