@@ -233,6 +233,8 @@ class TCalcora : public TStringGrid {
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
+  // The controls are the grid's siblings: they follow the grid when it moves.
+  void moveEvent(QMoveEvent* event) override;
   // Notes a cell control being shown (by the grid or by the program).
   bool eventFilter(QObject* watched, QEvent* event) override;
 

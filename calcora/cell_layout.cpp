@@ -13,6 +13,7 @@
 // and column moves, Make… and the bitmaps → LayoutObjects → PlaceCellControls →
 // PlaceControl (growing a row or column runs LayoutObjects again from the start; the
 // nested pass finds them large enough, so the end result is that of one pass).
+#include <QMoveEvent>
 #include <QPoint>
 #include <QWidget>
 #include <algorithm>
@@ -83,6 +84,11 @@ void TCalcora::LayoutObjects() {
       HideCellControls(cell);
     }
   }
+}
+
+void TCalcora::moveEvent(QMoveEvent* event) {
+  TStringGrid::moveEvent(event);
+  if (!Designing()) LayoutObjects();
 }
 
 // ---------------------------------------------------------------------------

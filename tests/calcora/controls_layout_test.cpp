@@ -77,6 +77,9 @@ TEST_F(ControlsLayout, ScrollingHidesAControlAboveTheTopRowAndShowsItAtItsNewPla
   grid->SetTopRow(2);
   EXPECT_TRUE(box->Visible());
   EXPECT_EQ(box->Top(), InForm(2, 3).Top + 1);
+  grid->move(30, 45);  // the grid moves within its parent: its controls go along
+  EXPECT_EQ(box->Left(), InForm(2, 3).Left + 1);
+  EXPECT_EQ(box->Top(), InForm(2, 3).Top + 1);
 }
 
 // A pass hides only what may be on show; a control the program shows itself counts.
