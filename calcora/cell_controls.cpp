@@ -15,13 +15,10 @@
 // Structure changes → ReindexControls → RenameObjects → LayoutObjects.
 #include <QObject>
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 #include <functional>
 
 #include "calcora/calcora.h"
 #include "calcora/cell_controls_detail.h"
-#include "ui/application.h"
 
 namespace calcora {
 
@@ -42,21 +39,12 @@ void StoreControl(TCell& cell, TComboBox* c) { cell.ComboBox = c; }
 void StoreControl(TCell& cell, TButton* c) { cell.Button = c; }
 void StoreControl(TCell& cell, TSpinEdit* c) { cell.SpinEdit = c; }
 
-// Calls `handler(grid, control)` while the grid exists; an error it raises goes to
-// the application's handler here, in the outermost frame of our own code, so that
-// none crosses Qt's event handling.
+// Calls `handler(grid, control)` while the grid exists. (The controls fire their
+// events under the shared error guard, which hands errors to the application.)
 template <typename Control, typename Handler>
 std::function<void()> GridHandler(TCalcora* grid, Control* control, Handler handler) {
   return [guard = QPointer<TCalcora>(grid), control, handler] {
-    if (!guard) return;
-    try {
-      handler(*guard, *control);
-    } catch (const std::exception& e) {
-      if (TApplication* app = TApplication::Instance())
-        app->HandleException(e);
-      else
-        std::fprintf(stderr, "%s\n", e.what());
-    }
+    if (guard) handler(*guard, *control);
   };
 }
 

@@ -6,8 +6,8 @@
 //     against a QTableWidget of the same size holding the same kinds of widget in the
 //     same cells through setCellWidget.
 // Both sides sit in a 1200 × 800 window on the offscreen platform; a step is the
-// scroll, then the event loop's turn that paints. The ratios (of the best repetition
-// of each) are printed after the runs.
+// scroll, then the event loop's turn that paints. The ratio lines (medians over the
+// repetitions) are printed after the runs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,11 +21,12 @@
 #include <QWidget>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_line.h"
+#include "bench/support/run_times.h"
 #include "calcora/calcora.h"
 
 namespace {
@@ -130,43 +131,29 @@ void BM_Scroll_QTableWidget_1000x1000_Widgets(benchmark::State& state) {
 }
 BENCHMARK(BM_Scroll_QTableWidget_1000x1000_Widgets)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// Keeps the best time per iteration of each benchmark over its repetitions (the
-// least disturbed by other work on the machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-      auto [it, fresh] = seconds.try_emplace(run.run_name.function_name, perIteration);
-      if (!fresh && perIteration < it->second) it->second = perIteration;
-    }
-  }
-  std::map<std::string, double> seconds;
-};
-
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& ours,
-                const std::string& theirs, double target) {
-  const auto a = r.seconds.find(ours);
-  const auto b = r.seconds.find(theirs);
-  if (a == r.seconds.end() || b == r.seconds.end() || b->second <= 0) return;
-  std::printf("%s: ours / theirs = %.3f (target <= %.2f)\n", what, a->second / b->second, target);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  calcora::bench::TRunTimes times;
+  benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
-  std::printf("\n");
-  PrintRatio(reporter, "scroll step without controls, 1000x1000 / 20x50", "BM_Scroll_Calcora_1000x1000",
-             "BM_Scroll_Calcora_20x50", 1.1);
-  PrintRatio(reporter, "scroll step with 1,000 controls (50 in view), 1000x1000 / QTableWidget",
-             "BM_Scroll_Calcora_1000x1000_Controls", "BM_Scroll_QTableWidget_1000x1000_Widgets", 1.0);
+
+  using calcora::bench::PrintRatioLine;
+  std::printf("\nscroll step, median per step: 1000 x 1000 %.1f us, 20 x 50 %.1f us; with 1,000"
+              " controls %.1f us, QTableWidget with 1,000 widgets %.1f us\n\n",
+              times.Median("BM_Scroll_Calcora_1000x1000") * 1e6,
+              times.Median("BM_Scroll_Calcora_20x50") * 1e6,
+              times.Median("BM_Scroll_Calcora_1000x1000_Controls") * 1e6,
+              times.Median("BM_Scroll_QTableWidget_1000x1000_Widgets") * 1e6);
+  PrintRatioLine("scroll step of the 1000 x 1000 sheet without controls, theirs our 20 x 50 sheet",
+                 times.Median("BM_Scroll_Calcora_1000x1000"), times.Median("BM_Scroll_Calcora_20x50"),
+                 1.1);
+  PrintRatioLine("scroll step with 1,000 cell controls (50 in view), theirs QTableWidget with setCellWidget",
+                 times.Median("BM_Scroll_Calcora_1000x1000_Controls"),
+                 times.Median("BM_Scroll_QTableWidget_1000x1000_Widgets"), 1.0);
   return 0;
 }
