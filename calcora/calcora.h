@@ -314,6 +314,8 @@ class TCalcora : public TStringGrid {
   bool LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
                          Longint& col, Longint& row);
   void MoveCurrentTo(Longint col, Longint row, TMoveOrder order);
+  // The entry handlers' steps: the cell made current, the focus kept on the control.
+  void EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding);
   // A combo box's or spin edit's value as the cell's entry, computed (and the sheet
   // recalculated with CalcOnChange).
   void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);

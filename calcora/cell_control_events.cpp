@@ -75,19 +75,16 @@ void TCalcora::CellButtonClick(TButton& Sender) {
   Fire(OnButtonClick, col, row, Sender.Name(), Sender.Caption());
 }
 
-namespace {
-
-void FocusIfShown(TControl& control) {
-  if (control.Enabled() && control.Visible()) control.SetFocus();
+// A control was entered: its cell becomes current (in `onFinding` order when it was
+// found in a cell, column first when its name told the cell), and it keeps the focus.
+void TCalcora::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding) {
+  Longint col = 0, row = 0;
+  if (!LocateControlCell(Sender, Kind, onFinding, col, row)) MoveCurrentTo(col, row, TMoveOrder::ColFirst);
+  if (Sender.Enabled() && Sender.Visible()) Sender.SetFocus();
 }
 
-}  // namespace
-
 void TCalcora::CellButtonEnter(TButton& Sender) {
-  Longint col = 0, row = 0;
-  if (!LocateControlCell(Sender, TCellControlKind::Button, TMoveOrder::ColFirst, col, row))
-    MoveCurrentTo(col, row, TMoveOrder::ColFirst);
-  FocusIfShown(Sender);
+  EnterCellControl(Sender, TCellControlKind::Button, TMoveOrder::ColFirst);
 }
 
 void TCalcora::CellCheckBoxClick(TCheckBox& Sender) {
@@ -102,17 +99,11 @@ void TCalcora::CellCheckBoxClick(TCheckBox& Sender) {
 // ---------------------------------------------------------------------------
 
 void TCalcora::CellComboBoxEnter(TComboBox& Sender) {
-  Longint col = 0, row = 0;
-  if (!LocateControlCell(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst, col, row))
-    MoveCurrentTo(col, row, TMoveOrder::ColFirst);
-  FocusIfShown(Sender);
+  EnterCellControl(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst);
 }
 
 void TCalcora::CellSpinEditEnter(TSpinEdit& Sender) {
-  Longint col = 0, row = 0;
-  if (!LocateControlCell(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst, col, row))
-    MoveCurrentTo(col, row, TMoveOrder::ColFirst);
-  FocusIfShown(Sender);
+  EnterCellControl(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst);
 }
 
 // The value of a combo box or spin edit becomes the cell's entry, then is computed.
