@@ -282,10 +282,11 @@ class TCalcora : public TStringGrid {
   void UnindexControlCell(std::size_t index);
   // The cell positions in LayoutObjects' visiting order (column by column).
   const std::vector<std::size_t>& ControlCellsByColumn();
-  // FShownCells: the indexed cells whose controls may be visible, so that a pass
-  // hides only those and touches no widget of the other cells out of view. A control
-  // shown by anyone adds its cell (eventFilter).
-  void NoteControlShown(const QObject* control);
+  // FShownControls: the controls that may be visible, so that a pass hides only those
+  // and touches no widget of the other cells out of view. A control shown by anyone
+  // (the program included) joins it (eventFilter); held by address, it needs no
+  // remapping when records move.
+  void HideCellControls(const TCell& cell);
   // A control the grid made was destroyed (by its owner): the cell forgets it.
   void ForgetControl(const QObject* control);
   // The grid goes: its controls keep living with their owner, without its handlers.
@@ -355,7 +356,7 @@ class TCalcora : public TStringGrid {
   std::unique_ptr<TFont> FSavedFont;
   std::vector<TCell> CellList;  // row-major: record of (c, r) at r * ColCount + c
   std::vector<std::size_t> FControlCells;  // see ReindexControls
-  std::vector<std::size_t> FShownCells;    // ascending; see NoteControlShown
+  std::vector<const QObject*> FShownControls;  // ascending; see HideCellControls
   // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.
   std::vector<std::size_t> FLayoutOrder;
   Longint FLayoutOrderCols = -1;

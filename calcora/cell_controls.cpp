@@ -199,6 +199,7 @@ void TCalcora::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
   if (!HoldsControl(*cell)) UnindexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
   disconnect(widget, &QObject::destroyed, this, nullptr);
   widget->removeEventFilter(this);
+  controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget));
   DetachHandlers(*control);
   control->SetVisible(false);
   // Its name is free at once; the widget goes once its own event handling is over
@@ -261,42 +262,21 @@ void TCalcora::IndexControlCell(std::size_t index) {
 }
 
 void TCalcora::UnindexControlCell(std::size_t index) {
-  controls_detail::EraseSorted(FShownCells, index);
   if (controls_detail::EraseSorted(FControlCells, index)) FLayoutOrderStale = true;
 }
 
 void TCalcora::ReindexControls() {
   FControlCells.clear();
-  FShownCells.clear();
-  for (std::size_t i = 0; i < CellList.size(); ++i) {
-    const TCell& cell = CellList[i];
-    if (!HoldsControl(cell)) continue;
-    FControlCells.push_back(i);
-    for (TCellControlKind kind : controls_detail::PlaceOrder) {
-      const TControl* control = controls_detail::Control(cell, kind);
-      if (control && control->Visible()) {
-        FShownCells.push_back(i);
-        break;
-      }
-    }
-  }
+  for (std::size_t i = 0; i < CellList.size(); ++i)
+    if (HoldsControl(CellList[i])) FControlCells.push_back(i);
   FLayoutOrderStale = true;
 }
 
 bool TCalcora::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShowToParent) NoteControlShown(watched);
+  // Only the grid's own controls are watched.
+  if (event->type() == QEvent::ShowToParent)
+    controls_detail::InsertSorted(FShownControls, static_cast<const QObject*>(watched));
   return TStringGrid::eventFilter(watched, event);
-}
-
-void TCalcora::NoteControlShown(const QObject* control) {
-  for (std::size_t index : FControlCells) {
-    for (TCellControlKind kind : controls_detail::PlaceOrder) {
-      if (controls_detail::Widget(CellList[index], kind) == control) {
-        controls_detail::InsertSorted(FShownCells, index);
-        return;
-      }
-    }
-  }
 }
 
 const std::vector<std::size_t>& TCalcora::ControlCellsByColumn() {
@@ -314,6 +294,7 @@ const std::vector<std::size_t>& TCalcora::ControlCellsByColumn() {
 }
 
 void TCalcora::ForgetControl(const QObject* control) {
+  controls_detail::EraseSorted(FShownControls, control);
   auto forgetIn = [&](std::size_t index) {
     TCell& cell = CellList[index];
     bool held = false;
@@ -349,7 +330,7 @@ void TCalcora::DetachControls() {
     }
   }
   FControlCells.clear();
-  FShownCells.clear();
+  FShownControls.clear();
   FLayoutOrderStale = true;
 }
 

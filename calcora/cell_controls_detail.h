@@ -58,14 +58,17 @@ inline std::string DefaultName(TCellControlKind kind, Longint col, Longint row) 
   return prefix + std::to_string(col) + "row" + std::to_string(row);
 }
 
-// Inserts into or erases from an ascending vector of unique store indices.
-inline void InsertSorted(std::vector<std::size_t>& v, std::size_t index) {
-  const auto at = std::lower_bound(v.begin(), v.end(), index);
-  if (at == v.end() || *at != index) v.insert(at, index);
+// Inserts into or erases from an ascending vector of unique values (store indices,
+// controls).
+template <typename T>
+void InsertSorted(std::vector<T>& v, T value) {
+  const auto at = std::lower_bound(v.begin(), v.end(), value);
+  if (at == v.end() || *at != value) v.insert(at, value);
 }
-inline bool EraseSorted(std::vector<std::size_t>& v, std::size_t index) {
-  const auto at = std::lower_bound(v.begin(), v.end(), index);
-  if (at == v.end() || *at != index) return false;
+template <typename T>
+bool EraseSorted(std::vector<T>& v, T value) {
+  const auto at = std::lower_bound(v.begin(), v.end(), value);
+  if (at == v.end() || *at != value) return false;
   v.erase(at);
   return true;
 }

@@ -27,13 +27,6 @@ namespace calcora {
 
 namespace {
 
-void HideCellControls(const TCell& cell) {
-  for (TCellControlKind kind : controls_detail::HideOrder) {
-    TControl* control = controls_detail::Control(cell, kind);
-    if (control && control->Visible()) control->SetVisible(false);
-  }
-}
-
 // The first position, column by column, whose store index lies past a store of
 // `size` records (a store not yet grown with the sheet): a walk of the sheet ends
 // there. {cols, 0} when the store holds every cell.
@@ -79,8 +72,7 @@ void TCalcora::LayoutObjects() {
     const TCell& cell = CellList[index];
     if (r >= view.top && c >= view.left && r <= view.lastRow && c <= view.lastCol) {
       PlaceCellControls(cell);
-    } else if (controls_detail::EraseSorted(FShownCells, index)) {
-      // Out of view: only cells whose controls may be on show have anything to hide.
+    } else {
       HideCellControls(cell);
     }
   }
@@ -89,6 +81,15 @@ void TCalcora::LayoutObjects() {
 void TCalcora::moveEvent(QMoveEvent* event) {
   TStringGrid::moveEvent(event);
   if (!Designing()) LayoutObjects();
+}
+
+// Out of view: only controls that may be on show have anything to hide.
+void TCalcora::HideCellControls(const TCell& cell) {
+  for (TCellControlKind kind : controls_detail::HideOrder) {
+    const QWidget* widget = controls_detail::Widget(cell, kind);
+    if (widget && controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget)))
+      controls_detail::Control(cell, kind)->SetVisible(false);
+  }
 }
 
 // ---------------------------------------------------------------------------
