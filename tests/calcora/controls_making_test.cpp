@@ -169,7 +169,10 @@ TEST_F(ControlsMaking, CoordinatesOutsideTheGridMakeNothing) {
     grid->MakeSpinEdit(c.col, c.row, 1, "");
     grid->AddComboItem(c.col, c.row, "x");
   }
-  EXPECT_EQ(form.children().size(), children);
+  auto* unbuilt = new TCalcora(&form);  // no window yet, so no records
+  ASSERT_EQ(unbuilt->CellCount(), 0);
+  unbuilt->MakeButton(2, 2, "x", "");
+  EXPECT_EQ(form.children().size(), children + 1) << "only the new grid";
   // A negative column must not reach the last cell of the row above.
   EXPECT_EQ(grid->GetCellType(9, 2), ctformula);
 
