@@ -260,8 +260,10 @@ class TCalcora : public TStringGrid {
   // CellList (store indices, not coordinates), ascending, each once. Make… adds,
   // Remove… and a control's destruction take out; a position stays right while no
   // record moves, whatever ColCount and RowCount do. Anything that moves records
-  // (row and column moves, inserts, deletes, a new sheet) must call ReindexControls
-  // afterwards, before RenameObjects and LayoutObjects.
+  // (row and column moves, inserts, deletes, a new sheet) must then either call
+  // ReindexControls or write the holders' new positions into FControlCells (sorted)
+  // and set FLayoutOrderStale, before RenameObjects and LayoutObjects. Nothing else
+  // needs remapping: the controls on show are kept by address.
   // Rebuilds FControlCells from the store in one pass.
   void ReindexControls();
   // Renames every control to the default name of the cell it now sits in, when
@@ -271,8 +273,8 @@ class TCalcora : public TStringGrid {
   // scrollable view, growing a row or column that a spin edit or combo box does not
   // fit. Visits the indexed cells only, column by column.
   void LayoutObjects();
-  // The making shared by every kind; `create` builds the control, `setUp` gives it
-  // its content (after the name), `attach` its handlers.
+  // The making shared by every kind (Control is the kind's class); `setUp` gives the
+  // control its content (after the name), `attach` its handlers.
   template <typename Control, typename SetUp, typename Attach>
   void MakeControl(Longint Col, Longint Row, TCellControlKind Kind, const std::string& Name,
                    SetUp setUp, Attach attach);
