@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "calcora/cell.h"
 #include "calcora/enums.h"
 #include "calcora/export.h"
 #include "evaluator/evaluator.h"
+#include "ui/controls.h"
 #include "ui/graphics.h"
 #include "ui/string_grid.h"
 
@@ -180,6 +183,53 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
 
   TFigura& Evaluator() { return *FEvaluator; }
 
+  // --- cell controls (cell_controls.cpp) ---
+  // Real widgets laid over a cell: siblings of the grid, placed in the coordinates of
+  // the grid's parent window and owned by it for naming (the parent itself when it is
+  // a component, otherwise a naming owner kept on the parent, shared by the grids
+  // there). A grid without a parent window, or coordinates outside the grid, make
+  // nothing. A cell holds at most one control of each kind; the one made last is in
+  // front. Making one sets the cell's CellType to ctobject and its ObjectAlignment to
+  // the grid's, places it (a combo box or spin edit widens its column, plus 4 pixels
+  // with alcenter, and heightens its row to fit) and runs LayoutObjects; making a kind
+  // the cell already holds only runs LayoutObjects. An empty Name gives the default
+  // name (Checkboxcol2row3, Buttoncol2row3, Combocol2row3, Spineditcol2row3). A name
+  // another component of the owner bears, or that is no identifier, raises
+  // EComponentError; the control then stays in the cell, hidden, without caption or
+  // handlers, and the cell's type is unchanged. No control event fires while making.
+  void MakeCheckBox(Longint Col, Longint Row, const std::string& Caption, bool Checked,
+                    const std::string& Name);
+  void MakeButton(Longint Col, Longint Row, const std::string& Caption, const std::string& Name);
+  // No items; an editable style shows the name in its edit field.
+  void MakeComboBox(Longint Col, Longint Row, TComboBoxStyle Style, const std::string& Name);
+  // The cell's shown text, Formula and CellValue become Value as decimal text.
+  void MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const std::string& Name);
+  // Appends Text to the cell's combo box items (duplicates allowed); no combo box:
+  // nothing. No layout, no event.
+  void AddComboItem(Longint Col, Longint Row, const std::string& Text);
+  // Take one control out of a cell (deleted rows and columns and a new sheet use
+  // them; a program may too): the cell's shown text, Formula and CellValue become
+  // empty, the control is hidden, loses its name and handlers at once and is deleted
+  // when control returns to the event loop (so a control's own handler may remove
+  // it). CellType and ObjectAlignment stay; no layout, no event. No such control:
+  // nothing.
+  void RemoveCheckBox(Longint Col, Longint Row);
+  void RemoveButton(Longint Col, Longint Row);
+  void RemoveComboBox(Longint Col, Longint Row);
+  void RemoveSpinEdit(Longint Col, Longint Row);
+
+  // --- cell bitmaps (cell_bitmaps.cpp) ---
+  // The cell keeps its own copy of Bitmap (the caller may free it at once) and shows
+  // it instead of its text. Without StretchBitmap, the row takes the bitmap's height
+  // and the column its width. Repaints and runs LayoutObjects. Outside the grid:
+  // nothing.
+  void PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap);
+  // Drops the cell's bitmap (if any); without StretchBitmap, the row and column go
+  // back to DefaultRowHeight and DefaultColWidth, bitmap or not. Repaints and runs
+  // LayoutObjects. Outside the grid: nothing.
+  void ClearBitmap(Longint Col, Longint Row);
+
+
   // Saved canvas objects (absent until the window is created).
   const TBrush* SavedBrush() const { return FSavedBrush.get(); }
   const TPen* SavedPen() const { return FSavedPen.get(); }
@@ -198,6 +248,10 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
+  // The controls are the grid's siblings: they follow the grid when it moves.
+  void moveEvent(QMoveEvent* event) override;
+  // Notes a cell control being shown (by the grid or by the program).
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void SizeChanging(Longint NewColCount, Longint NewRowCount) override;
 
  private:
@@ -208,11 +262,74 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void SetVersionProperty(const QString&) { FVersion = "3.1"; }
 
   void BuildCells();
+
+  // --- cell controls: the index, naming, placement (cell_controls.cpp, cell_layout.cpp)
+  // Index of the records that hold controls: FControlCells holds their positions in
+  // CellList (store indices, not coordinates), ascending, each once. Make… adds,
+  // Remove… and a control's destruction take out; a position stays right while no
+  // record moves, whatever ColCount and RowCount do. Anything that moves records
+  // (row and column moves, inserts, deletes, a new sheet) must then either call
+  // ReindexControls or write the holders' new positions into FControlCells (sorted)
+  // and set FLayoutOrderStale, before RenameObjects and LayoutObjects. Nothing else
+  // needs remapping: the controls on show are kept by address.
+  // Rebuilds FControlCells from the store in one pass.
+  void ReindexControls();
+  // Renames every control to the default name of the cell it now sits in, when
+  // DefaultNaming is set: first every name is emptied, then the new ones are given.
+  void RenameObjects();
+  // Keeps the controls over their cells and hides those of cells out of the
+  // scrollable view, growing a row or column that a spin edit or combo box does not
+  // fit. Visits the indexed cells only, column by column.
   void LayoutObjects();
-  // LayoutObjects' steps: one in-view cell's controls, and a cell's rectangle in the
-  // coordinates of the grid's parent (where the controls live).
+  // The making shared by every kind (Control is the kind's class); `setUp` gives the
+  // control its content (after the name), `attach` its handlers.
+  template <typename Control, typename SetUp, typename Attach>
+  void MakeControl(Longint Col, Longint Row, TCellControlKind Kind, const std::string& Name,
+                   SetUp setUp, Attach attach);
+  void RemoveControl(Longint Col, Longint Row, TCellControlKind Kind);
+  TComponent* ControlOwner() const;
+  void IndexControlCell(std::size_t index);
+  void UnindexControlCell(std::size_t index);
+  // The cell positions in LayoutObjects' visiting order (column by column).
+  const std::vector<std::size_t>& ControlCellsByColumn();
+  // FShownControls: the controls that may be visible, so that a pass hides only those
+  // and touches no widget of the other cells out of view. A control shown by anyone
+  // (the program included) joins it (eventFilter); held by address, it needs no
+  // remapping when records move.
+  void HideCellControls(const TCell& cell);
+  // A control the grid made was destroyed (by its owner): the cell forgets it.
+  void ForgetControl(const QObject* control);
+  // The grid goes: its controls keep living with their owner, without its handlers.
+  void DetachControls();
+  // LayoutObjects' steps: one control placed over its cell (growing the row and
+  // column first when `grow`), and a cell's rectangle in the coordinates of the
+  // grid's parent (where the controls live).
   void PlaceCellControls(const TCell& cell);
+  void PlaceControl(const TCell& cell, TCellControlKind Kind, bool grow);
   TRect CellRectInParent(Longint Col, Longint Row) const;
+
+  // --- cell control events (cell_control_events.cpp) ---
+  // The grid's handlers of its controls' events, each given the sending control.
+  void CellButtonClick(TButton& Sender);
+  void CellButtonEnter(TButton& Sender);
+  void CellCheckBoxClick(TCheckBox& Sender);
+  void CellComboBoxChange(TComboBox& Sender);
+  void CellComboBoxEnter(TComboBox& Sender);
+  void CellSpinEditChange(TSpinEdit& Sender);
+  void CellSpinEditEnter(TSpinEdit& Sender);
+  enum class TMoveOrder : std::uint8_t { None, ColFirst, RowFirst };
+  // The cell holding Sender as its control of kind Kind: found among the indexed
+  // cells (the current cell then moves there in `order`), else read from the name
+  // (…col<c>row<r>; EConvertError when it holds no such numbers). Returns whether it
+  // was found.
+  bool LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+                         Longint& col, Longint& row);
+  void MoveCurrentTo(Longint col, Longint row, TMoveOrder order);
+  // The entry handlers' steps: the cell made current, the focus kept on the control.
+  void EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding);
+  // A combo box's or spin edit's value as the cell's entry, computed (and the sheet
+  // recalculated with CalcOnChange).
+  void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
   // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
   // outline; may raise (DrawCell swallows it).
   void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
@@ -248,6 +365,14 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   std::unique_ptr<TPen> FSavedPen;
   std::unique_ptr<TFont> FSavedFont;
   std::vector<TCell> CellList;  // row-major: record of (c, r) at r * ColCount + c
+  std::vector<std::size_t> FControlCells;  // see ReindexControls
+  std::vector<const QObject*> FShownControls;  // ascending; see HideCellControls
+  // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.
+  std::vector<std::size_t> FLayoutOrder;
+  Longint FLayoutOrderCols = -1;
+  bool FLayoutOrderStale = true;
+  std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
+  QPointer<QWidget> FLastTabControl;  // the control made last, for the Tab order
   bool FCellsPending = true;
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;

@@ -46,7 +46,9 @@ TCalcora::TCalcora(QWidget* parent, TComponent* owner)
 
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
-  // font, brush and bitmap. Cell controls belong to the grid's parent and stay.
+  // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
+  // without the grid's handlers.
+  DetachControls();
   FEvaluator.reset();
   FSavedFont.reset();
   FSavedPen.reset();
@@ -242,6 +244,8 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
     const Longint hi = std::max(FromIndex, ToIndex);
     for (Longint r = lo; r <= hi; ++r)
       for (Longint c = 0; c < cols; ++c) CellList[static_cast<std::size_t>(CellIndex(c, r))].Row = r;
+    ReindexControls();
+    RenameObjects();
     LayoutObjects();
   }
   TStringGrid::RowMoved(FromIndex, ToIndex);
@@ -258,6 +262,8 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
       ShiftBlock(rowStart, FromIndex, ToIndex, 1);
       for (Longint c = lo; c <= hi; ++c) rowStart[c].Col = c;
     }
+    ReindexControls();
+    RenameObjects();
     LayoutObjects();
   }
   TStringGrid::ColumnMoved(FromIndex, ToIndex);
