@@ -7,6 +7,7 @@ calcora_add_test(calcora_structure_tests
     structure_store_test.cpp
     structure_rows_test.cpp
     structure_drag_test.cpp
+    structure_controls_test.cpp
     structure_model_test.cpp
   LIBS Calcora::calcora
   QT)

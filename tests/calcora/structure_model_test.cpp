@@ -1,10 +1,14 @@
 // A seeded random run of structural changes, entries and sizes against a shadow model
 // of the sheet: after every step the store is sound, every position holds the record
-// the model expects (by identity), with the value and shown text and size it expects.
+// the model expects (by identity), with the value, shown text, size and controls it
+// expects; every control bears its cell's name and is shown over it, and every removed
+// control is gone.
 // CALCORA_MODEL_STEPS sets the number of steps (default 3000), CALCORA_MODEL_SEED the
 // seed (default 1).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "structure_support.h"
+#include "ui/controls.h"
 
 namespace calcora {
 namespace {
@@ -27,9 +32,12 @@ struct TModel {
     const TCell* record = nullptr;  // nullptr: a record made by the last step
     std::string value;              // its CellValue
     std::string text;               // the shown text
+    TButton* button = nullptr;      // the controls it holds
+    TCheckBox* box = nullptr;
   };
   std::vector<std::vector<TSlot>> rows;  // rows[r][c]
   std::vector<int> heights, widths;
+  std::vector<QPointer<QWidget>> removed;  // controls that must be gone
   Longint curCol = 1, curRow = 1;
   int defaultHeight = 24, defaultWidth = 64;
   static constexpr int fixed = 1;
@@ -51,7 +59,15 @@ struct TModel {
     widths.push_back(defaultWidth);
   }
   // The moved ones show their values; the next size is carried into the freed place.
+  void Remove(TSlot& slot) {
+    if (slot.button) removed.emplace_back(slot.button);
+    if (slot.box) removed.emplace_back(slot.box);
+    if (slot.button || slot.box) slot.value = slot.text = "";
+    slot.button = nullptr;
+    slot.box = nullptr;
+  }
   void DeleteRow(Longint at) {
+    for (auto& slot : rows[static_cast<std::size_t>(at)]) Remove(slot);
     const int carried = at < Rows() - 1 ? heights[static_cast<std::size_t>(at) + 1] : 0;
     rows.erase(rows.begin() + at);
     heights.pop_back();
@@ -62,6 +78,7 @@ struct TModel {
   }
   void DeleteCol(Longint at) {
     const int carried = at < Cols() - 1 ? widths[static_cast<std::size_t>(at) + 1] : 0;
+    for (auto& row : rows) Remove(row[static_cast<std::size_t>(at)]);
     for (auto& row : rows) {
       row.erase(row.begin() + at);
       for (Longint c = at; c < static_cast<Longint>(row.size()); ++c)
@@ -130,7 +147,7 @@ class ModelRun : public testing::SheetTest {
       return std::uniform_int_distribution<Longint>(lo, hi)(rng);
     };
     const Longint cols = model.Cols(), rows = model.Rows();
-    switch (pick(0, 11)) {
+    switch (pick(0, 13)) {
       case 0:
         if (rows >= 16) return "skip";
         grid->AddRow();
@@ -214,11 +231,47 @@ class ModelRun : public testing::SheetTest {
         }
         return std::string(row ? "RowHeight " : "ColWidth ") + std::to_string(at);
       }
+      case 11: {
+        const Longint c = pick(1, cols - 1), r = pick(1, rows - 1);
+        TModel::TSlot& slot = model.At(c, r);
+        if (pick(0, 1) == 0) {
+          grid->MakeButton(c, r, "b", "");
+          if (!slot.button) slot.button = grid->Cell(c, r)->Button;
+        } else {
+          grid->MakeCheckBox(c, r, "x", false, "");
+          if (!slot.box) slot.box = grid->Cell(c, r)->CheckBox;
+        }
+        return "Make " + std::to_string(c) + "," + std::to_string(r);
+      }
+      case 12: {
+        const Longint c = pick(0, cols - 1), r = pick(0, rows - 1);
+        TModel::TSlot& slot = model.At(c, r);
+        const bool button = pick(0, 1) == 0;
+        if (button) {
+          grid->RemoveButton(c, r);
+          if (slot.button) {
+            model.removed.emplace_back(slot.button);
+            slot.button = nullptr;
+            slot.value = slot.text = "";
+          }
+        } else {
+          grid->RemoveCheckBox(c, r);
+          if (slot.box) {
+            model.removed.emplace_back(slot.box);
+            slot.box = nullptr;
+            slot.value = slot.text = "";
+          }
+        }
+        return "Remove " + std::to_string(c) + "," + std::to_string(r);
+      }
       default:
         if (pick(0, 9) != 0) return "skip";
         grid->MakeNewSheet();
         for (auto& row : model.rows)
-          for (auto& slot : row) slot.value = slot.text = "";
+          for (auto& slot : row) {
+            model.Remove(slot);
+            slot.value = slot.text = "";
+          }
         return "MakeNewSheet";
     }
   }
@@ -238,12 +291,36 @@ class ModelRun : public testing::SheetTest {
         ASSERT_EQ(cell, slot.record) << what << " record at " << c << "," << r;
         ASSERT_EQ(cell->CellValue, slot.value) << what << " value at " << c << "," << r;
         ASSERT_EQ(grid->Cells(c, r), slot.text) << what << " text at " << c << "," << r;
+        ASSERT_EQ(cell->Button, slot.button) << what << " button at " << c << "," << r;
+        ASSERT_EQ(cell->CheckBox, slot.box) << what << " check box at " << c << "," << r;
+        if (slot.button) CheckControl(*slot.button, "Buttoncol", c, r, what);
+        if (slot.box) CheckControl(*slot.box, "Checkboxcol", c, r, what);
       }
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& gone : model.removed) ASSERT_TRUE(gone.isNull()) << what << ": a removed control lives on";
+    model.removed.clear();
     for (Longint c = 0; c < model.Cols(); ++c)
       ASSERT_EQ(grid->ColWidths(c), model.widths[static_cast<std::size_t>(c)]) << what << " col " << c;
     ASSERT_EQ(grid->Col(), model.curCol) << what;
     ASSERT_EQ(grid->Row(), model.curRow) << what;
+  }
+
+  // Named for its cell, and when shown, shown at it.
+  void CheckControl(const TControl& control, const std::string& prefix, Longint c, Longint r,
+                    const std::string& what) {
+    ASSERT_EQ(control.Name(), prefix + std::to_string(c) + "row" + std::to_string(r)) << what;
+    const TRect cell = grid->CellRect(c, r);
+    if (c < TModel::fixed || r < TModel::fixed) {
+      ASSERT_FALSE(control.Visible()) << what;
+    }
+    if (!control.Visible() || cell.IsEmpty()) return;
+    // Buttons and check boxes hang from their cell's top-left corner.
+    const QPoint origin = grid->viewport()->mapTo(&form, QPoint(0, 0));
+    const int x = control.Left() - origin.x(), y = control.Top() - origin.y();
+    ASSERT_TRUE(x > cell.Left && x <= cell.Right && y > cell.Top && y <= cell.Bottom)
+        << what << ": " << control.Name() << " is shown away from its cell: at " << x << "," << y
+        << ", cell " << cell.Left << "," << cell.Top << "-" << cell.Right << "," << cell.Bottom;
   }
 
   TModel model;
@@ -257,6 +334,10 @@ TEST_F(ModelRun, RandomStructuralChangesMatchTheShadowModel) {
     const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(i) + ": " + Step(rng);
     Check(what);
     if (HasFatalFailure()) return;
+    // A control that keeps the focus would pass it on when it is removed, and the
+    // control taking it moves the current cell to its own: the user's business, not
+    // the model's. The focus goes back to the grid between steps.
+    grid->setFocus();
   }
 }
 
