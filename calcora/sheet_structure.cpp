@@ -160,6 +160,7 @@ void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
   RemoveSpinEdit(Col, Row);
   RemoveCheckBox(Col, Row);
   RemoveComboBox(Col, Row);
+  if (const TCell* cell = Cell(Col, Row); cell && cell->Bitmap) ClearBitmap(Col, Row);
   if (TCell* cell = Cell(Col, Row)) {
     cell->Formula.clear();
     cell->CellValue.clear();
@@ -245,22 +246,30 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 // ---------------------------------------------------------------------------
 
 void TCalcora::MakeNewSheet() {
-  CellList.ForEach([](TCell& cell) {
+  // The cells that hold a control or a bitmap, column by column as a sweep of the
+  // sheet meets them (a bitmap cleared resets its row and column, and the layout it
+  // runs may grow them again for a control not yet removed).
+  const Longint cols = ColCount(), rows = RowCount();
+  const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));
+  std::vector<std::size_t> holders = FControlCells;
+  CellList.ForEach([&](TCell& cell) {
     cell.CellValue.clear();
     cell.Formula.clear();
+    if (cell.Bitmap && !controls_detail::HoldsControl(cell))
+      holders.push_back(static_cast<std::size_t>(cell.Row) * ucols + static_cast<std::size_t>(cell.Col));
   });
-  const Longint cols = ColCount(), rows = RowCount();
+  std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
+    return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
+  });
   for (Longint r = 0; r < rows; ++r)
     for (Longint c = 0; c < cols; ++c) SetCells(c, r, std::string());
-  // The cells that hold something, column by column as a sweep of the sheet meets them.
-  const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));
-  const std::vector<std::size_t> holders = ControlCellsByColumn();
   for (std::size_t index : holders) {
     const auto c = static_cast<Longint>(index % ucols), r = static_cast<Longint>(index / ucols);
     RemoveButton(c, r);
     RemoveComboBox(c, r);
     RemoveCheckBox(c, r);
     RemoveSpinEdit(c, r);
+    if (const TCell* cell = Cell(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
 
 #include "structure_support.h"
@@ -29,6 +30,13 @@ class MovedControls : public testing::SheetTest {
         << "centre " << x << "," << y << " not in cell " << c << "," << r;
   }
   static void FinishDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  static TBitmap Picture(int width, int height) {
+    TBitmap bitmap;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    bitmap.SetImage(image);
+    return bitmap;
+  }
 };
 
 TEST_F(MovedControls, InsertRowRenamesAndMovesAControlWithItsCell) {
@@ -148,6 +156,38 @@ TEST_F(MovedControls, MakeNewSheetRemovesEveryControlAndKeepsTheCellTypes) {
   }
   grid->InsertRow(1);  // nothing left to rename or place
   EXPECT_STORE_SOUND(grid);
+}
+
+TEST_F(MovedControls, BitmapsTravelWithTheirRecordsAndADeletedOneResetsItsColumn) {
+  grid->PutBitMap(3, 2, Picture(40, 30));
+  grid->PutBitMap(5, 4, Picture(90, 50));
+  ASSERT_EQ(grid->ColWidths(3), 40);
+  const TBitmap* moving = grid->Cell(5, 4)->Bitmap.get();
+  grid->DeleteRow(2);
+  EXPECT_EQ(RowTags(), "ACDE----");
+  EXPECT_EQ(grid->ColWidths(3), grid->DefaultColWidth()) << "the deleted bitmap's column";
+  EXPECT_EQ(grid->Cell(5, 3)->Bitmap.get(), moving);
+  // Heights stay with positions: the bitmap's row left its height behind, and the
+  // freed position took the one below it.
+  EXPECT_EQ(grid->RowHeights(4), 50);
+  EXPECT_EQ(grid->RowHeights(3), grid->DefaultRowHeight());
+  EXPECT_EQ(grid->RowHeights(2), grid->DefaultRowHeight());
+
+  grid->InsertRow(1);
+  EXPECT_EQ(grid->Cell(5, 4)->Bitmap.get(), moving);
+  EXPECT_STORE_SOUND(grid);
+}
+
+TEST_F(MovedControls, MakeNewSheetClearsBitmapsResettingTheirRowAndColumnOnly) {
+  grid->PutBitMap(2, 5, Picture(100, 60));
+  grid->SetColWidths(4, 77);
+  grid->SetRowHeights(6, 33);
+  grid->MakeNewSheet();
+  EXPECT_EQ(grid->Cell(2, 5)->Bitmap, nullptr);
+  EXPECT_EQ(grid->ColWidths(2), grid->DefaultColWidth());
+  EXPECT_EQ(grid->RowHeights(5), grid->DefaultRowHeight());
+  EXPECT_EQ(grid->ColWidths(4), 77);
+  EXPECT_EQ(grid->RowHeights(6), 33);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // A seeded random run of structural changes, entries and sizes against a shadow model
 // of the sheet: after every step the store is sound, every position holds the record
-// the model expects (by identity), with the value, shown text, size and controls it
-// expects; every control bears its cell's name and is shown over it, and every removed
-// control is gone.
+// the model expects (by identity), with the value, shown text, size, controls and
+// bitmap it expects; every control bears its cell's name and is shown at it, and
+// every removed control is gone.
 // CALCORA_MODEL_STEPS sets the number of steps (default 3000), CALCORA_MODEL_SEED the
 // seed (default 1).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,7 @@ struct TModel {
     std::string text;               // the shown text
     TButton* button = nullptr;      // the controls it holds
     TCheckBox* box = nullptr;
+    const TBitmap* bitmap = nullptr;
   };
   std::vector<std::vector<TSlot>> rows;  // rows[r][c]
   std::vector<int> heights, widths;
@@ -66,8 +68,17 @@ struct TModel {
     slot.button = nullptr;
     slot.box = nullptr;
   }
+  // A cleared bitmap (without StretchBitmap) resets its row and column.
+  void ClearBitmap(Longint c, Longint r) {
+    At(c, r).bitmap = nullptr;
+    heights[static_cast<std::size_t>(r)] = defaultHeight;
+    widths[static_cast<std::size_t>(c)] = defaultWidth;
+  }
   void DeleteRow(Longint at) {
-    for (auto& slot : rows[static_cast<std::size_t>(at)]) Remove(slot);
+    for (Longint c = Cols() - 1; c >= 0; --c) {
+      Remove(At(c, at));
+      if (At(c, at).bitmap) ClearBitmap(c, at);
+    }
     const int carried = at < Rows() - 1 ? heights[static_cast<std::size_t>(at) + 1] : 0;
     rows.erase(rows.begin() + at);
     heights.pop_back();
@@ -78,7 +89,10 @@ struct TModel {
   }
   void DeleteCol(Longint at) {
     const int carried = at < Cols() - 1 ? widths[static_cast<std::size_t>(at) + 1] : 0;
-    for (auto& row : rows) Remove(row[static_cast<std::size_t>(at)]);
+    for (Longint r = Rows() - 1; r >= 0; --r) {
+      Remove(At(at, r));
+      if (At(at, r).bitmap) ClearBitmap(at, r);
+    }
     for (auto& row : rows) {
       row.erase(row.begin() + at);
       for (Longint c = at; c < static_cast<Longint>(row.size()); ++c)
@@ -116,12 +130,16 @@ struct TModel {
     Follow(curCol, from, to);
     Clamp();
   }
-  // The selection check moving the current cell: the cell left shows its value.
-  void MoveCurrent(Longint c, Longint r) {
-    if (c < fixed || r < fixed || c >= Cols() || r >= Rows()) return;
+  // The selection check moving the current cell: the cell left shows its value, and
+  // the move happens (`moved`) unless the cell entered holds a control. Returns false
+  // for a refusal by a cell without one.
+  bool MoveCurrent(Longint c, Longint r, bool moved) {
+    if (c < fixed || r < fixed || c >= Cols() || r >= Rows()) return true;
     At(curCol, curRow).text = At(curCol, curRow).value;
+    if (!moved) return At(c, r).button || At(c, r).box;
     curCol = c;
     curRow = r;
+    return true;
   }
 };
 
@@ -147,7 +165,7 @@ class ModelRun : public testing::SheetTest {
       return std::uniform_int_distribution<Longint>(lo, hi)(rng);
     };
     const Longint cols = model.Cols(), rows = model.Rows();
-    switch (pick(0, 13)) {
+    switch (pick(0, 15)) {
       case 0:
         if (rows >= 16) return "skip";
         grid->AddRow();
@@ -171,9 +189,15 @@ class ModelRun : public testing::SheetTest {
         grid->InsertCol(at);
         if (at < 0) return "InsertCol -1";
         model.InsertCol(std::min(at, cols - 1));
-        if (at != model.curCol) model.MoveCurrent(at, model.curRow);
-        if (model.curRow != TModel::fixed) model.MoveCurrent(model.curCol, TModel::fixed);
-        return "InsertCol " + std::to_string(at);
+        // The selection check: the column first, then the row. A cell holding a control
+        // that cannot take the focus (hidden out of view) refuses; where the current
+        // cell ended tells which move was refused, and only such a cell may refuse.
+        const std::string what = "InsertCol " + std::to_string(at);
+        if (at != model.curCol && !model.MoveCurrent(at, model.curRow, grid->Col() == at)) return what + " refused by a plain cell";
+        if (model.curRow != TModel::fixed &&
+            !model.MoveCurrent(model.curCol, TModel::fixed, grid->Row() == TModel::fixed))
+          return what + " refused by a plain cell";
+        return what;
       }
       case 4: {
         const Longint at = pick(-1, rows);
@@ -264,13 +288,34 @@ class ModelRun : public testing::SheetTest {
         }
         return "Remove " + std::to_string(c) + "," + std::to_string(r);
       }
+      case 13: {
+        const Longint c = pick(1, cols - 1), r = pick(1, rows - 1);
+        const int w = static_cast<int>(pick(10, 60)), h = static_cast<int>(pick(10, 40));
+        TBitmap bitmap;
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        bitmap.SetImage(image);
+        grid->PutBitMap(c, r, bitmap);
+        model.At(c, r).bitmap = grid->Cell(c, r)->Bitmap.get();
+        model.heights[static_cast<std::size_t>(r)] = h;
+        model.widths[static_cast<std::size_t>(c)] = w;
+        return "PutBitMap " + std::to_string(c) + "," + std::to_string(r);
+      }
+      case 14: {
+        const Longint c = pick(0, cols - 1), r = pick(0, rows - 1);
+        grid->ClearBitmap(c, r);
+        model.ClearBitmap(c, r);
+        return "ClearBitmap " + std::to_string(c) + "," + std::to_string(r);
+      }
       default:
         if (pick(0, 9) != 0) return "skip";
         grid->MakeNewSheet();
-        for (auto& row : model.rows)
-          for (auto& slot : row) {
+        for (Longint c = 0; c < cols; ++c)
+          for (Longint r = 0; r < rows; ++r) {
+            TModel::TSlot& slot = model.At(c, r);
             model.Remove(slot);
             slot.value = slot.text = "";
+            if (slot.bitmap) model.ClearBitmap(c, r);
           }
         return "MakeNewSheet";
     }
@@ -293,6 +338,7 @@ class ModelRun : public testing::SheetTest {
         ASSERT_EQ(grid->Cells(c, r), slot.text) << what << " text at " << c << "," << r;
         ASSERT_EQ(cell->Button, slot.button) << what << " button at " << c << "," << r;
         ASSERT_EQ(cell->CheckBox, slot.box) << what << " check box at " << c << "," << r;
+        ASSERT_EQ(cell->Bitmap.get(), slot.bitmap) << what << " bitmap at " << c << "," << r;
         if (slot.button) CheckControl(*slot.button, "Buttoncol", c, r, what);
         if (slot.box) CheckControl(*slot.box, "Checkboxcol", c, r, what);
       }
@@ -332,6 +378,7 @@ TEST_F(ModelRun, RandomStructuralChangesMatchTheShadowModel) {
   std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
   for (long i = 0; i < steps; ++i) {
     const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(i) + ": " + Step(rng);
+    ASSERT_EQ(what.find("refused by a plain cell"), std::string::npos) << what;
     Check(what);
     if (HasFatalFailure()) return;
     // A control that keeps the focus would pass it on when it is removed, and the
