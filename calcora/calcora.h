@@ -115,7 +115,14 @@ class TCalcora : public TStringGrid {
   // OnKeyPress, OnExit, OnColumnMoved and OnRowMoved are the base grid's members.
 
   // --- cell store ---
-  Longint CellIndex(Longint Col, Longint Row) const { return Row * ColCount() + Col; }
+  // Row * ColCount + Col, in 64 bits so that no sheet size wraps it.
+  std::int64_t CellIndex(Longint Col, Longint Row) const {
+    return std::int64_t{Row} * ColCount() + Col;
+  }
+  // The most cells a sheet may have: as many records as the computer's physical
+  // memory holds (and at most the largest Longint). A count change beyond it raises
+  // EOutOfMemory naming the cell count and leaves the grid at its size.
+  static std::int64_t MaxCellCount();
   // The record of (Col, Row), or nullptr when the index lies outside the store or
   // the column outside 0..ColCount-1.
   TCell* Cell(Longint Col, Longint Row);
@@ -264,6 +271,7 @@ class TCalcora : public TStringGrid {
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
+  void SizeChanging(Longint NewColCount, Longint NewRowCount) override;
 
  private:
   // Qt property adapters (a .ui file stores these).
@@ -348,6 +356,9 @@ class TCalcora : public TStringGrid {
   // A combo box's or spin edit's value as the cell's entry, computed (and the sheet
   // recalculated with CalcOnChange).
   void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
+  // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
+  // outline; may raise (DrawCell swallows it).
+  void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);

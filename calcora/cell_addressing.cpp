@@ -21,6 +21,7 @@
 #include "runtime/errors.h"
 #include "runtime/format_settings.h"
 #include "runtime/text.h"
+#include "ui/events.h"
 
 namespace calcora {
 
@@ -185,12 +186,10 @@ void TCalcora::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*
 void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
                                 const std::string& Contents, const std::string& NewContents) {
   if (Cell(ACol, ARow) == nullptr || !OnCellEntryError) return;
-  // Copies: the handler may change the sheet (and so the texts the arguments refer
-  // to) or reassign the event while it runs.
+  // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;
   std::string replacement = CutText(NewContents);
-  const TCellErrtype handler = OnCellEntryError;
-  handler(ACol, ARow, CellType, contents, replacement);
+  Fire(OnCellEntryError, ACol, ARow, CellType, contents, replacement);
   if (replacement.empty()) return;
   CutTextInPlace(replacement);
   TCell* cell = Cell(ACol, ARow);

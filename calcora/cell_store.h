@@ -51,7 +51,7 @@ class TCellStore {
   }
 
   // A new row of records make(c) at position At (0..RowCount()), the rows from At on
-  // moving down one place. Bad positions change nothing.
+  // moving down one place. Bad positions, or memory running out, change nothing.
   template <typename Make>
   void InsertRow(Longint At, Make make) {
     if (At < 0 || At > RowCount() || cols_ <= 0) return;
@@ -60,12 +60,16 @@ class TCellStore {
     RenumberRows(At, RowCount() - 1);
   }
   // A new column of records make(r) at position At (0..ColCount()), one in each row.
+  // Running out of memory leaves the store as it was.
   template <typename Make>
   void InsertCol(Longint At, Make make) {
     if (At < 0 || At > cols_ || rows_.empty()) return;
+    TLine column = MakeLine(RowCount(), make);
+    for (TLine& line : rows_) line.reserve(line.size() + 1);
+    // From here on nothing allocates: the records only move into their rows.
     for (Longint r = 0; r < RowCount(); ++r) {
       TLine& line = rows_[Idx(r)];
-      line.insert(line.begin() + At, std::make_unique<TCell>(make(r)))->get()->Row = r;
+      line.insert(line.begin() + At, std::move(column[Idx(r)]))->get()->Row = r;
     }
     ++cols_;
     RenumberCols(At, cols_ - 1);

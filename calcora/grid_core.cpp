@@ -4,7 +4,8 @@
 //   1. Construction and destruction — settings, the owned evaluator and its handlers.
 //   2. Window creation and loading — CreateWnd builds the records once, then takes
 //      fresh copies of the canvas's font, brush and pen.
-//   3. The cell store — BuildCells, the lookup, the range check, the cell type.
+//   3. The cell store — the size limit, BuildCells, the lookup, the range check,
+//      the cell type.
 //   4. Forwarding overrides — resize, width, height and scroll notifications run
 //      LayoutObjects (cell_layout.cpp), or ask for it after a running structural
 //      change (sheet_structure.cpp); the store's consistency check.
@@ -12,10 +13,18 @@
 // Call flow: first show → TStringGrid → CreateWnd → BuildCells. Geometry changes →
 // Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged → RequestLayout →
 // LayoutObjects.
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
 
 #include "calcora/calcora.h"
+#include "runtime/errors.h"
 
 namespace calcora {
 
@@ -67,6 +76,42 @@ void TCalcora::Loaded() { TStringGrid::Loaded(); }
 // 3. The cell store
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The computer's physical memory in bytes; no bound where the system does not say.
+std::int64_t PhysicalMemory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) return std::int64_t{pages} * pageSize;
+#endif
+  return std::numeric_limits<std::int64_t>::max();
+}
+
+EOutOfMemory SheetTooLarge(Longint cols, Longint rows) {
+  return EOutOfMemory("Not enough memory for a sheet of " + std::to_string(cols) +
+                      " columns by " + std::to_string(rows) + " rows (" +
+                      std::to_string(std::int64_t{cols} * rows) + " cells)");
+}
+
+}  // namespace
+
+std::int64_t TCalcora::MaxCellCount() {
+  // No more than CellCount can count, either.
+  static const std::int64_t max =
+      std::min<std::int64_t>(PhysicalMemory() / static_cast<std::int64_t>(sizeof(TCell)),
+                             std::numeric_limits<Longint>::max());
+  return max;
+}
+
+void TCalcora::SizeChanging(Longint NewColCount, Longint NewRowCount) {
+  // Refused before anything changes: a sheet without a record for each of its cells
+  // would silently ignore every operation on the missing ones.
+  if (std::int64_t{NewColCount} * NewRowCount > MaxCellCount())
+    throw SheetTooLarge(NewColCount, NewRowCount);
+  TStringGrid::SizeChanging(NewColCount, NewRowCount);
+}
+
 void TCalcora::BuildCells() {
   if (!FCellsPending) return;
   FCellsPending = false;
@@ -82,29 +127,38 @@ void TCalcora::BuildCells() {
   const Longint fixedCols = FixedCols();
   const Longint fixedRows = FixedRows();
 
-  CellList.Build(cols, rows, [&](Longint c, Longint r) {
-    const bool fixed = r < fixedRows || c < fixedCols;
-    return TCell{
-        .Formula = {},
-        .CellValue = {},
-        .Font = font,
-        .Brush = fixed ? fixedBrush : normalBrush,
-        .Col = c,
-        .Row = r,
-        .BorderColor = 0,
-        .BorderWidth = 0,
-        .Decimals = FDecimals,
-        .CellType = FDefaultCellType,
-        .Modified = false,
-        .BorderSides = {bdNone},
-        .BorderStyle = psClear,
-        .Alignment = FDefaultCellAlignment,
-        .Locked = false,
-        .Format = FDefaultCellformat,
-        .ObjectAlignment = alcenter,
-        .Bitmap = nullptr,
-    };
-  });
+  // Built aside and then taken whole, so that memory running out leaves no part-built
+  // store, and a later window creation may try again.
+  TCellStore cells;
+  try {
+    cells.Build(cols, rows, [&](Longint c, Longint r) {
+      const bool fixed = r < fixedRows || c < fixedCols;
+      return TCell{
+          .Formula = {},
+          .CellValue = {},
+          .Font = font,
+          .Brush = fixed ? fixedBrush : normalBrush,
+          .Col = c,
+          .Row = r,
+          .BorderColor = 0,
+          .BorderWidth = 0,
+          .Decimals = FDecimals,
+          .CellType = FDefaultCellType,
+          .Modified = false,
+          .BorderSides = {bdNone},
+          .BorderStyle = psClear,
+          .Alignment = FDefaultCellAlignment,
+          .Locked = false,
+          .Format = FDefaultCellformat,
+          .ObjectAlignment = alcenter,
+          .Bitmap = nullptr,
+      };
+    });
+  } catch (const std::bad_alloc&) {
+    FCellsPending = true;
+    throw SheetTooLarge(cols, rows);
+  }
+  CellList = std::move(cells);
 }
 
 TCell* TCalcora::Cell(Longint Col, Longint Row) {

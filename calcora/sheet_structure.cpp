@@ -89,8 +89,8 @@ void TCalcora::AddCol() {
   const bool records = StoreComplete();
   // Each new record ends its row, so no existing record changes its place.
   const bool layout = Restructure([&] {
+    SetColCount(cols + 1);  // a size refused raises here, before anything changed
     if (records) CellList.InsertCol(cols, [&](Longint r) { return NewCell(cols, r); });
-    SetColCount(cols + 1);
   });
   if (layout) LayoutObjects();
 }
@@ -99,8 +99,8 @@ void TCalcora::AddRow() {
   const Longint rows = RowCount();
   const bool records = StoreComplete();
   const bool layout = Restructure([&] {
-    if (records) CellList.InsertRow(rows, [&](Longint c) { return NewCell(c, rows); });
     SetRowCount(rows + 1);
+    if (records) CellList.InsertRow(rows, [&](Longint c) { return NewCell(c, rows); });
   });
   if (layout) LayoutObjects();
 }
@@ -125,8 +125,8 @@ void TCalcora::InsertRow(Longint row) {
   PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
   const bool records = StoreComplete();
   Restructure([&] {
-    if (records) CellList.InsertRow(at, [&](Longint c) { return NewCell(c, rows); });
     SetRowCount(rows + 1);
+    if (records) CellList.InsertRow(at, [&](Longint c) { return NewCell(c, rows); });
     ShiftRowTexts(rows, at);
   });
   ControlsMoved();
@@ -139,8 +139,8 @@ void TCalcora::InsertCol(Longint column) {
   PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
   const bool records = StoreComplete();
   Restructure([&] {
-    if (records) CellList.InsertCol(at, [&](Longint r) { return NewCell(cols, r); });
     SetColCount(cols + 1);
+    if (records) CellList.InsertCol(at, [&](Longint r) { return NewCell(cols, r); });
     ShiftColTexts(cols, at);
   });
   ControlsMoved();

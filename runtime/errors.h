@@ -25,6 +25,12 @@ class EConvertError : public EPlatformError {
   static EConvertError InvalidTime(std::string_view text);
 };
 
+// Memory too small for what was asked; the message says what that was.
+class EOutOfMemory : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
 // "Floating point overflow"
 class EOverflow : public EPlatformError {
  public:

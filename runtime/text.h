@@ -1,5 +1,7 @@
 // Texts of at most 255 characters. Texts are UTF-8; a character is a code point,
-// and a cut never splits one.
+// and a cut never splits one. A byte that is not part of a well-formed UTF-8 sequence
+// counts as one character of its own (and is kept as it is), so 255 characters are
+// at most 1020 bytes whatever the text holds.
 #pragma once
 
 #include <cstddef>

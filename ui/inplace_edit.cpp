@@ -29,7 +29,21 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), gri
           [this](const QString& text) { grid_->d->EditorTextEdited(text); });
 }
 
+void TInplaceEdit::TakeKey(QKeyEvent* event) {
+  keyPressEvent(event);
+  grid_->d->declinedKey = nullptr;  // it goes on from the grid, not back to it
+}
+
 void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
+  TStringGridPrivate& d = *grid_->d;
+  d.declinedKey = nullptr;
+  Route(event);
+  // An unused key (Shift, F5, Menu...) travels up through the grid, which must not
+  // hand it back here.
+  if (!event->isAccepted()) d.declinedKey = event;
+}
+
+void TInplaceEdit::Route(QKeyEvent* event) {
   TStringGridPrivate& d = *grid_->d;
   if (d.EditorForwards(*event)) {
     if (!d.HandleKey(event)) QLineEdit::keyPressEvent(event);

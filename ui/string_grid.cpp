@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "runtime/text.h"
+#include "ui/events.h"
 #include "ui/inplace_edit.h"
 #include "ui/string_grid_p.h"
 
@@ -165,6 +166,7 @@ int TStringGrid::FixedRows() const { return d->fixedRows; }
 void TStringGrid::SetColCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == ColCount()) return;
+  SizeChanging(n, RowCount());
   if (n < ColCount()) {
     for (auto& row : d->texts)
       if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
@@ -177,6 +179,7 @@ void TStringGrid::SetColCount(Longint n) {
 void TStringGrid::SetRowCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == RowCount()) return;
+  SizeChanging(ColCount(), n);
   d->texts.resize(static_cast<std::size_t>(n));
   d->rows.SetCount(n);
   d->ClampToCounts();
@@ -366,6 +369,11 @@ void TStringGrid::CreateWnd() {}
 void TStringGrid::Loaded() {}
 
 void TStringGrid::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) {
+  DefaultDrawCell(ACol, ARow, ARect);
+  Fire(OnDrawCell, ACol, ARow, ARect, AState);
+}
+
+void TStringGrid::DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect) {
   if (d->defaultDrawing) {
     // TextRect fills its clip box with the brush, so a cell with text is filled once.
     TCanvas& canvas = d->canvas;
@@ -377,7 +385,6 @@ void TStringGrid::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGrid
       canvas.TextRect(ARect, ARect.Left + 2, top, text);
     }
   }
-  if (OnDrawCell) OnDrawCell(ACol, ARow, ARect, AState);
 }
 
 bool TStringGrid::SelectCell(Longint ACol, Longint ARow) {
@@ -403,6 +410,7 @@ void TStringGrid::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 void TStringGrid::ShiftRowTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Rows, From, To); }
 void TStringGrid::ShiftColTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Cols, From, To); }
 
+void TStringGrid::SizeChanging(Longint, Longint) {}
 void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}
 

@@ -187,6 +187,9 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // Draws one cell; the base step fills and writes the text when DefaultDrawing is on,
   // then fires OnDrawCell. Rect is in grid coordinates.
   virtual void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState);
+  // The base step's drawing without the event: fill and text when DefaultDrawing is on.
+  // For a descendant that draws the cell its own way and fires OnDrawCell after it.
+  void DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect);
   // Asked before the current cell moves to (ACol, ARow); base: OnSelectCell's answer.
   virtual bool SelectCell(Longint ACol, Longint ARow);
   // The in-place editor stores text; base: SetCells(ACol, ARow, Value).
@@ -202,6 +205,9 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // firing nothing. Closes the editor; repaints. Indexes outside do nothing.
   void ShiftRowTexts(Longint From, Longint To);
   void ShiftColTexts(Longint From, Longint To);
+  // Asked before ColCount or RowCount changes, with the counts the grid would then
+  // have; raising an error refuses the change, and every count stays. Base: nothing.
+  virtual void SizeChanging(Longint NewColCount, Longint NewRowCount);
   // After sizes changed; the grid has already updated its scroll range, the editor and
   // the repaint when these run, so cell rectangles are current. Base: nothing.
   virtual void ColWidthsChanged();

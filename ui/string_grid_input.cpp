@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 #include "ui/inplace_edit.h"
 #include "ui/string_grid.h"
@@ -206,11 +207,15 @@ bool TStringGridPrivate::TabMove(bool forward) {
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  if (std::exchange(d->declinedKey, nullptr) == event) {
+    event->ignore();  // the editor had no use for it: on to the grid's parent
+    return;
+  }
   if (d->editing && d->editor && !d->EditorForwards(*event)) {
     // The grid has the focus while its editor is open (a click on a grid line, say):
     // typing goes on in the editor.
     d->editor->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(d->editor, event);
+    d->editor->TakeKey(event);
     return;
   }
   if (!d->HandleKey(event)) QAbstractScrollArea::keyPressEvent(event);

@@ -67,6 +67,7 @@ class TStringGridPrivate {
   std::string editOriginal;  // what Esc restores
   bool storingEdit = false;  // inside SetEditText called for the editor
   bool closingEditor = false;  // focus is being handed back to the grid
+  const QKeyEvent* declinedKey = nullptr;  // the key the editor just left unused
 
   // --- mouse
   TGridState state = TGridState::Normal;
