@@ -292,9 +292,8 @@ class TCalcora : public TStringGrid {
   void RequestLayout();
   // Empties one cell of a deleted row or column: its controls and bitmap, its texts.
   void ClearDeletedCell(Longint Col, Longint Row);
-  // Rewrites the shown texts of columns FirstCol.. and rows FirstRow.. from their
-  // records' CellValue.
-  void ShowCellValues(Longint FirstCol, Longint FirstRow);
+  // The cell's shown text := its record's CellValue.
+  void ShowCellValue(Longint Col, Longint Row, const TCell& cell);
   // Names, places and shows the controls after records moved.
   void ControlsMoved();
 

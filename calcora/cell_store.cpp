@@ -26,21 +26,6 @@ void TCellStore::clear() {
   cols_ = 0;
 }
 
-void TCellStore::RemoveRow(Longint At) {
-  if (At < 0 || At >= RowCount()) return;
-  rows_.erase(rows_.begin() + At);
-  if (rows_.empty()) cols_ = 0;
-  RenumberRows(At, RowCount() - 1);
-}
-
-void TCellStore::RemoveCol(Longint At) {
-  if (At < 0 || At >= cols_) return;
-  for (TLine& line : rows_) line.erase(line.begin() + At);
-  --cols_;
-  if (cols_ == 0) rows_.clear();
-  RenumberCols(At, cols_ - 1);
-}
-
 void TCellStore::MoveRow(Longint From, Longint To) {
   if (!InStore(0, From) || !InStore(0, To) || From == To) return;
   Shift(rows_, From, To);

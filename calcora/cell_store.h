@@ -74,9 +74,40 @@ class TCellStore {
     ++cols_;
     RenumberCols(At, cols_ - 1);
   }
-  // Removes row (column) At with its records, the later ones closing the gap.
-  void RemoveRow(Longint At);
-  void RemoveCol(Longint At);
+  // Removes row (column) At with its records, the later ones closing the gap; then
+  // visit(c, r, record) runs for each record whose place changed, at its new place.
+  struct TNoVisit {
+    void operator()(Longint, Longint, TCell&) const {}
+  };
+  template <typename Visit = TNoVisit>
+  void RemoveRow(Longint At, Visit visit = {}) {
+    if (At < 0 || At >= RowCount()) return;
+    rows_.erase(rows_.begin() + At);
+    if (rows_.empty()) cols_ = 0;
+    for (Longint r = At; r < RowCount(); ++r) {
+      TLine& line = rows_[Idx(r)];
+      for (Longint c = 0; c < cols_; ++c) {
+        TCell& cell = *line[Idx(c)];
+        cell.Row = r;
+        visit(c, r, cell);
+      }
+    }
+  }
+  template <typename Visit = TNoVisit>
+  void RemoveCol(Longint At, Visit visit = {}) {
+    if (At < 0 || At >= cols_) return;
+    for (TLine& line : rows_) line.erase(line.begin() + At);
+    --cols_;
+    if (cols_ == 0) rows_.clear();
+    for (Longint r = 0; r < RowCount(); ++r) {
+      TLine& line = rows_[Idx(r)];
+      for (Longint c = At; c < cols_; ++c) {
+        TCell& cell = *line[Idx(c)];
+        cell.Col = c;
+        visit(c, r, cell);
+      }
+    }
+  }
   // Moves row (column) From to position To, shifting the ones between by one place.
   void MoveRow(Longint From, Longint To);
   void MoveCol(Longint From, Longint To);

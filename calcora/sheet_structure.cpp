@@ -168,11 +168,9 @@ void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
   SetCells(Col, Row, std::string());
 }
 
-void TCalcora::ShowCellValues(Longint FirstCol, Longint FirstRow) {
-  if (!StoreComplete()) return;
-  const Longint cols = ColCount(), rows = RowCount();
-  for (Longint r = FirstRow; r < rows; ++r)
-    for (Longint c = FirstCol; c < cols; ++c) SetCells(c, r, CellList.Find(c, r)->CellValue);
+void TCalcora::ShowCellValue(Longint Col, Longint Row, const TCell& cell) {
+  // Most moved cells show their value already: only the others are written.
+  if (Cells(Col, Row) != cell.CellValue) SetCells(Col, Row, cell.CellValue);
 }
 
 void TCalcora::DeleteRow(Longint row) {
@@ -183,12 +181,12 @@ void TCalcora::DeleteRow(Longint row) {
   const int carried = row < rows - 1 ? RowHeights(row + 1) : 0;
   const bool records = StoreComplete();
   Restructure([&] {
-    if (records) CellList.RemoveRow(row);
     ShiftRowTexts(row, rows - 1);  // the cleared row goes last and is dropped
     SetRowCount(rows - 1);
+    // The rows that moved up show their computed texts.
+    if (records)
+      CellList.RemoveRow(row, [this](Longint c, Longint r, const TCell& cell) { ShowCellValue(c, r, cell); });
   });
-  // The rows that moved up show their computed texts.
-  ShowCellValues(0, row);
   if (carried > 0) SetRowHeights(row, carried);
   ControlsMoved();
 }
@@ -208,11 +206,11 @@ void TCalcora::DeleteCol(Longint column) {
   const int carried = column < cols - 1 ? ColWidths(column + 1) : 0;
   const bool records = StoreComplete();
   Restructure([&] {
-    if (records) CellList.RemoveCol(column);
     ShiftColTexts(column, cols - 1);
     SetColCount(cols - 1);
+    if (records)
+      CellList.RemoveCol(column, [this](Longint c, Longint r, const TCell& cell) { ShowCellValue(c, r, cell); });
   });
-  ShowCellValues(column, 0);
   if (carried > 0) SetColWidths(column, carried);
   ControlsMoved();
 }
