@@ -290,10 +290,17 @@ class TCalcora : public TStringGrid {
   bool Restructure(Change change);
   // A layout now, or when the running structural change ends.
   void RequestLayout();
+  // The structural steps written once for both axes: Rows picks rows, else columns.
+  Longint LineCount(bool Rows) const;
+  void SetLineCount(bool Rows, Longint Count);
+  // A line of new records at At, made as the last line's.
+  void InsertLineRecords(bool Rows, Longint At);
+  void ShiftLineTexts(bool Rows, Longint From, Longint To);
+  void AddLine(bool Rows);
+  void InsertLine(bool Rows, Longint Position);
+  void DeleteLine(bool Rows, Longint Position);
   // Empties one cell of a deleted row or column: its controls and bitmap, its texts.
   void ClearDeletedCell(Longint Col, Longint Row);
-  // The cell's shown text := its record's CellValue.
-  void ShowCellValue(Longint Col, Longint Row, const TCell& cell);
   // Names, places and shows the controls after records moved.
   void ControlsMoved();
 

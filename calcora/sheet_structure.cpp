@@ -3,8 +3,9 @@
 //
 // Sections:
 //   1. New records and the structural-change guard.
-//   2. Adding and inserting — AddCol, AddRow, InsertCol, InsertRow.
-//   3. Deleting — DeleteRow, DeleteCol.
+//   2. One line (row or column) of either axis: added, inserted, deleted.
+//   3. The public operations — AddCol, AddRow, InsertCol, InsertRow, DeleteRow,
+//      DeleteCol.
 //   4. Moves — RowMoved, ColumnMoved (a dragged header, or MoveRow/MoveColumn).
 //   5. MakeNewSheet.
 //
@@ -15,9 +16,10 @@
 // time: row heights and column widths stay with their positions, except the height
 // (width) a delete carries into the freed position and the sizes a drag moves.
 //
-// Call flow: InsertRow → Restructure(store insert, RowCount, texts) → ControlsMoved →
-// RenameObjects, LayoutObjects. A dragged header → TStringGrid::MoveRow (sizes, current
-// cell) → RowMoved → store move → ControlsMoved → base step (texts, OnRowMoved).
+// Call flow: InsertRow → InsertLine → Restructure(RowCount, store insert, texts) →
+// ControlsMoved (RenameObjects, LayoutObjects). A dragged header → TStringGrid::MoveRow
+// (sizes, current cell) → RowMoved → store move → ControlsMoved → base step (texts,
+// OnRowMoved).
 #include <algorithm>
 
 #include "calcora/calcora.h"
@@ -81,26 +83,42 @@ void TCalcora::ControlsMoved() {
 }
 
 // ---------------------------------------------------------------------------
-// 2. Adding and inserting
+// 2. One row or column (a line) of either axis
 // ---------------------------------------------------------------------------
 
-void TCalcora::AddCol() {
-  const Longint cols = ColCount();
-  const bool records = StoreComplete();
-  // Each new record ends its row, so no existing record changes its place.
-  const bool layout = Restructure([&] {
-    SetColCount(cols + 1);  // a size refused raises here, before anything changed
-    if (records) CellList.InsertCol(cols, [&](Longint r) { return NewCell(cols, r); });
-  });
-  if (layout) LayoutObjects();
+Longint TCalcora::LineCount(bool Rows) const { return Rows ? RowCount() : ColCount(); }
+
+void TCalcora::SetLineCount(bool Rows, Longint Count) {
+  // A size refused raises here, so each change sets the count before anything moves.
+  if (Rows)
+    SetRowCount(Count);
+  else
+    SetColCount(Count);
 }
 
-void TCalcora::AddRow() {
-  const Longint rows = RowCount();
+void TCalcora::InsertLineRecords(bool Rows, Longint At) {
+  // The new records are made as the last line's (NewCell's fixed colour depends on it).
+  const Longint last = LineCount(Rows) - 1;
+  if (Rows)
+    CellList.InsertRow(At, [&](Longint c) { return NewCell(c, last); });
+  else
+    CellList.InsertCol(At, [&](Longint r) { return NewCell(last, r); });
+}
+
+void TCalcora::ShiftLineTexts(bool Rows, Longint From, Longint To) {
+  if (Rows)
+    ShiftRowTexts(From, To);
+  else
+    ShiftColTexts(From, To);
+}
+
+void TCalcora::AddLine(bool Rows) {
+  const Longint count = LineCount(Rows);
   const bool records = StoreComplete();
+  // The new line ends the sheet, so no existing record changes its place.
   const bool layout = Restructure([&] {
-    SetRowCount(rows + 1);
-    if (records) CellList.InsertRow(rows, [&](Longint c) { return NewCell(c, rows); });
+    SetLineCount(Rows, count + 1);
+    if (records) InsertLineRecords(Rows, count);
   });
   if (layout) LayoutObjects();
 }
@@ -116,44 +134,21 @@ void PutSavedObjects(TCanvas& canvas, const TPen* pen, const TBrush* brush, cons
 
 }  // namespace
 
-void TCalcora::InsertRow(Longint row) {
-  if (row < 0) return;
-  const Longint rows = RowCount();
-  // The new row is made last and carried up until it stands at `row`, but never past
-  // the old last row: that one always moves.
-  const Longint at = std::min(row, rows - 1);
+void TCalcora::InsertLine(bool Rows, Longint Position) {
+  if (Position < 0) return;
+  const Longint count = LineCount(Rows);
+  // The new line is made last and carried back until it stands at Position, but never
+  // past the old last line: that one always moves.
+  const Longint at = std::min(Position, count - 1);
   PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
   const bool records = StoreComplete();
   Restructure([&] {
-    SetRowCount(rows + 1);
-    if (records) CellList.InsertRow(at, [&](Longint c) { return NewCell(c, rows); });
-    ShiftRowTexts(rows, at);
+    SetLineCount(Rows, count + 1);
+    if (records) InsertLineRecords(Rows, at);
+    ShiftLineTexts(Rows, count, at);
   });
   ControlsMoved();
 }
-
-void TCalcora::InsertCol(Longint column) {
-  if (column < 0) return;
-  const Longint cols = ColCount();
-  const Longint at = std::min(column, cols - 1);
-  PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
-  const bool records = StoreComplete();
-  Restructure([&] {
-    SetColCount(cols + 1);
-    if (records) CellList.InsertCol(at, [&](Longint r) { return NewCell(cols, r); });
-    ShiftColTexts(cols, at);
-  });
-  ControlsMoved();
-  // The new column's first scrollable cell becomes current, through the selection
-  // check: column first, then row, each only when it differs.
-  if (Col() != column) SetCol(column);
-  if (Row() != FixedRows()) SetRow(FixedRows());
-  LayoutObjects();
-}
-
-// ---------------------------------------------------------------------------
-// 3. Deleting
-// ---------------------------------------------------------------------------
 
 void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
   RemoveButton(Col, Row);
@@ -168,51 +163,62 @@ void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
   SetCells(Col, Row, std::string());
 }
 
-void TCalcora::ShowCellValue(Longint Col, Longint Row, const TCell& cell) {
-  // Most moved cells show their value already: only the others are written.
-  if (Cells(Col, Row) != cell.CellValue) SetCells(Col, Row, cell.CellValue);
-}
-
-void TCalcora::DeleteRow(Longint row) {
-  const Longint rows = RowCount();
-  if (FixedRows() + 1 == rows) return;  // the last scrollable row stays
-  if (row > rows - 1 || row < FixedRows()) return;
-  for (Longint c = ColCount() - 1; c >= 0; --c) ClearDeletedCell(c, row);
-  const int carried = row < rows - 1 ? RowHeights(row + 1) : 0;
-  const bool records = StoreComplete();
-  Restructure([&] {
-    ShiftRowTexts(row, rows - 1);  // the cleared row goes last and is dropped
-    SetRowCount(rows - 1);
-    // The rows that moved up show their computed texts.
-    if (records)
-      CellList.RemoveRow(row, [this](Longint c, Longint r, const TCell& cell) { ShowCellValue(c, r, cell); });
-  });
-  if (carried > 0) SetRowHeights(row, carried);
-  ControlsMoved();
-}
-
-void TCalcora::DeleteCol(Longint column) {
-  const Longint cols = ColCount();
-  if (FixedCols() + 1 == cols) return;
-  if (column > cols - 1 || column < FixedCols()) return;
-  for (Longint r = RowCount() - 1; r >= 0; --r) {
+void TCalcora::DeleteLine(bool Rows, Longint Position) {
+  const Longint count = LineCount(Rows);
+  const Longint fixed = Rows ? FixedRows() : FixedCols();
+  if (fixed + 1 == count) return;  // the last scrollable line stays
+  if (Position > count - 1 || Position < fixed) return;
+  for (Longint i = LineCount(!Rows) - 1; i >= 0; --i) {
+    if (Rows) {
+      ClearDeletedCell(i, Position);
+      continue;
+    }
     // No cell may become current while a cell of the column is being cleared.
     struct TFlag {
       TFlag() { DeletingColumn = true; }
       ~TFlag() { DeletingColumn = false; }
     } flag;
-    ClearDeletedCell(column, r);
+    ClearDeletedCell(Position, i);
   }
-  const int carried = column < cols - 1 ? ColWidths(column + 1) : 0;
+  auto size = [&](Longint i) { return Rows ? RowHeights(i) : ColWidths(i); };
+  const int carried = Position < count - 1 ? size(Position + 1) : 0;
   const bool records = StoreComplete();
   Restructure([&] {
-    ShiftColTexts(column, cols - 1);
-    SetColCount(cols - 1);
-    if (records)
-      CellList.RemoveCol(column, [this](Longint c, Longint r, const TCell& cell) { ShowCellValue(c, r, cell); });
+    ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
+    SetLineCount(Rows, count - 1);
+    if (!records) return;
+    // The moved cells show their computed texts; most do already.
+    auto show = [this](Longint c, Longint r, const TCell& cell) {
+      if (Cells(c, r) != cell.CellValue) SetCells(c, r, cell.CellValue);
+    };
+    if (Rows)
+      CellList.RemoveRow(Position, show);
+    else
+      CellList.RemoveCol(Position, show);
   });
-  if (carried > 0) SetColWidths(column, carried);
+  if (carried > 0 && Rows) SetRowHeights(Position, carried);
+  if (carried > 0 && !Rows) SetColWidths(Position, carried);
   ControlsMoved();
+}
+
+// ---------------------------------------------------------------------------
+// 3. The public operations
+// ---------------------------------------------------------------------------
+
+void TCalcora::AddCol() { AddLine(false); }
+void TCalcora::AddRow() { AddLine(true); }
+void TCalcora::InsertRow(Longint row) { InsertLine(true, row); }
+void TCalcora::DeleteRow(Longint row) { DeleteLine(true, row); }
+void TCalcora::DeleteCol(Longint column) { DeleteLine(false, column); }
+
+void TCalcora::InsertCol(Longint column) {
+  InsertLine(false, column);
+  if (column < 0) return;
+  // The new column's first scrollable cell becomes current, through the selection
+  // check: column first, then row, each only when it differs.
+  if (Col() != column) SetCol(column);
+  if (Row() != FixedRows()) SetRow(FixedRows());
+  LayoutObjects();
 }
 
 // ---------------------------------------------------------------------------

@@ -190,16 +190,20 @@ TEST_F(Rows, DeletesOfFixedOutsideOrTheOnlyScrollableLineDoNothing) {
   TagFive();
   struct Case {
     const char* what;
-    void (TCalcora::*del)(Longint);
+    bool row;
     Longint at;
   };
-  for (const Case& c : {Case{.what = "fixed row", .del = &TCalcora::DeleteRow, .at = 0},
-                        Case{.what = "row past the end", .del = &TCalcora::DeleteRow, .at = 10},
-                        Case{.what = "negative row", .del = &TCalcora::DeleteRow, .at = -3},
-                        Case{.what = "fixed column", .del = &TCalcora::DeleteCol, .at = 0},
-                        Case{.what = "column past the end", .del = &TCalcora::DeleteCol, .at = 8}}) {
+  const Case cases[] = {{.what = "fixed row", .row = true, .at = 0},
+                        {.what = "row past the end", .row = true, .at = 10},
+                        {.what = "negative row", .row = true, .at = -3},
+                        {.what = "fixed column", .row = false, .at = 0},
+                        {.what = "column past the end", .row = false, .at = 8}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    (grid->*c.del)(c.at);
+    if (c.row)
+      grid->DeleteRow(c.at);
+    else
+      grid->DeleteCol(c.at);
     EXPECT_EQ(grid->RowCount(), 10);
     EXPECT_EQ(grid->ColCount(), 8);
     EXPECT_EQ(RowTags(), "ABCDE----");
