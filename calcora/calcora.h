@@ -283,11 +283,12 @@ class TCalcora : public TStringGrid {
   void BuildCells();
   // A record for (column, row) with the settings new cells start with.
   TCell NewCell(Longint column, Longint row);
-  // Runs a structural change of the store and the base grid. Layouts that size and
-  // scroll notifications ask for meanwhile wait, since the store and the grid may
-  // disagree until the change ends; returns whether one was asked for.
-  template <typename Change>
-  bool Restructure(Change change);
+  // Runs a structural change of the store and the base grid; map(c, r) moves a cell's
+  // position as the change moves its record (the control index follows it). Layouts
+  // that size and scroll notifications ask for meanwhile wait, since the store and the
+  // grid may disagree until the change ends; returns whether one was asked for.
+  template <typename Change, typename Map>
+  bool Restructure(Change change, Map map);
   // A layout now, or when the running structural change ends.
   void RequestLayout();
   // The structural steps written once for both axes: Rows picks rows, else columns.

@@ -1,5 +1,5 @@
-// TCellStore: removal, moves, renumbering and the invariant check. A move rotates
-// row slots (or one slot in each row), as the base grid rotates its texts.
+// TCellStore: moves, renumbering and the invariant check. A move rotates row slots
+// (or one record in each row), as the base grid rotates its texts.
 #include "calcora/cell_store.h"
 
 #include <algorithm>
@@ -40,14 +40,14 @@ void TCellStore::MoveCol(Longint From, Longint To) {
 
 void TCellStore::RenumberRows(Longint First, Longint Last) {
   for (Longint r = std::max<Longint>(First, 0); r <= Last && r < RowCount(); ++r)
-    for (auto& record : rows_[Idx(r)]) record->Row = r;
+    for (TCell& record : rows_[Idx(r)]) record.Row = r;
 }
 
 void TCellStore::RenumberCols(Longint First, Longint Last) {
   First = std::max<Longint>(First, 0);
   Last = std::min(Last, cols_ - 1);
   for (TLine& line : rows_)
-    for (Longint c = First; c <= Last; ++c) line[Idx(c)]->Col = c;
+    for (Longint c = First; c <= Last; ++c) line[Idx(c)].Col = c;
 }
 
 std::string TCellStore::Fault() const {
@@ -57,11 +57,10 @@ std::string TCellStore::Fault() const {
       return "row " + std::to_string(r) + " holds " + std::to_string(line.size()) +
              " records, not " + std::to_string(cols_);
     for (Longint c = 0; c < cols_; ++c) {
-      const TCell* cell = line[Idx(c)].get();
-      if (!cell) return "no record at " + std::to_string(c) + "," + std::to_string(r);
-      if (cell->Col != c || cell->Row != r)
+      const TCell& cell = line[Idx(c)];
+      if (cell.Col != c || cell.Row != r)
         return "the record at " + std::to_string(c) + "," + std::to_string(r) + " says " +
-               std::to_string(cell->Col) + "," + std::to_string(cell->Row);
+               std::to_string(cell.Col) + "," + std::to_string(cell.Row);
     }
   }
   return {};

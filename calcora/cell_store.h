@@ -1,14 +1,14 @@
 // TCellStore: the grid's cell records, one per cell, header cells included, found by
 // column and row in constant time and indexable in row-major order.
 //
-// Records are kept row by row, each in an allocation of its own, so a structural
-// change moves pointers, never records: inserting, removing or moving a row moves one
-// row slot, a column one slot in each row, and only the records whose place changed
-// are renumbered. A record's address stays the same for as long as it lives.
+// Records are kept by value, row by row, so that a record costs no more than itself:
+// inserting, removing or moving a row moves one row slot (the records stay where they
+// are in memory), a column one record in each row, and only the records whose place
+// changed are renumbered. A row change keeps every record's address; a column change
+// moves the records of the columns after it.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,16 +24,16 @@ class TCellStore {
   bool empty() const { return size() == 0; }
 
   // The record at row-major index r * ColCount() + c; the index must be below size().
-  TCell& operator[](std::size_t index) { return *rows_[index / Cols()][index % Cols()]; }
+  TCell& operator[](std::size_t index) { return rows_[index / Cols()][index % Cols()]; }
   const TCell& operator[](std::size_t index) const {
-    return *rows_[index / Cols()][index % Cols()];
+    return rows_[index / Cols()][index % Cols()];
   }
   // The record of (Col, Row), or nullptr outside the store.
   TCell* Find(Longint Col, Longint Row) {
-    return InStore(Col, Row) ? rows_[Idx(Row)][Idx(Col)].get() : nullptr;
+    return InStore(Col, Row) ? &rows_[Idx(Row)][Idx(Col)] : nullptr;
   }
   const TCell* Find(Longint Col, Longint Row) const {
-    return InStore(Col, Row) ? rows_[Idx(Row)][Idx(Col)].get() : nullptr;
+    return InStore(Col, Row) ? &rows_[Idx(Row)][Idx(Col)] : nullptr;
   }
 
   // Destroys every record.
@@ -56,7 +56,7 @@ class TCellStore {
   void InsertRow(Longint At, Make make) {
     if (At < 0 || At > RowCount() || cols_ <= 0) return;
     auto line = rows_.insert(rows_.begin() + At, MakeLine(cols_, make));
-    for (Longint c = 0; c < cols_; ++c) (*line)[Idx(c)]->Col = c;
+    for (Longint c = 0; c < cols_; ++c) (*line)[Idx(c)].Col = c;
     RenumberRows(At, RowCount() - 1);
   }
   // A new column of records make(r) at position At (0..ColCount()), one in each row.
@@ -65,11 +65,13 @@ class TCellStore {
   void InsertCol(Longint At, Make make) {
     if (At < 0 || At > cols_ || rows_.empty()) return;
     TLine column = MakeLine(RowCount(), make);
-    for (TLine& line : rows_) line.reserve(line.size() + 1);
-    // From here on nothing allocates: the records only move into their rows.
+    // Rows grow by an eighth when full, so a run of inserts moves each row rarely.
+    for (TLine& line : rows_)
+      if (line.capacity() == line.size()) line.reserve(line.size() + line.size() / 8 + 1);
+    // From here on nothing allocates: the records only move within their rows.
     for (Longint r = 0; r < RowCount(); ++r) {
       TLine& line = rows_[Idx(r)];
-      line.insert(line.begin() + At, std::move(column[Idx(r)]))->get()->Row = r;
+      line.insert(line.begin() + At, std::move(column[Idx(r)]))->Row = r;
     }
     ++cols_;
     RenumberCols(At, cols_ - 1);
@@ -87,7 +89,7 @@ class TCellStore {
     for (Longint r = At; r < RowCount(); ++r) {
       TLine& line = rows_[Idx(r)];
       for (Longint c = 0; c < cols_; ++c) {
-        TCell& cell = *line[Idx(c)];
+        TCell& cell = line[Idx(c)];
         cell.Row = r;
         visit(c, r, cell);
       }
@@ -102,7 +104,7 @@ class TCellStore {
     for (Longint r = 0; r < RowCount(); ++r) {
       TLine& line = rows_[Idx(r)];
       for (Longint c = At; c < cols_; ++c) {
-        TCell& cell = *line[Idx(c)];
+        TCell& cell = line[Idx(c)];
         cell.Col = c;
         visit(c, r, cell);
       }
@@ -116,7 +118,7 @@ class TCellStore {
   template <typename Fn>
   void ForEach(Fn fn) {
     for (TLine& line : rows_)
-      for (auto& record : line) fn(*record);
+      for (TCell& record : line) fn(record);
   }
 
   // Empty when every row holds ColCount() records and each record's Col and Row name
@@ -124,7 +126,7 @@ class TCellStore {
   std::string Fault() const;
 
  private:
-  using TLine = std::vector<std::unique_ptr<TCell>>;
+  using TLine = std::vector<TCell>;
   static std::size_t Idx(Longint i) { return static_cast<std::size_t>(i); }
   std::size_t Cols() const { return Idx(cols_); }
   bool InStore(Longint Col, Longint Row) const {
@@ -134,7 +136,7 @@ class TCellStore {
   static TLine MakeLine(Longint Count, Make make) {
     TLine line;
     line.reserve(Idx(Count));
-    for (Longint i = 0; i < Count; ++i) line.push_back(std::make_unique<TCell>(make(i)));
+    for (Longint i = 0; i < Count; ++i) line.push_back(make(i));
     return line;
   }
   // Col and Row of the records in rows (columns) First..Last := their place.

@@ -46,20 +46,35 @@ TCell TCalcora::NewCell(Longint column, Longint row) {
   return cell;
 }
 
-template <typename Change>
-bool TCalcora::Restructure(Change change) {
+namespace {
+
+// Where position p of a line goes when line From moves to To, the ones between
+// shifting by one place.
+Longint Shifted(Longint p, Longint From, Longint To) {
+  if (p == From) return To;
+  if (From < To && p > From && p <= To) return p - 1;
+  if (To < From && p >= To && p < From) return p + 1;
+  return p;
+}
+
+}  // namespace
+
+template <typename Change, typename Map>
+bool TCalcora::Restructure(Change change, Map map) {
   struct TDepth {
     int& depth;
     explicit TDepth(int& d) : depth(d) { ++depth; }
     ~TDepth() { --depth; }
   };
-  // The records that hold controls keep their addresses while they move, and the
-  // store renumbers them: the index is remapped from them, not rebuilt by a sweep.
-  std::vector<const TCell*> holders;
+  // The control index is remapped position by position (map(c, r) moves a cell's
+  // column and row as the change moves its record; a negative one drops it), not
+  // rebuilt by a sweep of the store.
+  std::vector<std::pair<Longint, Longint>> holders;
   holders.reserve(FControlCells.size());
+  const auto oldCols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
   for (std::size_t index : FControlCells)
     if (index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
-      holders.push_back(&CellList[index]);
+      holders.emplace_back(static_cast<Longint>(index % oldCols), static_cast<Longint>(index / oldCols));
   const bool outer = FRestructuring == 0;
   if (outer) FLayoutPending = false;
   {
@@ -68,8 +83,10 @@ bool TCalcora::Restructure(Change change) {
   }
   FControlCells.clear();
   const auto cols = static_cast<std::size_t>(CellList.ColCount());
-  for (const TCell* cell : holders)
-    FControlCells.push_back(static_cast<std::size_t>(cell->Row) * cols + static_cast<std::size_t>(cell->Col));
+  for (auto [c, r] : holders) {
+    map(c, r);
+    if (c >= 0 && r >= 0) FControlCells.push_back(static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c));
+  }
   std::sort(FControlCells.begin(), FControlCells.end());
   FLayoutOrderStale = true;
   const bool asked = outer && FLayoutPending;
@@ -116,10 +133,12 @@ void TCalcora::AddLine(bool Rows) {
   const Longint count = LineCount(Rows);
   const bool records = StoreComplete();
   // The new line ends the sheet, so no existing record changes its place.
-  const bool layout = Restructure([&] {
-    SetLineCount(Rows, count + 1);
-    if (records) InsertLineRecords(Rows, count);
-  });
+  const bool layout = Restructure(
+      [&] {
+        SetLineCount(Rows, count + 1);
+        if (records) InsertLineRecords(Rows, count);
+      },
+      [](Longint&, Longint&) {});
   if (layout) LayoutObjects();
 }
 
@@ -142,11 +161,16 @@ void TCalcora::InsertLine(bool Rows, Longint Position) {
   const Longint at = std::min(Position, count - 1);
   PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
   const bool records = StoreComplete();
-  Restructure([&] {
-    SetLineCount(Rows, count + 1);
-    if (records) InsertLineRecords(Rows, at);
-    ShiftLineTexts(Rows, count, at);
-  });
+  Restructure(
+      [&] {
+        SetLineCount(Rows, count + 1);
+        if (records) InsertLineRecords(Rows, at);
+        ShiftLineTexts(Rows, count, at);
+      },
+      [&](Longint& c, Longint& r) {
+        Longint& p = Rows ? r : c;
+        if (p >= at) ++p;
+      });
   ControlsMoved();
 }
 
@@ -183,19 +207,24 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
   auto size = [&](Longint i) { return Rows ? RowHeights(i) : ColWidths(i); };
   const int carried = Position < count - 1 ? size(Position + 1) : 0;
   const bool records = StoreComplete();
-  Restructure([&] {
-    ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
-    SetLineCount(Rows, count - 1);
-    if (!records) return;
-    // The moved cells show their computed texts; most do already.
-    auto show = [this](Longint c, Longint r, const TCell& cell) {
-      if (Cells(c, r) != cell.CellValue) SetCells(c, r, cell.CellValue);
-    };
-    if (Rows)
-      CellList.RemoveRow(Position, show);
-    else
-      CellList.RemoveCol(Position, show);
-  });
+  Restructure(
+      [&] {
+        ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
+        SetLineCount(Rows, count - 1);
+        if (!records) return;
+        // The moved cells show their computed texts; most do already.
+        auto show = [this](Longint c, Longint r, const TCell& cell) {
+          if (Cells(c, r) != cell.CellValue) SetCells(c, r, cell.CellValue);
+        };
+        if (Rows)
+          CellList.RemoveRow(Position, show);
+        else
+          CellList.RemoveCol(Position, show);
+      },
+      [&](Longint& c, Longint& r) {
+        Longint& p = Rows ? r : c;
+        p = p == Position ? -1 : p > Position ? p - 1 : p;
+      });
   if (carried > 0 && Rows) SetRowHeights(Position, carried);
   if (carried > 0 && !Rows) SetColWidths(Position, carried);
   ControlsMoved();
@@ -230,7 +259,8 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   // several, so every record stays under its text.
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(0, FromIndex) &&
       CellList.Find(0, ToIndex)) {
-    Restructure([&] { CellList.MoveRow(FromIndex, ToIndex); });
+    Restructure([&] { CellList.MoveRow(FromIndex, ToIndex); },
+                [&](Longint&, Longint& r) { r = Shifted(r, FromIndex, ToIndex); });
     ControlsMoved();
   }
   TStringGrid::RowMoved(FromIndex, ToIndex);
@@ -239,7 +269,8 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(FromIndex, 0) &&
       CellList.Find(ToIndex, 0)) {
-    Restructure([&] { CellList.MoveCol(FromIndex, ToIndex); });
+    Restructure([&] { CellList.MoveCol(FromIndex, ToIndex); },
+                [&](Longint& c, Longint&) { c = Shifted(c, FromIndex, ToIndex); });
     ControlsMoved();
   }
   TStringGrid::ColumnMoved(FromIndex, ToIndex);

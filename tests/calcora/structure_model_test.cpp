@@ -1,6 +1,6 @@
 // A seeded random run of structural changes, entries and sizes against a shadow model
 // of the sheet: after every step the store is sound, every position holds the record
-// the model expects (by identity), with the value, shown text, size, controls and
+// the model expects (by a tag), with the value, shown text, size, controls and
 // bitmap it expects; every control bears its cell's name and is shown at it, and
 // every removed control is gone.
 // CALCORA_MODEL_STEPS sets the number of steps (default 3000), CALCORA_MODEL_SEED the
@@ -30,7 +30,7 @@ long EnvOr(const char* name, long fallback) {
 // What the sheet should hold, position by position.
 struct TModel {
   struct TSlot {
-    const TCell* record = nullptr;  // nullptr: a record made by the last step
+    TColor id = 0;                  // the record's tag (its BorderColor); 0: a new one
     std::string value;              // its CellValue
     std::string text;               // the shown text
     TButton* button = nullptr;      // the controls it holds
@@ -153,8 +153,9 @@ class ModelRun : public testing::SheetTest {
     model.rows.assign(10, std::vector<TModel::TSlot>(8));
     model.heights.assign(10, model.defaultHeight);
     model.widths.assign(8, model.defaultWidth);
+    // Records are known by a tag in a field no structural change touches.
     for (Longint r = 0; r < 10; ++r)
-      for (Longint c = 0; c < 8; ++c) model.At(c, r).record = grid->Cell(c, r);
+      for (Longint c = 0; c < 8; ++c) Tag(model.At(c, r), *grid->Cell(c, r));
     model.curCol = grid->Col();
     model.curRow = grid->Row();
   }
@@ -321,7 +322,11 @@ class ModelRun : public testing::SheetTest {
     }
   }
 
-  // The grid against the model; new records (nullptr in the model) are learnt.
+  void Tag(TModel::TSlot& slot, TCell& cell) {
+    slot.id = cell.BorderColor = ++lastId;
+  }
+
+  // The grid against the model; new records (tag 0 in the model) are tagged.
   void Check(const std::string& what) {
     ASSERT_EQ(grid->StoreFault(), "") << what;
     ASSERT_EQ(grid->ColCount(), model.Cols()) << what;
@@ -331,9 +336,12 @@ class ModelRun : public testing::SheetTest {
       ASSERT_EQ(grid->RowHeights(r), model.heights[static_cast<std::size_t>(r)]) << what << " row " << r;
       for (Longint c = 0; c < model.Cols(); ++c) {
         TModel::TSlot& slot = model.At(c, r);
-        const TCell* cell = grid->Cell(c, r);
-        if (!slot.record) slot.record = cell;
-        ASSERT_EQ(cell, slot.record) << what << " record at " << c << "," << r;
+        TCell* cell = grid->Cell(c, r);
+        if (slot.id == 0) {
+          ASSERT_EQ(cell->BorderColor, 0u) << what << " new record at " << c << "," << r;
+          Tag(slot, *cell);
+        }
+        ASSERT_EQ(cell->BorderColor, slot.id) << what << " record at " << c << "," << r;
         ASSERT_EQ(cell->CellValue, slot.value) << what << " value at " << c << "," << r;
         ASSERT_EQ(grid->Cells(c, r), slot.text) << what << " text at " << c << "," << r;
         ASSERT_EQ(cell->Button, slot.button) << what << " button at " << c << "," << r;
@@ -370,6 +378,7 @@ class ModelRun : public testing::SheetTest {
   }
 
   TModel model;
+  TColor lastId = 0;
 };
 
 TEST_F(ModelRun, RandomStructuralChangesMatchTheShadowModel) {

@@ -19,14 +19,14 @@ class Rows : public SheetTest {
 
 TEST_F(Rows, AddColKeepsEveryRecordAtItsCellAndMakesDefaultCells) {
   MakeSheet(20, 50);
-  const TCell* before = grid->Cell(5, 3);
+  grid->Cell(5, 3)->Formula = "mine";
   grid->SetDefaultCellType(cttext);
   grid->AddCol();
   EXPECT_EQ(grid->ColCount(), 21);
   ASSERT_EQ(grid->CellCount(), 1050);
   EXPECT_EQ(grid->CellIndex(5, 3), 68);
   const TCell* after = grid->Cell(5, 3);
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(after->Formula, "mine");
   EXPECT_EQ(after->Col, 5);
   EXPECT_EQ(after->Row, 3);
   EXPECT_STORE_SOUND(grid);

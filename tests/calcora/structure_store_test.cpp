@@ -100,7 +100,7 @@ TEST(CellStoreBlocks, InsertsRemovalsAndMovesCarryTheRecords) {
   }
 }
 
-TEST(CellStoreBlocks, RowMajorIndexAndStableRecordsAcrossMoves) {
+TEST(CellStoreBlocks, RowMajorIndexAndRecordsKeptInPlaceByRowChanges) {
   TCellStore store = Tagged();
   EXPECT_EQ(store[6].Formula, "2,1");  // 1 * 4 + 2
   EXPECT_EQ(store.Find(4, 0), nullptr);
@@ -108,10 +108,11 @@ TEST(CellStoreBlocks, RowMajorIndexAndStableRecordsAcrossMoves) {
   EXPECT_EQ(store.Find(-1, 0), nullptr);
   const TCell* record = store.Find(2, 1);
   store.InsertRow(0, Fresh);
+  store.MoveRow(0, 3);  // row 2 (the old row 1) moves up to 1
+  EXPECT_EQ(store.Find(2, 1), record) << "a row change leaves the records where they are";
   store.InsertCol(0, Fresh);
-  EXPECT_EQ(store.Find(3, 2), record) << "a record keeps its address when its place changes";
-  EXPECT_EQ(record->Col, 3);
-  EXPECT_EQ(record->Row, 2);
+  EXPECT_EQ(store.Find(3, 1)->Formula, "2,1");
+  EXPECT_EQ(store.Find(3, 1)->Col, 3);
 }
 
 TEST(CellStoreBlocks, TheCheckNamesAFault) {
