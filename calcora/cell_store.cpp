@@ -23,6 +23,7 @@ void Shift(Seq& seq, Longint from, Longint to) {
 
 void TCellStore::clear() {
   std::vector<TLine>().swap(rows_);
+  arena_.reset();
   cols_ = 0;
 }
 

@@ -5,11 +5,16 @@
 // inserting, removing or moving a row moves one row slot (the records stay where they
 // are in memory), a column one record in each row, and only the records whose place
 // changed are renumbered. A row change keeps every record's address; a column change
-// moves the records of the columns after it.
+// moves the records of the columns after it. The rows of a built sheet share one
+// allocation (no row pays a page of its own); a row that grows or comes later has its
+// own, and the built rows' space is given back when the store is cleared.
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "calcora/cell.h"
@@ -18,6 +23,20 @@ namespace calcora {
 
 class TCellStore {
  public:
+  TCellStore() = default;
+  TCellStore(TCellStore&&) noexcept = default;
+  // The records held go first, then the space they came from.
+  TCellStore& operator=(TCellStore&& other) noexcept {
+    if (this == &other) return *this;
+    clear();
+    arena_ = std::move(other.arena_);
+    rows_ = std::move(other.rows_);
+    cols_ = other.cols_;
+    other.cols_ = 0;
+    return *this;
+  }
+  ~TCellStore() = default;
+
   Longint ColCount() const { return cols_; }
   Longint RowCount() const { return static_cast<Longint>(rows_.size()); }
   std::size_t size() const { return static_cast<std::size_t>(cols_) * rows_.size(); }
@@ -44,10 +63,11 @@ class TCellStore {
   void Build(Longint Cols, Longint Rows, Make make) {
     clear();
     if (Cols <= 0 || Rows <= 0) return;
+    arena_ = std::make_unique<TArena>(Idx(Cols) * Idx(Rows) * sizeof(TCell));
     cols_ = Cols;
-    rows_.resize(Idx(Rows));
+    rows_.reserve(Idx(Rows));
     for (Longint r = 0; r < Rows; ++r)
-      rows_[Idx(r)] = MakeLine(Cols, [&](Longint c) { return make(c, r); });
+      rows_.push_back(MakeLine(Cols, [&](Longint c) { return make(c, r); }));
   }
 
   // A new row of records make(c) at position At (0..RowCount()), the rows from At on
@@ -126,15 +146,63 @@ class TCellStore {
   std::string Fault() const;
 
  private:
-  using TLine = std::vector<TCell>;
+  // One block that the rows of a built sheet take their records' space from, in turn;
+  // space given back to it stays unused until the block goes.
+  struct TArena {
+    explicit TArena(std::size_t bytes)
+        : block(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{alignof(TCell)}))),
+          size(bytes) {}
+    ~TArena() { ::operator delete(block, std::align_val_t{alignof(TCell)}); }
+    TArena(const TArena&) = delete;
+    TArena& operator=(const TArena&) = delete;
+    void* Take(std::size_t bytes) {
+      if (size - used < bytes) return nullptr;
+      void* p = block + used;
+      used += bytes;
+      return p;
+    }
+    bool Holds(const void* p) const {
+      const auto* b = static_cast<const std::byte*>(p);
+      return b >= block && b < block + size;
+    }
+    std::byte* block;
+    std::size_t size;
+    std::size_t used = 0;
+  };
+  // A row's allocator: from the arena while it has room, else from the heap.
+  template <typename T>
+  struct TRowAllocator {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    TArena* arena = nullptr;
+    TRowAllocator() = default;
+    explicit TRowAllocator(TArena* a) : arena(a) {}
+    template <typename U>
+    TRowAllocator(const TRowAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(std::size_t n) {
+      if (arena)
+        if (void* p = arena->Take(n * sizeof(T))) return static_cast<T*>(p);
+      return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) {
+      if (arena && arena->Holds(p)) return;
+      std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const TRowAllocator<U>& other) const {
+      return arena == other.arena;
+    }
+  };
+  using TLine = std::vector<TCell, TRowAllocator<TCell>>;
   static std::size_t Idx(Longint i) { return static_cast<std::size_t>(i); }
   std::size_t Cols() const { return Idx(cols_); }
   bool InStore(Longint Col, Longint Row) const {
     return Col >= 0 && Row >= 0 && Col < cols_ && Row < RowCount();
   }
   template <typename Make>
-  static TLine MakeLine(Longint Count, Make make) {
-    TLine line;
+  TLine MakeLine(Longint Count, Make make) {
+    TLine line(TRowAllocator<TCell>(arena_.get()));
     line.reserve(Idx(Count));
     for (Longint i = 0; i < Count; ++i) line.push_back(make(i));
     return line;
@@ -143,6 +211,7 @@ class TCellStore {
   void RenumberRows(Longint First, Longint Last);
   void RenumberCols(Longint First, Longint Last);
 
+  std::unique_ptr<TArena> arena_;  // before rows_: the rows go first
   std::vector<TLine> rows_;
   Longint cols_ = 0;
 };

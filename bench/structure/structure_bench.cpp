@@ -4,7 +4,8 @@
 //   - the move a drag of row 1 onto row 900 ends in (ours: MoveRow, what the header
 //     drag calls; theirs: the vertical header's moveSection);
 //   - insert of row 1 on a 300 × 300 sheet, to see the cost grow with the sheet;
-//   - the peak memory each operation takes beyond the sheet it works on.
+//   - the peak memory each operation takes beyond the sheet it works on, and the first
+//     column insert on a fresh sheet (its rows grow then, by an eighth, once).
 // Every timed step includes the repaint it causes (the event loop runs once after it);
 // the step that undoes it is not timed. The figures and the ratio lines (medians) are
 // printed after the runs.
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -190,6 +192,12 @@ void PrintPeaks() {
     s.undoTheirs();
     std::printf("  %-18s TCalcora %6.1f, QTableWidget %6.1f\n", s.what, ours, theirs);
   }
+  // The measured runs above found the rows grown already.
+  auto fresh = NumberGrid(kSide);
+  const auto start = std::chrono::steady_clock::now();
+  const double peak = PeakMegabytes([&] { fresh->InsertCol(1); });
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("  %-18s TCalcora %6.1f MB, %.1f ms (a fresh sheet's rows grow)\n", "first insert col 1", peak, ms);
 }
 
 }  // namespace
