@@ -114,14 +114,7 @@ TEST_F(MovedControls, HeaderDragsCarryControlsOnScreenAndRenameTheRowsBetween) {
   grid->MakeButton(5, 5, "b5", "");
   TCheckBox* box = grid->Cell(2, 3)->CheckBox;
   TButton* button = grid->Cell(5, 5)->Button;
-  auto drag = [&](Longint from, Longint to) {
-    const TRect a = grid->CellRect(0, from), b = grid->CellRect(0, to);
-    const QPoint p((a.Left + a.Right) / 2, (a.Top + a.Bottom) / 2);
-    const QPoint q((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseMove(grid->viewport(), q);
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, q);
-  };
+  auto drag = [&](Longint from, Longint to) { Drag(Center(0, from), Center(0, to)); };
   drag(3, 4);
   EXPECT_EQ(grid->Cell(2, 4)->CheckBox, box);
   EXPECT_EQ(box->Name(), "Checkboxcol2row4");

@@ -18,17 +18,6 @@ class Drags : public testing::SheetTest {
     grid->SetOptions(grid->Options() | goRowMoving | goColMoving);
     for (Longint r = 1; r < 10; ++r) TagRow(r, std::string(1, static_cast<char>('A' + r - 1)));
   }
-  QPoint Center(Longint c, Longint r) {
-    const TRect rect = grid->CellRect(c, r);
-    return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
-  }
-  void Drag(QPoint from, QPoint to) {
-    QWidget* view = grid->viewport();
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    QTest::mouseMove(view, (from + to) / 2);
-    QTest::mouseMove(view, to);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
-  }
 };
 
 TEST_F(Drags, RowHeaderDragsMoveRecordsTextsAndHeightsThenFireOnce) {

@@ -62,6 +62,19 @@ class SheetTest : public ::testing::Test {
     if (!cell) return "?";
     return cell->CellValue.empty() ? "-" : cell->CellValue.substr(0, 1);
   }
+  // The centre of a cell in the viewport, and a left-button drag from one point to
+  // another over it.
+  QPoint Center(Longint c, Longint r) {
+    const TRect rect = grid->CellRect(c, r);
+    return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
+  }
+  void Drag(QPoint from, QPoint to) {
+    QWidget* view = grid->viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+  }
   // Every shown text equals its record's CellValue.
   void ExpectTextsShowValues() {
     for (Longint r = 0; r < grid->RowCount(); ++r)
