@@ -2,7 +2,13 @@
 // (or one record in each row), as the base grid rotates its texts.
 #include "calcora/cell_store.h"
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 
 namespace calcora {
 
@@ -20,6 +26,15 @@ void Shift(Seq& seq, Longint from, Longint to) {
 }
 
 }  // namespace
+
+void TCellStore::TArena::Release([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if __has_include(<sys/mman.h>)
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#endif
+}
 
 void TCellStore::clear() {
   std::vector<TLine>().swap(rows_);

@@ -7,7 +7,7 @@
 // changed are renumbered. A row change keeps every record's address; a column change
 // moves the records of the columns after it. The rows of a built sheet share one
 // allocation (no row pays a page of its own); a row that grows or comes later has its
-// own, and the built rows' space is given back when the store is cleared.
+// own, and the pages a built row leaves go back to the system at once.
 #pragma once
 
 #include <cstddef>
@@ -161,6 +161,9 @@ class TCellStore {
       used += bytes;
       return p;
     }
+    // The space of a row that left is never used again: its whole pages go back to
+    // the system (where it can take them) while the block lives on.
+    void Release(void* p, std::size_t bytes);
     bool Holds(const void* p) const {
       const auto* b = static_cast<const std::byte*>(p);
       return b >= block && b < block + size;
@@ -186,7 +189,10 @@ class TCellStore {
       return std::allocator<T>().allocate(n);
     }
     void deallocate(T* p, std::size_t n) {
-      if (arena && arena->Holds(p)) return;
+      if (arena && arena->Holds(p)) {
+        arena->Release(p, n * sizeof(T));
+        return;
+      }
       std::allocator<T>().deallocate(p, n);
     }
     template <typename U>
