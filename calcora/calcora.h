@@ -310,8 +310,8 @@ class TCalcora : public TStringGrid {
   // CellList (store indices, not coordinates), ascending, each once. Make… adds,
   // Remove… and a control's destruction take out; a position stays right while no
   // record moves, whatever ColCount and RowCount do. Anything that moves records
-  // (row and column moves, inserts, deletes, a new sheet) must call ReindexControls
-  // afterwards, before RenameObjects and LayoutObjects.
+  // must update it before RenameObjects and LayoutObjects: the row and column
+  // changes (sheet_structure.cpp) remap it cell by cell; ReindexControls rebuilds it.
   // Rebuilds FControlCells from the store in one pass.
   void ReindexControls();
   // Renames every control to the default name of the cell it now sits in, when

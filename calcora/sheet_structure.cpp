@@ -9,7 +9,7 @@
 //   4. Moves — RowMoved, ColumnMoved (a dragged header, or MoveRow/MoveColumn).
 //   5. MakeNewSheet.
 //
-// Every change is one block move: the store moves a row slot (or one slot in each
+// Every change is one block move: the store moves a row slot (or one record in each
 // row) and renumbers only the records whose place changed, the base grid rotates its
 // texts the same way, and the controls are renamed and laid out once. The result is
 // the one of carrying the inserted or deleted row through the sheet one place at a
