@@ -6,8 +6,8 @@
 //   - insert of row 1 on a 300 × 300 sheet, to see the cost grow with the sheet;
 //   - the peak memory each operation takes beyond the sheet it works on, and the first
 //     column insert on a fresh sheet (its rows grow then, by an eighth, once).
-// Every timed step includes the repaint it causes (the event loop runs once after it);
-// the step that undoes it is not timed. The figures and the ratio lines (medians) are
+// Every timed step includes what it causes on screen (the event loop runs once after
+// it, then the view paints once in full); the step that undoes it is not timed. The figures and the ratio lines (medians) are
 // printed after the runs.
 #include <benchmark/benchmark.h>
 
@@ -82,52 +82,56 @@ QTableWidget& Table() {
   return *table;
 }
 
-// Times `step` with its repaint; `undo` restores the sheet, untimed.
-void Timed(benchmark::State& state, const std::function<void()>& step,
+// Times `step` with what follows it on screen: the event loop's pending work (a table
+// view lays itself out there) and then one full paint of the view; `undo` restores the
+// sheet, untimed.
+void Timed(benchmark::State& state, QAbstractScrollArea& view, const std::function<void()>& step,
            const std::function<void()>& undo) {
   for (auto _ : state) {
     step();
     QApplication::processEvents();
+    view.viewport()->repaint();
     state.PauseTiming();
     undo();
     QApplication::processEvents();
+    view.viewport()->repaint();
     state.ResumeTiming();
   }
 }
 
 void BM_InsertRow_Calcora(benchmark::State& s) {
-  Timed(s, [] { Grid(kSide).InsertRow(1); }, [] { Grid(kSide).DeleteRow(1); });
+  Timed(s, Grid(kSide), [] { Grid(kSide).InsertRow(1); }, [] { Grid(kSide).DeleteRow(1); });
 }
 void BM_InsertRow_QTableWidget(benchmark::State& s) {
-  Timed(s, [] { Table().insertRow(1); }, [] { Table().removeRow(1); });
+  Timed(s, Table(), [] { Table().insertRow(1); }, [] { Table().removeRow(1); });
 }
 void BM_DeleteRow_Calcora(benchmark::State& s) {
-  Timed(s, [] { Grid(kSide).DeleteRow(1); }, [] { Grid(kSide).InsertRow(1); });
+  Timed(s, Grid(kSide), [] { Grid(kSide).DeleteRow(1); }, [] { Grid(kSide).InsertRow(1); });
 }
 void BM_DeleteRow_QTableWidget(benchmark::State& s) {
-  Timed(s, [] { Table().removeRow(1); }, [] { Table().insertRow(1); });
+  Timed(s, Table(), [] { Table().removeRow(1); }, [] { Table().insertRow(1); });
 }
 void BM_InsertCol_Calcora(benchmark::State& s) {
-  Timed(s, [] { Grid(kSide).InsertCol(1); }, [] { Grid(kSide).DeleteCol(1); });
+  Timed(s, Grid(kSide), [] { Grid(kSide).InsertCol(1); }, [] { Grid(kSide).DeleteCol(1); });
 }
 void BM_InsertCol_QTableWidget(benchmark::State& s) {
-  Timed(s, [] { Table().insertColumn(1); }, [] { Table().removeColumn(1); });
+  Timed(s, Table(), [] { Table().insertColumn(1); }, [] { Table().removeColumn(1); });
 }
 void BM_DeleteCol_Calcora(benchmark::State& s) {
-  Timed(s, [] { Grid(kSide).DeleteCol(1); }, [] { Grid(kSide).InsertCol(1); });
+  Timed(s, Grid(kSide), [] { Grid(kSide).DeleteCol(1); }, [] { Grid(kSide).InsertCol(1); });
 }
 void BM_DeleteCol_QTableWidget(benchmark::State& s) {
-  Timed(s, [] { Table().removeColumn(1); }, [] { Table().insertColumn(1); });
+  Timed(s, Table(), [] { Table().removeColumn(1); }, [] { Table().insertColumn(1); });
 }
 void BM_MoveRow_Calcora(benchmark::State& s) {
-  Timed(s, [] { Grid(kSide).MoveRow(1, 900); }, [] { Grid(kSide).MoveRow(900, 1); });
+  Timed(s, Grid(kSide), [] { Grid(kSide).MoveRow(1, 900); }, [] { Grid(kSide).MoveRow(900, 1); });
 }
 void BM_MoveRow_QTableWidget(benchmark::State& s) {
-  Timed(s, [] { Table().verticalHeader()->moveSection(1, 900); },
+  Timed(s, Table(), [] { Table().verticalHeader()->moveSection(1, 900); },
         [] { Table().verticalHeader()->moveSection(900, 1); });
 }
 void BM_InsertRow_Calcora_300(benchmark::State& s) {
-  Timed(s, [] { Grid(kSmallSide).InsertRow(1); }, [] { Grid(kSmallSide).DeleteRow(1); });
+  Timed(s, Grid(kSmallSide), [] { Grid(kSmallSide).InsertRow(1); }, [] { Grid(kSmallSide).DeleteRow(1); });
 }
 
 #define STRUCTURE_BENCH(name, reps) \
