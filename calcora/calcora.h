@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "calcora/cell.h"
+#include "calcora/cell_store.h"
 #include "calcora/enums.h"
 #include "calcora/export.h"
 #include "evaluator/evaluator.h"
@@ -136,6 +137,10 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   const TCell* Cell(Longint Col, Longint Row) const;
   // The number of records (0 until the window is first created outside design mode).
   Longint CellCount() const { return static_cast<Longint>(CellList.size()); }
+  // Empty while the store holds ColCount × RowCount records in row-major order, each
+  // naming its own column and row (or no records, before they are built); otherwise
+  // a description of what is wrong.
+  std::string StoreFault() const;
   Tctype GetCellType(Longint Col, Longint Row) const;
   void SetCellType(Longint Col, Longint Row, Tctype Value);
 
@@ -180,6 +185,32 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   Real SumRow(Longint Row, Longint FromCol, Longint ToCol);
   static std::string EvalDate(const std::string& S);
   static std::string EvalTime(const std::string& S);
+
+  // --- sheet structure ---
+  // Rows and columns follow their cells' records, texts, controls and bitmaps; formulas
+  // keep their text and nothing is recalculated. Row heights and column widths stay
+  // with their positions, except where noted. Bad positions do nothing, silently.
+
+  // One column (row) of new empty cells after the last one; no existing record moves.
+  void AddCol();
+  void AddRow();
+  // One column (row) of new empty cells in front of `column` (`row`); a position at or
+  // past the last one inserts in front of the last, a negative one does nothing. The
+  // columns (rows) from there on move one place on with everything they carry; the
+  // canvas is left with the saved pen, brush and font. InsertCol then makes (column,
+  // FixedRows) the current cell through the selection check (which may refuse).
+  void InsertCol(Longint column);
+  void InsertRow(Longint row);
+  // Removes a scrollable column (row): its controls and bitmaps, texts and records. The
+  // later ones close the gap, their shown texts rewritten from their CellValue, and the
+  // freed position takes the width (height) the next one had. A fixed one, one outside
+  // the grid, or the only scrollable one is left alone. DeleteCol sets DeletingColumn
+  // while it clears each cell of the column.
+  void DeleteCol(Longint column);
+  void DeleteRow(Longint row);
+  // Empties every cell's texts and removes every control and bitmap. Counts, types,
+  // formats, styles, locks and sizes stay (but where a cleared bitmap resets them).
+  void MakeNewSheet();
 
   TFigura& Evaluator() { return *FEvaluator; }
 
@@ -262,16 +293,40 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void SetVersionProperty(const QString&) { FVersion = "3.1"; }
 
   void BuildCells();
+  // A record for (column, row) with the settings new cells start with.
+  TCell NewCell(Longint column, Longint row);
+  // Runs a structural change of the store and the base grid; map(c, r) moves a cell's
+  // position as the change moves its record (the control index follows it). Layouts
+  // that size and scroll notifications ask for meanwhile wait, since the store and the
+  // grid may disagree until the change ends; returns whether one was asked for.
+  template <typename Change, typename Map>
+  bool Restructure(Change change, Map map);
+  // A layout now, or when the running structural change ends.
+  void RequestLayout();
+  // The structural steps written once for both axes: Rows picks rows, else columns.
+  Longint LineCount(bool Rows) const;
+  void SetLineCount(bool Rows, Longint Count);
+  // A line of new records at At, made as the last line's.
+  void InsertLineRecords(bool Rows, Longint At);
+  void ShiftLineTexts(bool Rows, Longint From, Longint To);
+  void AddLine(bool Rows);
+  void InsertLine(bool Rows, Longint Position);
+  void DeleteLine(bool Rows, Longint Position);
+  // Empties one cell of a deleted row or column: its controls and bitmap, its texts.
+  void ClearDeletedCell(Longint Col, Longint Row);
+  // Names, places and shows the controls after records moved.
+  void ControlsMoved();
 
   // --- cell controls: the index, naming, placement (cell_controls.cpp, cell_layout.cpp)
   // Index of the records that hold controls: FControlCells holds their positions in
   // CellList (store indices, not coordinates), ascending, each once. Make… adds,
   // Remove… and a control's destruction take out; a position stays right while no
   // record moves, whatever ColCount and RowCount do. Anything that moves records
-  // (row and column moves, inserts, deletes, a new sheet) must then either call
-  // ReindexControls or write the holders' new positions into FControlCells (sorted)
-  // and set FLayoutOrderStale, before RenameObjects and LayoutObjects. Nothing else
-  // needs remapping: the controls on show are kept by address.
+  // (row and column moves, inserts, deletes, a new sheet: sheet_structure.cpp remaps it
+  // cell by cell) must then either call ReindexControls or write the holders' new
+  // positions into FControlCells (sorted) and set FLayoutOrderStale, before
+  // RenameObjects and LayoutObjects. Nothing else needs remapping: the controls on show
+  // are kept by address.
   // Rebuilds FControlCells from the store in one pass.
   void ReindexControls();
   // Renames every control to the default name of the cell it now sits in, when
@@ -364,7 +419,9 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;
   std::unique_ptr<TFont> FSavedFont;
-  std::vector<TCell> CellList;  // row-major: record of (c, r) at r * ColCount + c
+  TCellStore CellList;  // row-major: record of (c, r) at r * ColCount + c
+  int FRestructuring = 0;       // depth of running structural changes
+  bool FLayoutPending = false;  // a layout was asked for during one
   std::vector<std::size_t> FControlCells;  // see ReindexControls
   std::vector<const QObject*> FShownControls;  // ascending; see HideCellControls
   // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.

@@ -212,6 +212,11 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
   virtual void ColumnMoved(Longint FromIndex, Longint ToIndex);
+  // Moves the texts of row (column) From to position To, shifting those between by one
+  // place, as a move's base step does, but leaving sizes and the current cell alone and
+  // firing nothing. Closes the editor; repaints. Indexes outside do nothing.
+  void ShiftRowTexts(Longint From, Longint To);
+  void ShiftColTexts(Longint From, Longint To);
   // Asked before ColCount or RowCount changes, with the counts the grid would then
   // have; raising an error refuses the change, and every count stays. Base: nothing.
   virtual void SizeChanging(Longint NewColCount, Longint NewRowCount);
