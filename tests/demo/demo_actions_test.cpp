@@ -231,16 +231,128 @@ TEST_P(DemoMethodTest, RunsOnTheCurrentCellWithThePanelsSettings) {
       break;
   }
   Execute(m.method);
-  if (m.dialog != Answer::None) EXPECT_TRUE(DialogAnswered()) << "the method ran its dialog";
+  if (m.dialog != Answer::None) {
+    EXPECT_TRUE(DialogAnswered()) << "the method ran its dialog";
+  }
   EXPECT_EQ(m.done(g), m.changes);
-  if (!m.changes) EXPECT_TRUE(Capture(g) == before) << "nothing may change";
+  if (!m.changes) {
+    EXPECT_TRUE(Capture(g) == before) << "nothing may change";
+  }
   EXPECT_TRUE(QTest::qWaitFor([&g] { return QApplication::focusWidget() == &g; }, 2000))
       << "the grid keeps the keyboard";
   EXPECT_TRUE(ShownErrors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, DemoMethodTest, ::testing::ValuesIn(MethodCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
+
+using DemoActionsTest = DemoPanel;
+
+TEST_F(DemoActionsTest, SetFormulasFillsTwoColumnsWithNumbersAndSums) {
+  TCalcora& g = Grid();
+  Click(form->Button2);
+  for (Longint r = 1; r <= 10; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    const std::string shown = std::to_string(r) + ".00";
+    EXPECT_EQ(g.Cells(1, r), shown);
+    EXPECT_EQ(g.Cells(2, r), shown);
+    EXPECT_EQ(g.Cell(2, r)->Formula, "=a" + std::to_string(r)) << "column 2 refers to column 1";
+    EXPECT_EQ(g.Cell(1, r)->Alignment, taRightJustify);
+    EXPECT_EQ(g.Cell(2, r)->Alignment, taRightJustify);
+    EXPECT_EQ(g.GetCellType(1, r), ctformula);
+  }
+  EXPECT_EQ(g.Cells(1, 11), "55.00");
+  EXPECT_EQ(g.Cell(1, 11)->Formula, "=a1+a2+a3+a4+a5+a6+a7+a8+a9+a10");
+  EXPECT_EQ(g.Cells(2, 11), "55.00");
+  EXPECT_EQ(g.Cell(2, 11)->Formula, "=b1+b2+b3+b4+b5+b6+b7+b8+b9+b10");
+  EXPECT_EQ(g.Cell(3, 1)->Alignment, taLeftJustify) << "only the two columns";
+  EXPECT_EQ(g.Cells(3, 1), "");
+  EXPECT_TRUE(ShownErrors().empty());
+
+  // The grid has the keyboard again: typing goes on in the current cell.
+  ASSERT_TRUE(QTest::qWaitFor([&g] { return QApplication::focusWidget() == &g; }, 2000));
+  ASSERT_EQ(g.Col(), 1);
+  ASSERT_EQ(g.Row(), 1);
+  TypeText(&g, "7");
+  PressKey(&g, Qt::Key_Down);
+  EXPECT_EQ(g.Cells(1, 1), "7.00");
+}
+
+TEST_F(DemoActionsTest, EachFormatItemPassesTheFormatItNames) {
+  struct FormatItem {
+    const char* item;
+    TFloatFormat format;
+  };
+  const FormatItem items[] = {{.item = "ffCurrency", .format = ffCurrency},
+                              {.item = "ffFixed", .format = ffFixed},
+                              {.item = "ffNumber", .format = ffNumber},
+                              {.item = "ffGeneral", .format = ffGeneral},
+                              {.item = "ffExponent", .format = ffExponent}};
+  Longint row = 1;
+  for (const FormatItem& f : items) {
+    SCOPED_TRACE(f.item);
+    PickItem(form->ComboBox2, f.item);
+    ClickCell(2, row);
+    Execute("SetCellFormat");
+    EXPECT_EQ(Grid().Cell(2, row)->Format, f.format);
+    ++row;
+  }
+}
+
+TEST_F(DemoActionsTest, WithNoFormatPickedTheFormatMethodsPassGeneral) {
+  StepPrecisionUp(4);
+  ClickCell(2, 2);
+  TypeText(&Grid(), "2.5");
+  Execute("SetCellFormat");
+  EXPECT_EQ(Grid().Cell(2, 2)->Format, ffGeneral);
+  EXPECT_EQ(Grid().Cell(2, 2)->Decimals, 4) << "the call still happens, with the precision";
+  EXPECT_EQ(Grid().Cells(2, 2), "2.5");
+}
+
+TEST_F(DemoActionsTest, EachRadioButtonPassesItsAlignment) {
+  struct Radio {
+    TRadioButton* TForm1::*button;
+    TAlignment alignment;
+  };
+  // Left last: checking it again after another shows it is read, not assumed.
+  const Radio radios[] = {{.button = &TForm1::RadioButton2, .alignment = taRightJustify},
+                          {.button = &TForm1::RadioButton3, .alignment = taCenter},
+                          {.button = &TForm1::RadioButton1, .alignment = taLeftJustify}};
+  Grid().SetCellAlignment(4, 4, taCenter);
+  for (const Radio& radio : radios) {
+    SCOPED_TRACE(static_cast<int>(radio.alignment));
+    Click(form.get()->*radio.button);
+    ClickCell(4, 4);
+    Execute("SetCellAlignment");
+    EXPECT_EQ(Grid().Cell(4, 4)->Alignment, radio.alignment);
+  }
+}
+
+TEST_F(DemoActionsTest, NothingHappensWithoutAMethodOrPastTheTable) {
+  ClickCell(3, 4);
+  const SheetState before = Capture(Grid());
+  PressExecute();
+  EXPECT_TRUE(Capture(Grid()) == before) << "no method picked";
+  // A list item the table does not have (a form edited to hold one more).
+  form->ComboBox1->AddItem("NoSuchMethod");
+  Execute("NoSuchMethod");
+  EXPECT_TRUE(Capture(Grid()) == before) << "an index past the table";
+  EXPECT_TRUE(ShownErrors().empty());
+}
+
+TEST_F(DemoActionsTest, ABrushIsShownAtOnce) {
+  ClickCell(3, 4);
+  AnswerDialog<QColorDialog>([](QColorDialog& d) {
+    d.setCurrentColor(Chosen);
+    d.accept();
+  });
+  Execute("SetRowBrush");
+  ASSERT_TRUE(DialogAnswered());
+  QApplication::processEvents();  // the repaint the method asked for
+  const QImage shown = Grid().viewport()->grab().toImage();
+  const TRect cell = Grid().CellRect(2, 4);
+  EXPECT_EQ(shown.pixelColor((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2), Chosen);
+}
 
 }  // namespace
 }  // namespace calcora::testing

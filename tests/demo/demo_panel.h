@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPointer>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTimer>
@@ -44,7 +45,8 @@ struct SheetState {
 };
 
 inline SheetState Capture(const TCalcora& g) {
-  SheetState s{.Cols = g.ColCount(), .Rows = g.RowCount()};
+  SheetState s{.Cols = g.ColCount(), .Rows = g.RowCount(), .Widths = {}, .Heights = {},
+               .Cells = {}};
   for (Longint c = 0; c < g.ColCount(); ++c) s.Widths.push_back(g.ColWidths(c));
   for (Longint r = 0; r < g.RowCount(); ++r) s.Heights.push_back(g.RowHeights(r));
   for (Longint r = 0; r < g.RowCount(); ++r)
@@ -115,10 +117,19 @@ class DemoPanel : public DemoForm {
     for (int i = 0; i < steps; ++i) QTest::mouseClick(spin, Qt::LeftButton, {}, up.center());
   }
 
-  // Picks the method, presses "Execute Method".
+  // Picks the method, presses "Execute Method". A dialog that comes up without
+  // AnswerDialog having asked for one is cancelled and reported.
   void Execute(const std::string& method) {
     PickMethod(method);
+    PressExecute();
+  }
+  void PressExecute() {
+    if (!poll_) AnswerDialog<QDialog>([](QDialog& d) {
+      ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+      d.reject();
+    });
     Click(form->Button1);
+    delete poll_;  // not answered: no dialog came up
   }
 
   // Answers the next modal dialog of type Dialog once it is on show: `answer` sets
@@ -126,17 +137,18 @@ class DemoPanel : public DemoForm {
   template <typename Dialog>
   void AnswerDialog(std::function<void(Dialog&)> answer) {
     answered_ = false;
-    auto* poll = new QTimer(form.get());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, answer] {
+    delete poll_;
+    poll_ = new QTimer(form.get());
+    poll_->setInterval(10);
+    QObject::connect(poll_, &QTimer::timeout, poll_, [this, answer] {
       auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
       if (!dialog || !dialog->isVisible()) return;
-      poll->stop();
-      poll->deleteLater();
+      poll_->deleteLater();
+      poll_ = nullptr;
       answered_ = true;
       answer(*dialog);
     });
-    poll->start();
+    poll_->start();
   }
   // Whether the dialog AnswerDialog waited for came up (and was answered).
   bool DialogAnswered() const { return answered_; }
@@ -145,6 +157,7 @@ class DemoPanel : public DemoForm {
 
  private:
   bool answered_ = false;
+  QPointer<QTimer> poll_;  // waiting for a dialog
 };
 
 }  // namespace calcora::testing
