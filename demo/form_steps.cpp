@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <charconv>
+#include <fstream>
 #include <optional>
 
 #include "demo/unit1.h"
@@ -94,12 +96,51 @@ std::optional<QFont> ParseFont(std::string_view text) {
   return font;
 }
 
+template <typename Enum>
+const char* EnumName(Enum value) {
+  const char* name = QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value));
+  return name ? name : "?";
+}
+
+std::string Controls(const TCell& cell) {
+  std::string text;
+  const auto add = [&text](const char* kind, const TControl* control) {
+    if (!control) return;
+    if (!text.empty()) text += ' ';
+    text += std::string(kind) + ":" + control->Caption();
+  };
+  add("Button", cell.Button);
+  add("CheckBox", cell.CheckBox);
+  add("ComboBox", cell.ComboBox);
+  add("SpinEdit", cell.SpinEdit);
+  return text.empty() ? "-" : text;
+}
+
+bool WriteCells(const TCalcora& grid, std::string_view file) {
+  std::ofstream out{std::string(file)};
+  for (Longint r = 0; r < grid.RowCount(); ++r)
+    for (Longint c = 0; c < grid.ColCount(); ++c) {
+      const TCell* cell = grid.Cell(c, r);
+      if (!cell) continue;
+      out << c << ',' << r << '\t' << EnumName(cell->CellType) << '\t' << grid.Cells(c, r)
+          << '\t' << cell->Formula << '\t' << EnumName(cell->Format) << ':' << cell->Decimals
+          << '\t' << EnumName(cell->Alignment) << '\t' << (cell->Locked ? "locked" : "-")
+          << '\t' << Controls(*cell) << '\n';
+    }
+  out.close();
+  return !out.fail();
+}
+
 // One step; false when it cannot be taken.
 bool RunStep(TForm1& form, std::string_view step, TDialogAnswers& answers) {
   const std::size_t equals = step.find('=');
   if (equals == std::string_view::npos) {
     if (step == "SetFormulas") {
       form.Button2->Click();
+      return true;
+    }
+    if (step == "exit") {
+      form.Exit1->trigger();
       return true;
     }
     if (!PickItem(*form.ComboBox1, step)) return false;
@@ -110,6 +151,7 @@ bool RunStep(TForm1& form, std::string_view step, TDialogAnswers& answers) {
   const std::string_view key = step.substr(0, equals);
   const std::string_view value = step.substr(equals + 1);
   if (key == "cell") return ClickCell(*form.Calcora1, value);
+  if (key == "dump") return WriteCells(*form.Calcora1, value);
   if (key == "format") return PickItem(*form.ComboBox2, value);
   if (key == "type") return PickItem(*form.ComboBox3, value);
   if (key == "precision") {

@@ -21,6 +21,11 @@ class TForm1;
 //   font=FACE:POINTS    the font dialog the next step opens answers with it
 //   METHOD              picks METHOD (AddRow, MakeButton, ...) in the methods list
 //                       and presses "Execute Method"
+//   dump=FILE           writes what every cell holds to FILE, one line a cell:
+//                       "C,R", its type, shown text, formula, format:decimals,
+//                       alignment, "locked" or "-", and its controls as Kind:Caption
+//                       (or "-"), separated by tabs
+//   exit                chooses File > Exit
 // A dialog that no colour= or font= step answers is cancelled. Returns a message
 // naming the first step that cannot be taken (the steps before it have run), or an
 // empty text when every step ran.
