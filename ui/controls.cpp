@@ -223,21 +223,23 @@ void TControl::FocusIn(Qt::FocusReason) {
     EndAway();
     return;
   }
-  if (OnEnter) OnEnter();
+  Fire(OnEnter);
 }
 
 void TControl::FocusOut(Qt::FocusReason reason) {
   if (away_) return;
   if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-    if (OnExit) OnExit();
+    Fire(OnExit);
     return;
   }
   // Watch where the focus goes meanwhile: to a normal widget elsewhere is an exit.
   away_ = QObject::connect(qApp, &QApplication::focusChanged, self_, [this](QWidget*, QWidget* now) {
     if (!now || now == self_ || self_->isAncestorOf(now) || now->window()->windowType() == Qt::Popup)
       return;
-    EndAway();
-    if (OnExit) OnExit();
+    Guard([this] {
+      EndAway();
+      Fire(OnExit);
+    });
   });
 }
 
@@ -256,23 +258,35 @@ TLabel::TLabel(QWidget* parent, TComponent* owner) : TWinControl<QLabel>(parent,
 }
 
 void TLabel::paintEvent(QPaintEvent* event) {
-  // With a buddy Qt draws the access key itself. Without one it would show the "&":
-  // the caption is drawn with its access key underlined instead.
-  if (buddy() || !text().contains(u'&')) {
-    QLabel::paintEvent(event);
-    return;
-  }
-  QPainter painter(this);
-  drawFrame(&painter);
-  QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextShowMnemonic;
-  if (wordWrap()) flags |= Qt::TextWordWrap;
-  style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
+  Guard([&] {
+    // With a buddy Qt draws the access key itself. Without one it would show the "&":
+    // the caption is drawn with its access key underlined instead.
+    if (buddy() || !text().contains(u'&')) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextShowMnemonic;
+    if (wordWrap()) flags |= Qt::TextWordWrap;
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
+  });
+}
+
+QSize TLabel::sizeHint() const {
+  const QSize hint = QLabel::sizeHint();
+  if (buddy() || !text().contains(u'&')) return hint;
+  // Qt measured the "&" that paintEvent turns into an underline.
+  const QFontMetrics metrics = fontMetrics();
+  const int shown = metrics.size(Qt::TextShowMnemonic, text()).width();
+  return {hint.width() - (metrics.size(0, text()).width() - shown), hint.height()};
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) FireClick();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    Guard([this] { FireClick(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -350,21 +364,24 @@ void TPanel::UpdateMargins() {
 }
 
 void TPanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  QRect area = rect();
-  painter.fillRect(area, ToQColor(color_));
-  Bevel(painter, area, bevelOuter_, bevelWidth_);
-  area.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
-  Bevel(painter, area, bevelInner_, bevelWidth_);
-  if (!caption_.isEmpty()) {
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
-  }
+  Guard([&] {
+    QPainter painter(this);
+    QRect area = rect();
+    painter.fillRect(area, ToQColor(color_));
+    Bevel(painter, area, bevelOuter_, bevelWidth_);
+    area.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
+    Bevel(painter, area, bevelInner_, bevelWidth_);
+    if (!caption_.isEmpty()) {
+      painter.setPen(palette().color(QPalette::WindowText));
+      painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
+    }
+  });
 }
 
 void TPanel::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) FireClick();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    Guard([this] { FireClick(); });
 }
 
 TBevel::TBevel(QWidget* parent, TComponent* owner) : TWinControl<QFrame>(parent, owner) {
@@ -383,39 +400,41 @@ void TBevel::SetStyle(TBevelStyle style) {
 }
 
 void TBevel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QColor light = ToQColor(clBtnHighlight), dark = ToQColor(clBtnShadow);
-  const QColor first = style_ == bsLowered ? dark : light;
-  const QColor second = style_ == bsLowered ? light : dark;
-  const int w = width(), h = height();
-  QRect area = rect();
-  switch (shape_) {
-    case bsBox:
-      Frame3D(p, area, first, second, 1);
-      break;
-    case bsFrame: {  // an etched frame: two frames one pixel apart
-      QRect outer(0, 0, w - 1, h - 1), inner(1, 1, w - 1, h - 1);
-      Frame3D(p, outer, first, first, 1);
-      Frame3D(p, inner, second, second, 1);
-      break;
+  Guard([&] {
+    QPainter p(this);
+    const QColor light = ToQColor(clBtnHighlight), dark = ToQColor(clBtnShadow);
+    const QColor first = style_ == bsLowered ? dark : light;
+    const QColor second = style_ == bsLowered ? light : dark;
+    const int w = width(), h = height();
+    QRect area = rect();
+    switch (shape_) {
+      case bsBox:
+        Frame3D(p, area, first, second, 1);
+        break;
+      case bsFrame: {  // an etched frame: two frames one pixel apart
+        QRect outer(0, 0, w - 1, h - 1), inner(1, 1, w - 1, h - 1);
+        Frame3D(p, outer, first, first, 1);
+        Frame3D(p, inner, second, second, 1);
+        break;
+      }
+      case bsTopLine:
+        p.fillRect(0, 0, w, 1, first);
+        p.fillRect(0, 1, w, 1, second);
+        break;
+      case bsBottomLine:
+        p.fillRect(0, h - 2, w, 1, first);
+        p.fillRect(0, h - 1, w, 1, second);
+        break;
+      case bsLeftLine:
+        p.fillRect(0, 0, 1, h, first);
+        p.fillRect(1, 0, 1, h, second);
+        break;
+      case bsRightLine:
+        p.fillRect(w - 2, 0, 1, h, first);
+        p.fillRect(w - 1, 0, 1, h, second);
+        break;
     }
-    case bsTopLine:
-      p.fillRect(0, 0, w, 1, first);
-      p.fillRect(0, 1, w, 1, second);
-      break;
-    case bsBottomLine:
-      p.fillRect(0, h - 2, w, 1, first);
-      p.fillRect(0, h - 1, w, 1, second);
-      break;
-    case bsLeftLine:
-      p.fillRect(0, 0, 1, h, first);
-      p.fillRect(1, 0, 1, h, second);
-      break;
-    case bsRightLine:
-      p.fillRect(w - 2, 0, 1, h, first);
-      p.fillRect(w - 1, 0, 1, h, second);
-      break;
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -423,11 +442,11 @@ void TBevel::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------
 
 TButton::TButton(QWidget* parent, TComponent* owner) : TWinControl<QPushButton>(parent, owner) {
-  connect(this, &QPushButton::clicked, this, [this] { FireClick(); });
+  connect(this, &QPushButton::clicked, this, [this] { Guard([this] { FireClick(); }); });
 }
 
 TCheckBox::TCheckBox(QWidget* parent, TComponent* owner) : TWinControl<QCheckBox>(parent, owner) {
-  connect(this, &QCheckBox::stateChanged, this, [this] { FireClick(); });
+  connect(this, &QCheckBox::stateChanged, this, [this] { Guard([this] { FireClick(); }); });
 }
 
 TCheckBoxState TCheckBox::State() const {
@@ -448,7 +467,7 @@ void TCheckBox::SetState(TCheckBoxState state) {
 TRadioButton::TRadioButton(QWidget* parent, TComponent* owner)
     : TWinControl<QRadioButton>(parent, owner) {
   connect(this, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) FireClick();
+    if (on) Guard([this] { FireClick(); });
   });
 }
 
@@ -459,9 +478,7 @@ TRadioButton::TRadioButton(QWidget* parent, TComponent* owner)
 TMenuItem::TMenuItem(QObject* parent, TComponent* owner)
     : QAction(parent), TComponent(owner ? owner : TComponent::FormOf(parent)) {
   BindObjectName(this);
-  connect(this, &QAction::triggered, this, [this] {
-    if (OnClick) OnClick();
-  });
+  connect(this, &QAction::triggered, this, [this] { Guard([this] { Fire(OnClick); }); });
 }
 
 TMenuItem::~TMenuItem() {

@@ -25,7 +25,9 @@
 
 #include "runtime/real.h"
 #include "ui/component.h"
+#include "ui/events.h"
 #include "ui/graphics.h"
+#include "ui/guard.h"
 
 class QMenu;
 
@@ -126,9 +128,7 @@ class TControl : public TComponent {
   // entry, and only the focus going to another widget is an exit.
   void FocusIn(Qt::FocusReason reason);
   void FocusOut(Qt::FocusReason reason);
-  void FireClick() {
-    if (OnClick) OnClick();
-  }
+  void FireClick() { Fire(OnClick); }
 
  private:
   void EndAway();
@@ -159,11 +159,11 @@ class TWinControl : public QtWidget, public TControl {
   }
   void focusInEvent(QFocusEvent* event) override {
     QtWidget::focusInEvent(event);
-    FocusIn(event->reason());
+    Guard([&] { FocusIn(event->reason()); });
   }
   void focusOutEvent(QFocusEvent* event) override {
     QtWidget::focusOutEvent(event);
-    FocusOut(event->reason());
+    Guard([&] { FocusOut(event->reason()); });
   }
 };
 
@@ -176,6 +176,7 @@ class TLabel : public TWinControl<QLabel> {
   explicit TLabel(QWidget* parent = nullptr, TComponent* owner = nullptr);
   QWidget* FocusControl() const { return buddy(); }
   void SetFocusControl(QWidget* control) { setBuddy(control); }
+  QSize sizeHint() const override;  // the access key's "&" takes no room
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -21,6 +21,8 @@
 #include <algorithm>
 
 #include "runtime/text.h"
+#include "ui/events.h"
+#include "ui/guard.h"
 #include "ui/inplace_edit.h"
 #include "ui/string_grid_p.h"
 
@@ -52,8 +54,10 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
 
   d->autoScroll.setInterval(60);
   connect(&d->autoScroll, &QTimer::timeout, this, [this] {
-    d->ScrollTowards(d->lastMouse);
-    d->DragTo(d->lastMouse);
+    Guard([this] {
+      d->ScrollTowards(d->lastMouse);
+      d->DragTo(d->lastMouse);
+    });
   });
   // OnExit: focus went from the grid or its editor to another widget of the program
   // (not merely to another window or application).
@@ -62,7 +66,7 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
                             auto inside = [this](QWidget* w) {
                               return w && (w == this || isAncestorOf(w));
                             };
-                            if (inside(old) && now && !inside(now) && OnExit) OnExit();
+                            if (inside(old) && now && !inside(now)) Guard([this] { Fire(OnExit); });
                           });
 }
 
@@ -89,9 +93,11 @@ void TStringGrid::RecreateWnd() {
 }
 
 void TStringGrid::showEvent(QShowEvent* event) {
-  QAbstractScrollArea::showEvent(event);
-  HandleNeeded();
-  d->LayoutChanged();
+  Guard([&] {
+    QAbstractScrollArea::showEvent(event);
+    HandleNeeded();
+    d->LayoutChanged();
+  });
 }
 
 QSize TStringGrid::sizeHint() const {
@@ -145,14 +151,16 @@ void TStringGrid::SetFont(const TFont& font) {
 }
 
 void TStringGrid::changeEvent(QEvent* event) {
-  QAbstractScrollArea::changeEvent(event);
-  if (event->type() == QEvent::FontChange && !d->settingFont) {
-    // The font was set through Qt (a stored form, a style sheet): follow it.
-    d->font = TFont::FromQFont(QWidget::font(), d->font.Color());
-    d->canvas.Font = d->font;
-    if (d->editor) d->editor->setFont(QWidget::font());
-    viewport()->update();
-  }
+  Guard([&] {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !d->settingFont) {
+      // The font was set through Qt (a stored form, a style sheet): follow it.
+      d->font = TFont::FromQFont(QWidget::font(), d->font.Color());
+      d->canvas.Font = d->font;
+      if (d->editor) d->editor->setFont(QWidget::font());
+      viewport()->update();
+    }
+  });
 }
 
 // ===== 3. counts and fixed counts
@@ -363,12 +371,12 @@ void TStringGrid::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGrid
       canvas.TextRect(ARect, ARect.Left + 2, top, text);
     }
   }
-  if (OnDrawCell) OnDrawCell(ACol, ARow, ARect, AState);
+  Fire(OnDrawCell, ACol, ARow, ARect, AState);
 }
 
 bool TStringGrid::SelectCell(Longint ACol, Longint ARow) {
   bool canSelect = true;
-  if (OnSelectCell) OnSelectCell(ACol, ARow, canSelect);
+  Fire(OnSelectCell, ACol, ARow, canSelect);
   return canSelect;
 }
 
@@ -379,18 +387,18 @@ void TStringGrid::SetEditText(Longint ACol, Longint ARow, const std::string& Val
 std::string TStringGrid::GetEditText(Longint ACol, Longint ARow) { return Cells(ACol, ARow); }
 
 void TStringGrid::RowMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex) && OnRowMoved) OnRowMoved(FromIndex, ToIndex);
+  if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex)) Fire(OnRowMoved, FromIndex, ToIndex);
 }
 
 void TStringGrid::ColumnMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex) && OnColumnMoved) OnColumnMoved(FromIndex, ToIndex);
+  if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex)) Fire(OnColumnMoved, FromIndex, ToIndex);
 }
 
 void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}
 
 void TStringGrid::TopLeftChanged() {
-  if (OnTopLeftChanged) OnTopLeftChanged();
+  Fire(OnTopLeftChanged);
 }
 
 void TStringGrid::Resized() {}
