@@ -19,13 +19,11 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMenuBar>
-#include <cstdio>
-#include <exception>
 #include <functional>
 
-#include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/graphics.h"
+#include "ui/guard.h"
 
 namespace calcora {
 
@@ -127,15 +125,7 @@ void TForm1::BindEvents() {
 }
 
 void TForm1::RunFromClick(void (TForm1::*handler)()) {
-  try {
-    (this->*handler)();
-  } catch (const std::exception& e) {
-    // Shown here, in our own frame: an error must not unwind through Qt's.
-    if (TApplication* app = TApplication::Instance())
-      app->HandleException(e);
-    else
-      std::fprintf(stderr, "%s\n", e.what());
-  }
+  Guard([&] { (this->*handler)(); });
   // The user works in the grid: typing goes on in its current cell, and what the
   // action changed shows at once. A dialog the action ran had the activation; not
   // every platform hands it back to the form when the dialog closes.
