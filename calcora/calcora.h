@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calcora/cell.h"
+#include "calcora/cell_store.h"
 #include "calcora/enums.h"
 #include "evaluator/evaluator.h"
 #include "ui/graphics.h"
@@ -118,6 +119,10 @@ class TCalcora : public TStringGrid {
   const TCell* Cell(Longint Col, Longint Row) const;
   // The number of records (0 until the window is first created outside design mode).
   Longint CellCount() const { return static_cast<Longint>(CellList.size()); }
+  // Empty while the store holds ColCount × RowCount records in row-major order, each
+  // naming its own column and row (or no records, before they are built); otherwise
+  // a description of what is wrong.
+  std::string StoreFault() const;
   Tctype GetCellType(Longint Col, Longint Row) const;
   void SetCellType(Longint Col, Longint Row, Tctype Value);
 
@@ -163,6 +168,32 @@ class TCalcora : public TStringGrid {
   static std::string EvalDate(const std::string& S);
   static std::string EvalTime(const std::string& S);
 
+  // --- sheet structure ---
+  // Rows and columns follow their cells' records, texts, controls and bitmaps; formulas
+  // keep their text and nothing is recalculated. Row heights and column widths stay
+  // with their positions, except where noted. Bad positions do nothing, silently.
+
+  // One column (row) of new empty cells after the last one; no existing record moves.
+  void AddCol();
+  void AddRow();
+  // One column (row) of new empty cells in front of `column` (`row`); a position at or
+  // past the last one inserts in front of the last, a negative one does nothing. The
+  // columns (rows) from there on move one place on with everything they carry; the
+  // canvas is left with the saved pen, brush and font. InsertCol then makes (column,
+  // FixedRows) the current cell through the selection check (which may refuse).
+  void InsertCol(Longint column);
+  void InsertRow(Longint row);
+  // Removes a scrollable column (row): its controls and bitmaps, texts and records. The
+  // later ones close the gap, their shown texts rewritten from their CellValue, and the
+  // freed position takes the width (height) the next one had. A fixed one, one outside
+  // the grid, or the only scrollable one is left alone. DeleteCol sets DeletingColumn
+  // while it clears each cell of the column.
+  void DeleteCol(Longint column);
+  void DeleteRow(Longint row);
+  // Empties every cell's texts and removes every control and bitmap. Counts, types,
+  // formats, styles, locks and sizes stay (but where a cleared bitmap resets them).
+  void MakeNewSheet();
+
   TFigura& Evaluator() { return *FEvaluator; }
 
   // Saved canvas objects (absent until the window is created).
@@ -192,6 +223,22 @@ class TCalcora : public TStringGrid {
   void SetVersionProperty(const QString&) { FVersion = "3.1"; }
 
   void BuildCells();
+  // A record for (column, row) with the settings new cells start with.
+  TCell NewCell(Longint column, Longint row);
+  // Runs a structural change of the store and the base grid. Layouts that size and
+  // scroll notifications ask for meanwhile wait, since the store and the grid may
+  // disagree until the change ends; returns whether one was asked for.
+  template <typename Change>
+  bool Restructure(Change change);
+  // A layout now, or when the running structural change ends.
+  void RequestLayout();
+  // Empties one cell of a deleted row or column: its controls and bitmap, its texts.
+  void ClearDeletedCell(Longint Col, Longint Row);
+  // Rewrites the shown texts of columns FirstCol.. and rows FirstRow.. from their
+  // records' CellValue.
+  void ShowCellValues(Longint FirstCol, Longint FirstRow);
+  // Names, places and shows the controls after records moved.
+  void ControlsMoved();
   void LayoutObjects();
   // LayoutObjects' steps: one in-view cell's controls, and a cell's rectangle in the
   // coordinates of the grid's parent (where the controls live).
@@ -228,7 +275,9 @@ class TCalcora : public TStringGrid {
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;
   std::unique_ptr<TFont> FSavedFont;
-  std::vector<TCell> CellList;  // row-major: record of (c, r) at r * ColCount + c
+  TCellStore CellList;  // row-major: record of (c, r) at r * ColCount + c
+  int FRestructuring = 0;       // depth of running structural changes
+  bool FLayoutPending = false;  // a layout was asked for during one
   bool FCellsPending = true;
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;

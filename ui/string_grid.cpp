@@ -344,9 +344,23 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
   if (a == TAxisKind::Rows) {
     shift(texts);
   } else {
+    const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
     for (auto& row : texts) {
       if (row.size() <= lo) continue;  // nothing but empty texts in the range
-      if (row.size() <= hi) row.resize(hi + 1);
+      if (row.size() <= hi) {
+        // Past its end a row reads as empty: a moved empty text is an insertion or a
+        // removal within the row, which keeps it short.
+        const bool movedEmpty = f >= row.size() || row[f].empty();
+        if (movedEmpty && f > t) {
+          row.insert(row.begin() + static_cast<std::ptrdiff_t>(t), std::string());
+          continue;
+        }
+        if (movedEmpty) {
+          row.erase(row.begin() + static_cast<std::ptrdiff_t>(f));
+          continue;
+        }
+        row.resize(hi + 1);
+      }
       shift(row);
     }
   }
@@ -393,6 +407,9 @@ void TStringGrid::RowMoved(Longint FromIndex, Longint ToIndex) {
 void TStringGrid::ColumnMoved(Longint FromIndex, Longint ToIndex) {
   if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex)) Fire(OnColumnMoved, FromIndex, ToIndex);
 }
+
+void TStringGrid::ShiftRowTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Rows, From, To); }
+void TStringGrid::ShiftColTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Cols, From, To); }
 
 void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}

@@ -197,6 +197,11 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
   virtual void ColumnMoved(Longint FromIndex, Longint ToIndex);
+  // Moves the texts of row (column) From to position To, shifting those between by one
+  // place, as a move's base step does, but leaving sizes and the current cell alone and
+  // firing nothing. Closes the editor; repaints. Indexes outside do nothing.
+  void ShiftRowTexts(Longint From, Longint To);
+  void ShiftColTexts(Longint From, Longint To);
   // After sizes changed; the grid has already updated its scroll range, the editor and
   // the repaint when these run, so cell rectangles are current. Base: nothing.
   virtual void ColWidthsChanged();
