@@ -130,22 +130,25 @@ void WithFont(TForm1& form, Apply apply) {
 
 // Indexed as the methods list's items.
 const std::array<TMethodEntry, 32> MethodTable = {{
-    /*  0 AddCol */ {nullptr, THeaders::Both},
-    /*  1 AddRow */ {nullptr},
+    /*  0 AddCol */ {[](TForm1&, TCalcora& g, Longint, Longint) { g.AddCol(); }, THeaders::Both},
+    /*  1 AddRow */ {[](TForm1&, TCalcora& g, Longint, Longint) { g.AddRow(); }},
     /*  2 ClearBitmap */ {nullptr},
-    /*  3 DeleteCol */ {nullptr, THeaders::Both},
-    /*  4 DeleteRow */ {nullptr},
+    /*  3 DeleteCol */
+    {[](TForm1&, TCalcora& g, Longint c, Longint) { g.DeleteCol(c); }, THeaders::Both},
+    /*  4 DeleteRow */ {[](TForm1&, TCalcora& g, Longint, Longint r) { g.DeleteRow(r); }},
     /*  5 HideCol */ {[](TForm1&, TCalcora& g, Longint c, Longint) { g.HideCol(c); }},
     /*  6 HideRow */ {[](TForm1&, TCalcora& g, Longint, Longint r) { g.HideRow(r); }},
-    /*  7 InsertCol */ {nullptr, THeaders::Both},
-    /*  8 InsertRow */ {nullptr, THeaders::Rows},
+    /*  7 InsertCol */
+    {[](TForm1&, TCalcora& g, Longint c, Longint) { g.InsertCol(c); }, THeaders::Both},
+    /*  8 InsertRow */
+    {[](TForm1&, TCalcora& g, Longint, Longint r) { g.InsertRow(r); }, THeaders::Rows},
     /*  9 LockCell */ {[](TForm1&, TCalcora& g, Longint c, Longint r) { g.LockCell(c, r); }},
     /* 10 LockCol */ {[](TForm1&, TCalcora& g, Longint c, Longint) { g.LockCol(c); }},
     /* 11 LockRow */ {[](TForm1&, TCalcora& g, Longint, Longint r) { g.LockRow(r); }},
     /* 12 MakeButton */ {nullptr},
     /* 13 MakeCheckBox */ {nullptr},
     /* 14 MakeComboBox */ {nullptr},
-    /* 15 MakeNewSheet */ {nullptr},
+    /* 15 MakeNewSheet */ {[](TForm1&, TCalcora& g, Longint, Longint) { g.MakeNewSheet(); }},
     /* 16 MakeSpinEdit */ {nullptr},
     /* 17 PutBitMap */ {nullptr},
     /* 18 SetCellBrush */

@@ -55,6 +55,43 @@ struct MethodCase {
 void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<MethodCase> MethodCases = {
+    {.name = "AddCol",
+     .method = "AddCol",
+     .done = [](const TCalcora& g) { return g.ColCount() == 21 && g.Cells(20, 0) == "20"; }},
+    {.name = "AddRow",
+     .method = "AddRow",
+     .done = [](const TCalcora& g) { return g.RowCount() == 51 && g.Cell(1, 50) != nullptr; }},
+    {.name = "DeleteCol",
+     .method = "DeleteCol",
+     .setup = [](TCalcora& g) { g.SetCellText(C + 1, R, "44"); },
+     .done = [](const TCalcora& g) { return g.ColCount() == 19 && g.Cells(C, R) == "44.00"; }},
+    {.name = "DeleteRow",
+     .method = "DeleteRow",
+     .setup = [](TCalcora& g) { g.SetCellText(C, R + 1, "55"); },
+     .done = [](const TCalcora& g) { return g.RowCount() == 49 && g.Cells(C, R) == "55.00"; }},
+    {.name = "InsertCol",
+     .method = "InsertCol",
+     .setup = [](TCalcora& g) { g.SetCellText(C, R + 1, "7"); },
+     .done = [](const TCalcora& g) {
+       return g.ColCount() == 21 && g.Cells(C + 1, R + 1) == "7.00" && g.Cells(C, R + 1).empty();
+     }},
+    {.name = "InsertRow",
+     .method = "InsertRow",
+     .setup = [](TCalcora& g) { g.SetCellText(C + 1, R, "7"); },
+     .done = [](const TCalcora& g) {
+       return g.RowCount() == 51 && g.Cells(C + 1, R + 1) == "7.00" && g.Cells(C + 1, R).empty();
+     }},
+    {.name = "MakeNewSheet",
+     .method = "MakeNewSheet",
+     .setup =
+         [](TCalcora& g) {
+           g.SetCellText(C, R, "7");
+           g.SetCellText(1, 1, "=2*3");
+         },
+     .done = [](const TCalcora& g) {
+       return g.Cells(C, R).empty() && g.Cells(1, 1).empty() && g.Cell(1, 1)->Formula.empty() &&
+              g.ColCount() == 20 && g.RowCount() == 50;
+     }},
     {.name = "HideCol",
      .method = "HideCol",
      .done = [](const TCalcora& g) { return g.ColWidths(C) == 0 && g.ColWidths(C + 1) == 64; }},
@@ -276,6 +313,45 @@ TEST_F(DemoActionsTest, SetFormulasFillsTwoColumnsWithNumbersAndSums) {
   TypeText(&g, "7");
   PressKey(&g, Qt::Key_Down);
   EXPECT_EQ(g.Cells(1, 1), "7.00");
+}
+
+// Which header texts the demo writes again after a row or column method: row 0 with
+// each column's number, column 0 with each row's.
+struct HeaderCase {
+  const char* method;
+  bool columnNumbers;  // row 0 rewritten
+  bool rowNumbers;     // column 0 rewritten
+};
+
+TEST_F(DemoActionsTest, HeadersAreWrittenAgainOnlyAfterTheirMethods) {
+  const HeaderCase cases[] = {
+      {.method = "AddRow", .columnNumbers = false, .rowNumbers = false},
+      {.method = "DeleteRow", .columnNumbers = false, .rowNumbers = false},
+      {.method = "InsertRow", .columnNumbers = false, .rowNumbers = true},
+      {.method = "AddCol", .columnNumbers = true, .rowNumbers = true},
+      {.method = "DeleteCol", .columnNumbers = true, .rowNumbers = true},
+      {.method = "InsertCol", .columnNumbers = true, .rowNumbers = true},
+  };
+  TCalcora& g = Grid();
+  for (const HeaderCase& h : cases) {
+    SCOPED_TRACE(h.method);
+    // Marks in place of the numbers show which headers were written again.
+    for (Longint c = 1; c < g.ColCount(); ++c) g.SetCells(c, 0, "x");
+    for (Longint r = 1; r < g.RowCount(); ++r) g.SetCells(0, r, "y");
+    ClickCell(2, 3);
+    Execute(h.method);
+    for (Longint c = 1; c < g.ColCount(); ++c)
+      ASSERT_EQ(g.Cells(c, 0), h.columnNumbers ? std::to_string(c) : "x") << "column " << c;
+    // Not written again, column 0 keeps what the row method left there: the marks
+    // above the change, the texts the moved rows brought (or none) below it.
+    for (Longint r = 1; r < g.RowCount(); ++r) {
+      if (h.rowNumbers)
+        ASSERT_EQ(g.Cells(0, r), std::to_string(r)) << "row " << r;
+      else
+        ASSERT_NE(g.Cells(0, r), std::to_string(r)) << "row " << r;
+    }
+    EXPECT_EQ(g.Cells(0, 1), h.rowNumbers ? "1" : "y");
+  }
 }
 
 TEST_F(DemoActionsTest, EachFormatItemPassesTheFormatItNames) {
