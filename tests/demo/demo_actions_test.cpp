@@ -354,6 +354,19 @@ TEST_F(DemoActionsTest, HeadersAreWrittenAgainOnlyAfterTheirMethods) {
   }
 }
 
+TEST_F(DemoActionsTest, TypingGoesOnInTheCellBeingEditedAfterAMethod) {
+  TCalcora& g = Grid();
+  ClickCell(2, 2);
+  TypeText(&g, "12");
+  Execute("LockRow");
+  ASSERT_TRUE(QTest::qWaitFor([&g] { return g.isAncestorOf(QApplication::focusWidget()) ||
+                                            QApplication::focusWidget() == &g; }, 2000));
+  TypeText(&g, "3");
+  PressKey(&g, Qt::Key_Down);
+  EXPECT_EQ(g.Cells(2, 2), "123.00");
+  EXPECT_TRUE(g.Cell(2, 2)->Locked) << "the method ran";
+}
+
 TEST_F(DemoActionsTest, EachFormatItemPassesTheFormatItNames) {
   struct FormatItem {
     const char* item;
