@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "calcora/cell.h"
 #include "calcora/cell_store.h"
 #include "calcora/enums.h"
 #include "evaluator/evaluator.h"
+#include "ui/controls.h"
 #include "ui/graphics.h"
 #include "ui/string_grid.h"
 
@@ -196,6 +199,43 @@ class TCalcora : public TStringGrid {
 
   TFigura& Evaluator() { return *FEvaluator; }
 
+  // --- cell controls (cell_controls.cpp) ---
+  // Real widgets laid over a cell: siblings of the grid, placed in the coordinates of
+  // the grid's parent window and owned by it for naming (the parent itself when it is
+  // a component, otherwise a naming owner kept on the parent, shared by the grids
+  // there). A grid without a parent window, or coordinates outside the grid, make
+  // nothing. A cell holds at most one control of each kind; the one made last is in
+  // front. Making one sets the cell's CellType to ctobject and its ObjectAlignment to
+  // the grid's, places it (a combo box or spin edit widens its column, plus 4 pixels
+  // with alcenter, and heightens its row to fit) and runs LayoutObjects; making a kind
+  // the cell already holds only runs LayoutObjects. An empty Name gives the default
+  // name (Checkboxcol2row3, Buttoncol2row3, Combocol2row3, Spineditcol2row3). A name
+  // another component of the owner bears, or that is no identifier, raises
+  // EComponentError; the control then stays in the cell, hidden, without caption or
+  // handlers, and the cell's type is unchanged. No control event fires while making.
+  void MakeCheckBox(Longint Col, Longint Row, const std::string& Caption, bool Checked,
+                    const std::string& Name);
+  void MakeButton(Longint Col, Longint Row, const std::string& Caption, const std::string& Name);
+  // No items; an editable style shows the name in its edit field.
+  void MakeComboBox(Longint Col, Longint Row, TComboBoxStyle Style, const std::string& Name);
+  // The cell's shown text, Formula and CellValue become Value as decimal text.
+  void MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const std::string& Name);
+  // Appends Text to the cell's combo box items (duplicates allowed); no combo box:
+  // nothing. No layout, no event.
+  void AddComboItem(Longint Col, Longint Row, const std::string& Text);
+  // Take one control out of a cell (deleted rows and columns and a new sheet use
+  // them; a program may too): the cell's shown text, Formula and CellValue become
+  // empty, the control is hidden, loses its name and handlers at once and is deleted
+  // when control returns to the event loop (so a control's own handler may remove
+  // it). CellType and ObjectAlignment stay; no layout, no event. No such control:
+  // nothing.
+  void RemoveCheckBox(Longint Col, Longint Row);
+  void RemoveButton(Longint Col, Longint Row);
+  void RemoveComboBox(Longint Col, Longint Row);
+  void RemoveSpinEdit(Longint Col, Longint Row);
+
+
+
   // Saved canvas objects (absent until the window is created).
   const TBrush* SavedBrush() const { return FSavedBrush.get(); }
   const TPen* SavedPen() const { return FSavedPen.get(); }
@@ -239,11 +279,65 @@ class TCalcora : public TStringGrid {
   void ShowCellValues(Longint FirstCol, Longint FirstRow);
   // Names, places and shows the controls after records moved.
   void ControlsMoved();
+
+  // --- cell controls: the index, naming, placement (cell_controls.cpp, cell_layout.cpp)
+  // Index of the records that hold controls: FControlCells holds their positions in
+  // CellList (store indices, not coordinates), ascending, each once. Make… adds,
+  // Remove… and a control's destruction take out; a position stays right while no
+  // record moves, whatever ColCount and RowCount do. Anything that moves records
+  // (row and column moves, inserts, deletes, a new sheet) must call ReindexControls
+  // afterwards, before RenameObjects and LayoutObjects.
+  // Rebuilds FControlCells from the store in one pass.
+  void ReindexControls();
+  // Renames every control to the default name of the cell it now sits in, when
+  // DefaultNaming is set: first every name is emptied, then the new ones are given.
+  void RenameObjects();
+  // Keeps the controls over their cells and hides those of cells out of the
+  // scrollable view, growing a row or column that a spin edit or combo box does not
+  // fit. Visits the indexed cells only, column by column.
   void LayoutObjects();
-  // LayoutObjects' steps: one in-view cell's controls, and a cell's rectangle in the
-  // coordinates of the grid's parent (where the controls live).
+  // The making shared by every kind; `create` builds the control, `setUp` gives it
+  // its content (after the name), `attach` its handlers.
+  template <typename Control, typename SetUp, typename Attach>
+  void MakeControl(Longint Col, Longint Row, TCellControlKind Kind, const std::string& Name,
+                   SetUp setUp, Attach attach);
+  void RemoveControl(Longint Col, Longint Row, TCellControlKind Kind);
+  TComponent* ControlOwner() const;
+  void IndexControlCell(std::size_t index);
+  void UnindexControlCell(std::size_t index);
+  // The cell positions in LayoutObjects' visiting order (column by column).
+  const std::vector<std::size_t>& ControlCellsByColumn();
+  // A control the grid made was destroyed (by its owner): the cell forgets it.
+  void ForgetControl(const QObject* control);
+  // The grid goes: its controls keep living with their owner, without its handlers.
+  void DetachControls();
+  // LayoutObjects' steps: one control placed over its cell (growing the row and
+  // column first when `grow`), and a cell's rectangle in the coordinates of the
+  // grid's parent (where the controls live).
   void PlaceCellControls(const TCell& cell);
+  void PlaceControl(const TCell& cell, TCellControlKind Kind, bool grow);
   TRect CellRectInParent(Longint Col, Longint Row) const;
+
+  // --- cell control events (cell_control_events.cpp) ---
+  // The grid's handlers of its controls' events, each given the sending control.
+  void CellButtonClick(TButton& Sender);
+  void CellButtonEnter(TButton& Sender);
+  void CellCheckBoxClick(TCheckBox& Sender);
+  void CellComboBoxChange(TComboBox& Sender);
+  void CellComboBoxEnter(TComboBox& Sender);
+  void CellSpinEditChange(TSpinEdit& Sender);
+  void CellSpinEditEnter(TSpinEdit& Sender);
+  enum class TMoveOrder : std::uint8_t { None, ColFirst, RowFirst };
+  // The cell holding Sender as its control of kind Kind: found among the indexed
+  // cells (the current cell then moves there in `order`), else read from the name
+  // (…col<c>row<r>; EConvertError when it holds no such numbers). Returns whether it
+  // was found.
+  bool LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+                         Longint& col, Longint& row);
+  void MoveCurrentTo(Longint col, Longint row, TMoveOrder order);
+  // A combo box's or spin edit's value as the cell's entry, computed (and the sheet
+  // recalculated with CalcOnChange).
+  void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
@@ -278,6 +372,12 @@ class TCalcora : public TStringGrid {
   TCellStore CellList;  // row-major: record of (c, r) at r * ColCount + c
   int FRestructuring = 0;       // depth of running structural changes
   bool FLayoutPending = false;  // a layout was asked for during one
+  std::vector<std::size_t> FControlCells;  // see ReindexControls
+  // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.
+  std::vector<std::size_t> FLayoutOrder;
+  Longint FLayoutOrderCols = -1;
+  bool FLayoutOrderStale = true;
+  QPointer<QWidget> FLastTabControl;  // the control made last, for the Tab order
   bool FCellsPending = true;
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;

@@ -55,7 +55,8 @@ class TCellStore {
   template <typename Make>
   void InsertRow(Longint At, Make make) {
     if (At < 0 || At > RowCount() || cols_ <= 0) return;
-    rows_.insert(rows_.begin() + At, MakeLine(cols_, make));
+    auto line = rows_.insert(rows_.begin() + At, MakeLine(cols_, make));
+    for (Longint c = 0; c < cols_; ++c) (*line)[Idx(c)]->Col = c;
     RenumberRows(At, RowCount() - 1);
   }
   // A new column of records make(r) at position At (0..ColCount()), one in each row.
@@ -64,7 +65,7 @@ class TCellStore {
     if (At < 0 || At > cols_ || rows_.empty()) return;
     for (Longint r = 0; r < RowCount(); ++r) {
       TLine& line = rows_[Idx(r)];
-      line.insert(line.begin() + At, std::make_unique<TCell>(make(r)));
+      line.insert(line.begin() + At, std::make_unique<TCell>(make(r)))->get()->Row = r;
     }
     ++cols_;
     RenumberCols(At, cols_ - 1);

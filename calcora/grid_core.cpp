@@ -37,7 +37,9 @@ TCalcora::TCalcora(QWidget* parent, TComponent* owner)
 
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
-  // font, brush and bitmap. Cell controls belong to the grid's parent and stay.
+  // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
+  // without the grid's handlers.
+  DetachControls();
   FEvaluator.reset();
   FSavedFont.reset();
   FSavedPen.reset();

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "calcora/calcora.h"
+#include "calcora/cell_controls_detail.h"
 
 namespace calcora {
 
@@ -50,18 +51,32 @@ bool TCalcora::Restructure(Change change) {
     explicit TDepth(int& d) : depth(d) { ++depth; }
     ~TDepth() { --depth; }
   };
+  // The records that hold controls keep their addresses while they move, and the
+  // store renumbers them: the index is remapped from them, not rebuilt by a sweep.
+  std::vector<const TCell*> holders;
+  holders.reserve(FControlCells.size());
+  for (std::size_t index : FControlCells)
+    if (index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
+      holders.push_back(&CellList[index]);
   const bool outer = FRestructuring == 0;
   if (outer) FLayoutPending = false;
   {
     TDepth depth(FRestructuring);
     change();
   }
+  FControlCells.clear();
+  const auto cols = static_cast<std::size_t>(CellList.ColCount());
+  for (const TCell* cell : holders)
+    FControlCells.push_back(static_cast<std::size_t>(cell->Row) * cols + static_cast<std::size_t>(cell->Col));
+  std::sort(FControlCells.begin(), FControlCells.end());
+  FLayoutOrderStale = true;
   const bool asked = outer && FLayoutPending;
   if (outer) FLayoutPending = false;
   return asked;
 }
 
 void TCalcora::ControlsMoved() {
+  RenameObjects();
   LayoutObjects();
 }
 
@@ -141,6 +156,10 @@ void TCalcora::InsertCol(Longint column) {
 // ---------------------------------------------------------------------------
 
 void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
+  RemoveButton(Col, Row);
+  RemoveSpinEdit(Col, Row);
+  RemoveCheckBox(Col, Row);
+  RemoveComboBox(Col, Row);
   if (TCell* cell = Cell(Col, Row)) {
     cell->Formula.clear();
     cell->CellValue.clear();
@@ -206,7 +225,7 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   // several, so every record stays under its text.
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(0, FromIndex) &&
       CellList.Find(0, ToIndex)) {
-    CellList.MoveRow(FromIndex, ToIndex);
+    Restructure([&] { CellList.MoveRow(FromIndex, ToIndex); });
     ControlsMoved();
   }
   TStringGrid::RowMoved(FromIndex, ToIndex);
@@ -215,7 +234,7 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(FromIndex, 0) &&
       CellList.Find(ToIndex, 0)) {
-    CellList.MoveCol(FromIndex, ToIndex);
+    Restructure([&] { CellList.MoveCol(FromIndex, ToIndex); });
     ControlsMoved();
   }
   TStringGrid::ColumnMoved(FromIndex, ToIndex);
@@ -233,6 +252,16 @@ void TCalcora::MakeNewSheet() {
   const Longint cols = ColCount(), rows = RowCount();
   for (Longint r = 0; r < rows; ++r)
     for (Longint c = 0; c < cols; ++c) SetCells(c, r, std::string());
+  // The cells that hold something, column by column as a sweep of the sheet meets them.
+  const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));
+  const std::vector<std::size_t> holders = ControlCellsByColumn();
+  for (std::size_t index : holders) {
+    const auto c = static_cast<Longint>(index % ucols), r = static_cast<Longint>(index / ucols);
+    RemoveButton(c, r);
+    RemoveComboBox(c, r);
+    RemoveCheckBox(c, r);
+    RemoveSpinEdit(c, r);
+  }
 }
 
 }  // namespace calcora
