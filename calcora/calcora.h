@@ -234,6 +234,16 @@ class TCalcora : public TStringGrid {
   void RemoveComboBox(Longint Col, Longint Row);
   void RemoveSpinEdit(Longint Col, Longint Row);
 
+  // --- cell bitmaps (cell_bitmaps.cpp) ---
+  // The cell keeps its own copy of Bitmap (the caller may free it at once) and shows
+  // it instead of its text. Without StretchBitmap, the row takes the bitmap's height
+  // and the column its width. Repaints and runs LayoutObjects. Outside the grid:
+  // nothing.
+  void PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap);
+  // Drops the cell's bitmap (if any); without StretchBitmap, the row and column go
+  // back to DefaultRowHeight and DefaultColWidth, bitmap or not. Repaints and runs
+  // LayoutObjects. Outside the grid: nothing.
+  void ClearBitmap(Longint Col, Longint Row);
 
 
   // Saved canvas objects (absent until the window is created).

@@ -128,7 +128,12 @@ void TCalcora::MakeCheckBox(Longint Col, Longint Row, const std::string& Caption
 void TCalcora::MakeButton(Longint Col, Longint Row, const std::string& Caption,
                           const std::string& Name) {
   MakeControl<TButton>(
-      Col, Row, TCellControlKind::Button, Name, [&](TButton& button) { button.SetCaption(Caption); },
+      Col, Row, TCellControlKind::Button, Name,
+      [&](TButton& button) {
+        button.SetCaption(Caption);
+        // Tab reaches it; a click leaves the focus (and so the current cell) alone.
+        button.setFocusPolicy(Qt::TabFocus);
+      },
       [this](TButton& button) {
         button.OnClick = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.CellButtonClick(s); });
         button.OnEnter = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.CellButtonEnter(s); });

@@ -5,5 +5,7 @@ calcora_add_test(calcora_controls_tests
     controls_fixture.h
     controls_making_test.cpp
     controls_layout_test.cpp
+    controls_events_test.cpp
+    controls_bitmaps_test.cpp
   LIBS Calcora::calcora
   QT)
