@@ -128,11 +128,14 @@ void WithFont(TForm1& form, Apply apply) {
   if (const std::optional<TFont> font = form.ChooseFont()) apply(*font);
 }
 
+constexpr std::array<const char*, 10> ComboItems = {"One", "Two",   "Three", "Four", "Five",
+                                                    "Six", "Seven", "Eight", "Nine", "Ten"};
+
 // Indexed as the methods list's items.
 const std::array<TMethodEntry, 32> MethodTable = {{
     /*  0 AddCol */ {[](TForm1&, TCalcora& g, Longint, Longint) { g.AddCol(); }, THeaders::Both},
     /*  1 AddRow */ {[](TForm1&, TCalcora& g, Longint, Longint) { g.AddRow(); }},
-    /*  2 ClearBitmap */ {nullptr},
+    /*  2 ClearBitmap */ {[](TForm1&, TCalcora& g, Longint c, Longint r) { g.ClearBitmap(c, r); }},
     /*  3 DeleteCol */
     {[](TForm1&, TCalcora& g, Longint c, Longint) { g.DeleteCol(c); }, THeaders::Both},
     /*  4 DeleteRow */ {[](TForm1&, TCalcora& g, Longint, Longint r) { g.DeleteRow(r); }},
@@ -145,12 +148,26 @@ const std::array<TMethodEntry, 32> MethodTable = {{
     /*  9 LockCell */ {[](TForm1&, TCalcora& g, Longint c, Longint r) { g.LockCell(c, r); }},
     /* 10 LockCol */ {[](TForm1&, TCalcora& g, Longint c, Longint) { g.LockCol(c); }},
     /* 11 LockRow */ {[](TForm1&, TCalcora& g, Longint, Longint r) { g.LockRow(r); }},
-    /* 12 MakeButton */ {nullptr},
-    /* 13 MakeCheckBox */ {nullptr},
-    /* 14 MakeComboBox */ {nullptr},
+    /* 12 MakeButton */
+    {[](TForm1&, TCalcora& g, Longint c, Longint r) { g.MakeButton(c, r, "Button", ""); }},
+    /* 13 MakeCheckBox */
+    {[](TForm1&, TCalcora& g, Longint c, Longint r) { g.MakeCheckBox(c, r, "Checkbox", true, ""); }},
+    /* 14 MakeComboBox */
+    {[](TForm1&, TCalcora& g, Longint c, Longint r) {
+      g.MakeComboBox(c, r, csDropDown, "");
+      for (const char* item : ComboItems) g.AddComboItem(c, r, item);
+    }},
     /* 15 MakeNewSheet */ {[](TForm1&, TCalcora& g, Longint, Longint) { g.MakeNewSheet(); }},
-    /* 16 MakeSpinEdit */ {nullptr},
-    /* 17 PutBitMap */ {nullptr},
+    /* 16 MakeSpinEdit */
+    {[](TForm1&, TCalcora& g, Longint c, Longint r) { g.MakeSpinEdit(c, r, 0, ""); }},
+    /* 17 PutBitMap */
+    {[](TForm1& f, TCalcora& g, Longint c, Longint r) {
+      if (const std::optional<std::string> file = f.ChooseBitmapFile()) {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(*file);  // not a readable picture: the error goes to the user
+        g.PutBitMap(c, r, bitmap);
+      }
+    }},
     /* 18 SetCellBrush */
     {[](TForm1& f, TCalcora& g, Longint c, Longint r) {
       WithBrush(f, [&](const TBrush& b) { g.SetCellBrush(c, r, b); });
@@ -216,7 +233,6 @@ void TForm1::Button1Click() {
   const int i = ComboBox1->ItemIndex();
   if (i < 0 || i >= static_cast<int>(MethodTable.size())) return;
   const TMethodEntry& entry = MethodTable[static_cast<std::size_t>(i)];
-  if (!entry.Run) return;
   entry.Run(*this, *Calcora1, Calcora1->Col(), Calcora1->Row());
   if (entry.Afterwards == THeaders::Both) SetColumnHeaders();
   if (entry.Afterwards != THeaders::None) SetRowHeaders();

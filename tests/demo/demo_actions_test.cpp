@@ -2,7 +2,9 @@
 // method of the list on the current cell, column or row with the panel's settings
 // and the dialogs' answers; the cases where nothing may happen; the grid keeping the
 // keyboard after an action.
+#include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "demo_panel.h"
@@ -34,6 +36,13 @@ bool HasChosenFont(const TCell* cell) {
 
 bool HasChosenBrush(const TCell* cell) {
   return cell && cell->Brush.Color == FromQColor(Chosen) && cell->Brush.Style == bsSolid;
+}
+
+// A picture of 10 x 8 pixels in one colour.
+QImage SmallPicture(QColor colour = QColor(200, 40, 40)) {
+  QImage image(10, 8, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
 }
 
 struct MethodCase {
@@ -91,6 +100,43 @@ const std::vector<MethodCase> MethodCases = {
      .done = [](const TCalcora& g) {
        return g.Cells(C, R).empty() && g.Cells(1, 1).empty() && g.Cell(1, 1)->Formula.empty() &&
               g.ColCount() == 20 && g.RowCount() == 50;
+     }},
+    {.name = "ClearBitmap",
+     .method = "ClearBitmap",
+     .setup =
+         [](TCalcora& g) {
+           TBitmap picture;
+           picture.SetImage(SmallPicture());
+           g.PutBitMap(C, R, picture);
+         },
+     .done = [](const TCalcora& g) { return !g.Cell(C, R)->Bitmap && g.ColWidths(C) == 64; }},
+    {.name = "MakeButton",
+     .method = "MakeButton",
+     .done = [](const TCalcora& g) {
+       const TButton* b = g.Cell(C, R)->Button;
+       return b && b->Caption() == "Button" && b->isVisible() && !g.Cell(C, R + 1)->Button;
+     }},
+    {.name = "MakeCheckBox",
+     .method = "MakeCheckBox",
+     .done = [](const TCalcora& g) {
+       const TCheckBox* b = g.Cell(C, R)->CheckBox;
+       return b && b->Caption() == "Checkbox" && b->Checked() && b->isVisible();
+     }},
+    {.name = "MakeComboBox",
+     .method = "MakeComboBox",
+     .done = [](const TCalcora& g) {
+       const TComboBox* b = g.Cell(C, R)->ComboBox;
+       if (!b || b->Style() != csDropDown || !b->isVisible()) return false;
+       std::vector<std::string> items;
+       for (int i = 0; i < b->ItemCount(); ++i) items.push_back(b->Item(i));
+       return items == std::vector<std::string>{"One", "Two",   "Three", "Four", "Five",
+                                                "Six", "Seven", "Eight", "Nine", "Ten"};
+     }},
+    {.name = "MakeSpinEdit",
+     .method = "MakeSpinEdit",
+     .done = [](const TCalcora& g) {
+       const TSpinEdit* b = g.Cell(C, R)->SpinEdit;
+       return b && b->Value() == 0 && b->isVisible() && g.Cells(C, R) == "0";
      }},
     {.name = "HideCol",
      .method = "HideCol",
@@ -441,6 +487,74 @@ TEST_F(DemoActionsTest, ABrushIsShownAtOnce) {
   const QImage shown = Grid().viewport()->grab().toImage();
   const TRect cell = Grid().CellRect(2, 4);
   EXPECT_EQ(shown.pixelColor((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2), Chosen);
+}
+
+class DemoPictureTest : public DemoPanel {
+ protected:
+  void SetUp() override {
+    DemoPanel::SetUp();
+    ASSERT_TRUE(folder.isValid());
+  }
+  QString Path(const char* name) const { return folder.filePath(name); }
+  void PutPicture(const QString& file) {
+    AnswerDialog<QFileDialog>([file](QFileDialog& d) {
+      // Typed into the file name field, then Open, as a user does.
+      if (auto* name = d.findChild<QLineEdit*>("fileNameEdit")) name->setText(file);
+      static_cast<QDialog&>(d).accept();
+    });
+    Execute("PutBitMap");
+    EXPECT_TRUE(DialogAnswered());
+  }
+  QTemporaryDir folder;
+};
+
+TEST_F(DemoPictureTest, PutBitMapShowsTheChosenPicture) {
+  struct Picture {
+    const char* file;
+    QColor colour;
+    Longint row;
+  };
+  // The dialog offers bitmap files; a PNG typed in by name loads as well.
+  const Picture pictures[] = {{.file = "red.bmp", .colour = QColor(200, 40, 40), .row = 2},
+                              {.file = "blue.png", .colour = QColor(30, 60, 220), .row = 3}};
+  for (const Picture& p : pictures) {
+    SCOPED_TRACE(p.file);
+    ASSERT_TRUE(SmallPicture(p.colour).save(Path(p.file)));
+    ClickCell(2, p.row);
+    PutPicture(Path(p.file));
+    const TCell* cell = Grid().Cell(2, p.row);
+    ASSERT_TRUE(cell->Bitmap) << "the grid keeps its own copy";
+    EXPECT_EQ(cell->Bitmap->Width(), 10);
+    EXPECT_EQ(cell->Bitmap->Height(), 8);
+    EXPECT_EQ(cell->Bitmap->Image().pixelColor(5, 4), p.colour);
+  }
+  EXPECT_TRUE(ShownErrors().empty());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == &Grid(); }, 2000));
+}
+
+TEST_F(DemoPictureTest, ACancelledOrUnreadablePictureChangesNothing) {
+  ClickCell(2, 2);
+  const SheetState before = Capture(Grid());
+  AnswerDialog<QDialog>(Cancel);
+  Execute("PutBitMap");
+  EXPECT_TRUE(DialogAnswered());
+  EXPECT_TRUE(Capture(Grid()) == before) << "cancelled";
+  EXPECT_TRUE(ShownErrors().empty());
+
+  // A text file renamed to .bmp: the platform's message, and the form goes on.
+  {
+    QFile text(Path("notes.bmp"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture\n");
+  }
+  PutPicture(Path("notes.bmp"));
+  ASSERT_EQ(ShownErrors().size(), 1u);
+  EXPECT_NE(ShownErrors().front().find("notes.bmp"), std::string::npos) << ShownErrors().front();
+  EXPECT_TRUE(Capture(Grid()) == before) << "unreadable";
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == &Grid(); }, 2000));
+  Execute("LockCell");
+  EXPECT_TRUE(Grid().Cell(2, 2)->Locked) << "the next method runs";
 }
 
 }  // namespace

@@ -147,6 +147,10 @@ class DemoPanel : public DemoForm {
       poll_ = nullptr;
       answered_ = true;
       answer(*dialog);
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << "the answered dialog stayed open";
+        dialog->reject();
+      }
     });
     poll_->start();
   }
