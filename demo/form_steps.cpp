@@ -108,6 +108,7 @@ std::string Controls(const TCell& cell) {
     if (!control) return;
     if (!text.empty()) text += ' ';
     text += std::string(kind) + ":" + control->Caption();
+    if (!control->Visible()) text += "(hidden)";
   };
   add("Button", cell.Button);
   add("CheckBox", cell.CheckBox);

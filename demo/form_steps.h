@@ -23,8 +23,8 @@ class TForm1;
 //                       and presses "Execute Method"
 //   dump=FILE           writes what every cell holds to FILE, one line a cell:
 //                       "C,R", its type, shown text, formula, format:decimals,
-//                       alignment, "locked" or "-", and its controls as Kind:Caption
-//                       (or "-"), separated by tabs
+//                       alignment, "locked" or "-", and its controls as Kind:Caption,
+//                       "(hidden)" after one not shown (or "-"), separated by tabs
 //   exit                chooses File > Exit
 // A dialog that no colour= or font= step answers is cancelled. Returns a message
 // naming the first step that cannot be taken (the steps before it have run), or an

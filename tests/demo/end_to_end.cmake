@@ -6,7 +6,7 @@
 # cmake -DDEMO=<calcora_demo> -DOUT=<folder> -P end_to_end.cmake
 set(cells "${OUT}/end_to_end_cells.txt")
 file(REMOVE "${cells}")
-set(steps "SetFormulas,AddRow,cell=1:3,format=ffFixed,precision=3,SetCellFormat,cell=4:9,dump=${cells},exit")
+set(steps "SetFormulas,AddRow,cell=3:2,MakeButton,cell=1:3,format=ffFixed,precision=3,SetCellFormat,cell=4:9,dump=${cells},exit")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "${DEMO}" --run "${steps}"
   RESULT_VARIABLE exit_code ERROR_VARIABLE errors TIMEOUT 60)
@@ -26,6 +26,8 @@ set(expected
   "2,11${tab}ctformula${tab}55.00${tab}=b1+b2+b3+b4+b5+b6+b7+b8+b9+b10${tab}ffNumber:2${tab}taRightJustify${tab}-${tab}-"
   # AddRow: a row 50 whose header nothing writes.
   "0,50${tab}ctformula${tab}${tab}${tab}ffNumber:2${tab}taLeftJustify${tab}-${tab}-"
+  # MakeButton on (3, 2): a button captioned Button; the cell holds an object now.
+  "3,2${tab}ctobject${tab}${tab}${tab}ffNumber:2${tab}taLeftJustify${tab}-${tab}Button:Button"
   # SetCellFormat with ffFixed and precision 3 on (1, 3), computed before: the format
   # is set, the shown text waits for the next computation.
   "1,3${tab}ctformula${tab}3.00${tab}3${tab}ffFixed:3${tab}taRightJustify${tab}-${tab}-"
