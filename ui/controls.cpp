@@ -258,20 +258,18 @@ TLabel::TLabel(QWidget* parent, TComponent* owner) : TWinControl<QLabel>(parent,
 }
 
 void TLabel::paintEvent(QPaintEvent* event) {
-  Guard([&] {
-    // With a buddy Qt draws the access key itself. Without one it would show the "&":
-    // the caption is drawn with its access key underlined instead.
-    if (buddy() || !text().contains(u'&')) {
-      QLabel::paintEvent(event);
-      return;
-    }
-    QPainter painter(this);
-    drawFrame(&painter);
-    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextShowMnemonic;
-    if (wordWrap()) flags |= Qt::TextWordWrap;
-    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
-  });
+  // With a buddy Qt draws the access key itself. Without one it would show the "&":
+  // the caption is drawn with its access key underlined instead.
+  if (buddy() || !text().contains(u'&')) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextShowMnemonic;
+  if (wordWrap()) flags |= Qt::TextWordWrap;
+  style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
 QSize TLabel::sizeHint() const {
@@ -364,18 +362,16 @@ void TPanel::UpdateMargins() {
 }
 
 void TPanel::paintEvent(QPaintEvent*) {
-  Guard([&] {
-    QPainter painter(this);
-    QRect area = rect();
-    painter.fillRect(area, ToQColor(color_));
-    Bevel(painter, area, bevelOuter_, bevelWidth_);
-    area.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
-    Bevel(painter, area, bevelInner_, bevelWidth_);
-    if (!caption_.isEmpty()) {
-      painter.setPen(palette().color(QPalette::WindowText));
-      painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
-    }
-  });
+  QPainter painter(this);
+  QRect area = rect();
+  painter.fillRect(area, ToQColor(color_));
+  Bevel(painter, area, bevelOuter_, bevelWidth_);
+  area.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
+  Bevel(painter, area, bevelInner_, bevelWidth_);
+  if (!caption_.isEmpty()) {
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
+  }
 }
 
 void TPanel::mouseReleaseEvent(QMouseEvent* event) {
@@ -400,41 +396,39 @@ void TBevel::SetStyle(TBevelStyle style) {
 }
 
 void TBevel::paintEvent(QPaintEvent*) {
-  Guard([&] {
-    QPainter p(this);
-    const QColor light = ToQColor(clBtnHighlight), dark = ToQColor(clBtnShadow);
-    const QColor first = style_ == bsLowered ? dark : light;
-    const QColor second = style_ == bsLowered ? light : dark;
-    const int w = width(), h = height();
-    QRect area = rect();
-    switch (shape_) {
-      case bsBox:
-        Frame3D(p, area, first, second, 1);
-        break;
-      case bsFrame: {  // an etched frame: two frames one pixel apart
-        QRect outer(0, 0, w - 1, h - 1), inner(1, 1, w - 1, h - 1);
-        Frame3D(p, outer, first, first, 1);
-        Frame3D(p, inner, second, second, 1);
-        break;
-      }
-      case bsTopLine:
-        p.fillRect(0, 0, w, 1, first);
-        p.fillRect(0, 1, w, 1, second);
-        break;
-      case bsBottomLine:
-        p.fillRect(0, h - 2, w, 1, first);
-        p.fillRect(0, h - 1, w, 1, second);
-        break;
-      case bsLeftLine:
-        p.fillRect(0, 0, 1, h, first);
-        p.fillRect(1, 0, 1, h, second);
-        break;
-      case bsRightLine:
-        p.fillRect(w - 2, 0, 1, h, first);
-        p.fillRect(w - 1, 0, 1, h, second);
-        break;
+  QPainter p(this);
+  const QColor light = ToQColor(clBtnHighlight), dark = ToQColor(clBtnShadow);
+  const QColor first = style_ == bsLowered ? dark : light;
+  const QColor second = style_ == bsLowered ? light : dark;
+  const int w = width(), h = height();
+  QRect area = rect();
+  switch (shape_) {
+    case bsBox:
+      Frame3D(p, area, first, second, 1);
+      break;
+    case bsFrame: {  // an etched frame: two frames one pixel apart
+      QRect outer(0, 0, w - 1, h - 1), inner(1, 1, w - 1, h - 1);
+      Frame3D(p, outer, first, first, 1);
+      Frame3D(p, inner, second, second, 1);
+      break;
     }
-  });
+    case bsTopLine:
+      p.fillRect(0, 0, w, 1, first);
+      p.fillRect(0, 1, w, 1, second);
+      break;
+    case bsBottomLine:
+      p.fillRect(0, h - 2, w, 1, first);
+      p.fillRect(0, h - 1, w, 1, second);
+      break;
+    case bsLeftLine:
+      p.fillRect(0, 0, 1, h, first);
+      p.fillRect(1, 0, 1, h, second);
+      break;
+    case bsRightLine:
+      p.fillRect(w - 2, 0, 1, h, first);
+      p.fillRect(w - 1, 0, 1, h, second);
+      break;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -36,14 +36,13 @@ void TInplaceEdit::TakeKey(QKeyEvent* event) {
 }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
-  Guard([&] {
-    TStringGridPrivate& d = *grid_->d;
-    d.declinedKey = nullptr;
-    Route(event);
-    // An unused key (Shift, F5, Menu...) travels up through the grid, which must not
-    // hand it back here.
-    if (!event->isAccepted()) d.declinedKey = event;
-  });
+  TStringGridPrivate& d = *grid_->d;
+  d.declinedKey = nullptr;
+  // A key whose handling failed has had its error shown: it goes no further.
+  if (!Guard([&] { Route(event); })) event->accept();
+  // An unused key (Shift, F5, Menu...) travels up through the grid, which must not
+  // hand it back here.
+  if (!event->isAccepted()) d.declinedKey = event;
 }
 
 void TInplaceEdit::Route(QKeyEvent* event) {

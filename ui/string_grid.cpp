@@ -101,12 +101,13 @@ void TStringGrid::showEvent(QShowEvent* event) {
 }
 
 QSize TStringGrid::sizeHint() const {
-  const auto cap = [](std::int64_t total, int limit) {
-    return static_cast<int>(std::min<std::int64_t>(total, limit));
+  // Five columns and ten rows at most, and never more than a widget can be.
+  const auto cap = [](std::int64_t total, std::int64_t limit, int bar) {
+    return static_cast<int>(std::min<std::int64_t>(std::min(total, limit) + bar, QWIDGETSIZE_MAX));
   };
-  return {cap(d->cols.Total(), 5 * DefaultColWidth()) + verticalScrollBar()->sizeHint().width(),
-          cap(d->rows.Total(), 10 * DefaultRowHeight()) +
-              horizontalScrollBar()->sizeHint().height()};
+  return {cap(d->cols.Total(), std::int64_t{5} * DefaultColWidth(), verticalScrollBar()->sizeHint().width()),
+          cap(d->rows.Total(), std::int64_t{10} * DefaultRowHeight(),
+              horizontalScrollBar()->sizeHint().height())};
 }
 
 void TStringGrid::Invalidate() { viewport()->update(); }
@@ -151,16 +152,14 @@ void TStringGrid::SetFont(const TFont& font) {
 }
 
 void TStringGrid::changeEvent(QEvent* event) {
-  Guard([&] {
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange && !d->settingFont) {
-      // The font was set through Qt (a stored form, a style sheet): follow it.
-      d->font = TFont::FromQFont(QWidget::font(), d->font.Color());
-      d->canvas.Font = d->font;
-      if (d->editor) d->editor->setFont(QWidget::font());
-      viewport()->update();
-    }
-  });
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange && !d->settingFont) {
+    // The font was set through Qt (a stored form, a style sheet): follow it.
+    d->font = TFont::FromQFont(QWidget::font(), d->font.Color());
+    d->canvas.Font = d->font;
+    if (d->editor) d->editor->setFont(QWidget::font());
+    viewport()->update();
+  }
 }
 
 // ===== 3. counts and fixed counts
@@ -261,7 +260,7 @@ void TStringGrid::SetRowHeights(Longint r, int h) {
 int TStringGrid::GridLineWidth() const { return d->gridLineWidth; }
 
 void TStringGrid::SetGridLineWidth(int w) {
-  d->gridLineWidth = std::max(w, 0);
+  d->gridLineWidth = std::clamp(w, 0, TAxisGeometry::MaxSize);
   d->UpdateLineWidths();
 }
 

@@ -224,7 +224,8 @@ bool TStringGridPrivate::TabMove(bool forward) {
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
-  Guard([&] {
+  // A key whose handling failed has had its error shown: it goes no further.
+  const bool completed = Guard([&] {
     if (std::exchange(d->declinedKey, nullptr) == event) {
       event->ignore();  // the editor had no use for it: on to the grid's parent
       return;
@@ -238,6 +239,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (!d->HandleKey(event)) QAbstractScrollArea::keyPressEvent(event);
   });
+  if (!completed) event->accept();
 }
 
 bool TStringGrid::focusNextPrevChild(bool next) {
