@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QImage>
 #include <QPointer>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
@@ -21,6 +22,13 @@
 #include "demo_fixture.h"
 
 namespace calcora::testing {
+
+// A picture of 10 x 8 pixels in one colour.
+inline QImage SmallPicture(QColor colour = QColor(200, 40, 40)) {
+  QImage image(10, 8, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
 
 // What a user can see of one cell, and what the methods change.
 struct CellState {
