@@ -118,14 +118,19 @@ struct TMethodEntry {
 // The entries that take a brush, a font or a picture run their dialog first; a
 // cancelled dialog ends the entry. The objects made here live for the one call:
 // the grid keeps copies.
+template <auto Choose, typename Apply>
+void WithChosen(TForm1& form, Apply apply) {
+  if (const auto chosen = (form.*Choose)()) apply(*chosen);
+}
+
 template <typename Apply>
 void WithBrush(TForm1& form, Apply apply) {
-  if (const std::optional<TBrush> brush = form.ChooseBrush()) apply(*brush);
+  WithChosen<&TForm1::ChooseBrush>(form, apply);
 }
 
 template <typename Apply>
 void WithFont(TForm1& form, Apply apply) {
-  if (const std::optional<TFont> font = form.ChooseFont()) apply(*font);
+  WithChosen<&TForm1::ChooseFont>(form, apply);
 }
 
 constexpr std::array<const char*, 10> ComboItems = {"One", "Two",   "Three", "Four", "Five",
@@ -162,11 +167,11 @@ const std::array<TMethodEntry, 32> MethodTable = {{
     {[](TForm1&, TCalcora& g, Longint c, Longint r) { g.MakeSpinEdit(c, r, 0, ""); }},
     /* 17 PutBitMap */
     {[](TForm1& f, TCalcora& g, Longint c, Longint r) {
-      if (const std::optional<std::string> file = f.ChooseBitmapFile()) {
+      WithChosen<&TForm1::ChooseBitmapFile>(f, [&](const std::string& file) {
         TBitmap bitmap;
-        bitmap.LoadFromFile(*file);  // not a readable picture: the error goes to the user
+        bitmap.LoadFromFile(file);  // not a readable picture: the error goes to the user
         g.PutBitMap(c, r, bitmap);
-      }
+      });
     }},
     /* 18 SetCellBrush */
     {[](TForm1& f, TCalcora& g, Longint c, Longint r) {
