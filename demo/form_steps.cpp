@@ -192,6 +192,7 @@ std::string RunFormSteps(TForm1& form, std::string_view steps) {
     steps = comma == std::string_view::npos ? std::string_view() : steps.substr(comma + 1);
     if (step.empty()) continue;
     if (!RunStep(form, step, answers)) return "cannot take the step '" + std::string(step) + "'";
+    if (step == "exit") break;  // the program ends: later steps would act on a closing form
     QCoreApplication::processEvents();  // what the step changed reaches the screen
   }
   return {};

@@ -25,7 +25,7 @@ class TForm1;
 //                       "C,R", its type, shown text, formula, format:decimals,
 //                       alignment, "locked" or "-", and its controls as Kind:Caption,
 //                       "(hidden)" after one not shown (or "-"), separated by tabs
-//   exit                chooses File > Exit
+//   exit                chooses File > Exit; the steps after it are not taken
 // A dialog that no colour= or font= step answers is cancelled. Returns a message
 // naming the first step that cannot be taken (the steps before it have run), or an
 // empty text when every step ran.
