@@ -1,10 +1,16 @@
 // The demonstration program: the application object creates the main form from its
 // stored description and runs the message loop until File > Exit.
 //
-// Usage: calcora_demo [--screenshot FILE] [--dump-cells FILE]
-//   --screenshot FILE  once the form is on the screen, saves a picture of it to FILE
-//                      (PNG, or another format Qt writes, by FILE's suffix) and ends;
-//                      the exit code is 1 when the picture cannot be written.
+// Usage: calcora_demo [--run STEPS | --showcase] [--screenshot FILE] [--dump-cells FILE]
+//   --run STEPS        once the form is on the screen, takes these steps on it as a
+//                      user would (demo/form_steps.h lists them, e.g.
+//                      "SetFormulas,cell=1:3,MakeButton"); the exit code is 2 when a
+//                      step cannot be taken
+//   --showcase         the steps behind the README's picture
+//   --screenshot FILE  once the form is on the screen (and the steps have run), saves
+//                      a picture of it to FILE (PNG, or another format Qt writes, by
+//                      FILE's suffix) and ends; the exit code is 1 when the picture
+//                      cannot be written.
 //   --dump-cells FILE  when the program ends, writes the texts the grid shows to FILE
 //                      as UTF-8, one non-empty cell a line: column, row and text
 //                      separated by tabs, with backslash, tab and line breaks in the
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <string>
 
+#include "demo/form_steps.h"
 #include "demo/unit1.h"
 #include "ui/application.h"
 
@@ -75,6 +82,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption screenshot(
       "screenshot", "Save a picture of the form to <file> once it is shown, then end.", "file");
   parser.addOption(screenshot);
+  const QCommandLineOption run(
+      "run", "Take <steps> on the form once it is shown, as a user would.", "steps");
+  parser.addOption(run);
+  const QCommandLineOption showcase("showcase", "Take the steps behind the README's picture.");
+  parser.addOption(showcase);
   const QCommandLineOption dumpCells(
       "dump-cells", "When the program ends, write the texts the grid shows to <file>.", "file");
   parser.addOption(dumpCells);
@@ -83,7 +95,19 @@ int main(int argc, char** argv) {
   calcora::TForm1 Form1;
   Form1.show();
 
-  if (parser.isSet(screenshot)) {
+  const std::string steps = parser.isSet(run)        ? parser.value(run).toStdString()
+                            : parser.isSet(showcase) ? std::string(calcora::ShowcaseSteps)
+                                                     : std::string();
+  // The steps run from the message loop, once the form is on the screen; the picture
+  // is taken after them.
+  QTimer::singleShot(0, &Form1, [&] {
+    const std::string failed = calcora::RunFormSteps(Form1, steps);
+    if (!failed.empty()) {
+      std::fprintf(stderr, "calcora_demo: %s\n", failed.c_str());
+      QCoreApplication::exit(2);
+      return;
+    }
+    if (!parser.isSet(screenshot)) return;
     const QString file = parser.value(screenshot);
     // Time for the first paints to reach the screen.
     QTimer::singleShot(750, &Form1, [&Form1, file] {
@@ -91,7 +115,7 @@ int main(int argc, char** argv) {
       if (!saved) std::fprintf(stderr, "calcora_demo: cannot write %s\n", qPrintable(file));
       QCoreApplication::exit(saved ? 0 : 1);
     });
-  }
+  });
   const int code = app.exec();
   if (parser.isSet(dumpCells) && !DumpCells(*Form1.Calcora1, parser.value(dumpCells))) return 1;
   return code;
