@@ -28,7 +28,7 @@ class CALCORA_RUNTIME_EXPORT EConvertError : public EPlatformError {
 };
 
 // Memory too small for what was asked; the message says what that was.
-class EOutOfMemory : public EPlatformError {
+class CALCORA_RUNTIME_EXPORT EOutOfMemory : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;
 };

@@ -4,12 +4,14 @@
 #include <exception>
 #include <utility>
 
+#include "ui/export.h"
+
 namespace calcora {
 
 // Shows an error that reached a place where Qt called us through the application
 // object's handler (TApplication::HandleException: a message box); without our
 // application object it goes to stderr.
-void HandleEscapedError(std::exception_ptr error) noexcept;
+CALCORA_UI_EXPORT void HandleEscapedError(std::exception_ptr error) noexcept;
 
 // Runs `work` as the outermost frame of our own code under one of Qt's: an error it
 // raises is shown by the application's handler here and never unwinds through Qt's
