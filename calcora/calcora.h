@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "calcora/cell.h"
+#include "calcora/cell_store.h"
 #include "calcora/enums.h"
+#include "calcora/export.h"
 #include "evaluator/evaluator.h"
+#include "ui/controls.h"
 #include "ui/graphics.h"
 #include "ui/string_grid.h"
 
@@ -24,10 +29,10 @@ struct TShape;
 }  // namespace recalc_detail
 
 // Program-wide flags that link the grid's routines (one set for all grids).
-extern bool DeletingColumn;  // set while a deleted column's cells are cleared
-extern bool EntryRefused;    // CalculateCell rejected the entry of the cell
-extern bool EvalFailed;      // the evaluator reported an error
-extern bool Recalculating;   // a recalculation sweep runs
+extern CALCORA_EXPORT bool DeletingColumn;  // set while a deleted column's cells are cleared
+extern CALCORA_EXPORT bool EntryRefused;    // CalculateCell rejected the entry of the cell
+extern CALCORA_EXPORT bool EvalFailed;      // the evaluator reported an error
+extern CALCORA_EXPORT bool Recalculating;   // a recalculation sweep runs
 
 // Event types: methods of the handling object without a sender parameter.
 using TCellvioltype = std::function<void(Longint icol, Longint irow, Tctype Celltype,
@@ -52,9 +57,9 @@ using TSpinEventtype =
 // Turns a displayed number back into plain number text: drops the thousands
 // separators and the currency symbol; for ffCurrency also the parentheses, a
 // parenthesised text becoming negative.
-std::string StripNumberFormat(const std::string& Text, TFloatFormat Format);
+CALCORA_EXPORT std::string StripNumberFormat(const std::string& Text, TFloatFormat Format);
 
-class TCalcora : public TStringGrid {
+class CALCORA_EXPORT TCalcora : public TStringGrid {
   Q_OBJECT
   Q_PROPERTY(bool DefaultNaming READ DefaultNaming WRITE SetDefaultNaming)
   Q_PROPERTY(calcora::Talignoptions ObjectAlignment READ ObjectAlignment WRITE SetObjectAlignment)
@@ -101,28 +106,46 @@ class TCalcora : public TStringGrid {
   void SetVersion(const std::string&) { FVersion = "3.1"; }
 
   // --- events ---
-  TMyEventtype OnButtonClick;
-  TComboEventtype OnComboChange;
-  TcheckEventtype OnCheckClick;
-  TSpinEventtype OnSpinChange;
+  TMyEventtype OnButtonClick;     // a cell's button was pressed
+  TComboEventtype OnComboChange;  // the user picked or typed in a cell's combo box
+  TcheckEventtype OnCheckClick;   // a cell's check box changed
+  TSpinEventtype OnSpinChange;    // a cell's spin edit changed
+  // Before the current cell moves, in the order row exit, row enter (when the row
+  // changes), column exit, column enter (when the column changes), cell exit, cell
+  // enter; a handler that sets confirm to false keeps the current cell, and no later
+  // one fires.
   TCellEventtype OnCellEnter;
   TCellEventtype OnCellExit;
   TRoweventtype OnRowEnter;
   TRoweventtype OnRowExit;
   TColEventtype OnColEnter;
   TColEventtype OnColExit;
+  // A formula or sum failed; a handler may fill NewCellcontents to replace the text.
   TCellErrtype OnCellEntryError;
+  // An entry does not fit the cell's type: changecelltype true takes the entry's type,
+  // otherwise the entry is refused and the cell shows NewCellstring.
   TCellvioltype OnCellTypeViol;
   // OnKeyPress, OnExit, OnColumnMoved and OnRowMoved are the base grid's members.
 
   // --- cell store ---
-  Longint CellIndex(Longint Col, Longint Row) const { return Row * ColCount() + Col; }
+  // Row * ColCount + Col, in 64 bits so that no sheet size wraps it.
+  std::int64_t CellIndex(Longint Col, Longint Row) const {
+    return std::int64_t{Row} * ColCount() + Col;
+  }
+  // The most cells a sheet may have: as many records as the computer's physical
+  // memory holds (and at most the largest Longint). A count change beyond it raises
+  // EOutOfMemory naming the cell count and leaves the grid at its size.
+  static std::int64_t MaxCellCount();
   // The record of (Col, Row), or nullptr when the index lies outside the store or
   // the column outside 0..ColCount-1.
   TCell* Cell(Longint Col, Longint Row);
   const TCell* Cell(Longint Col, Longint Row) const;
   // The number of records (0 until the window is first created outside design mode).
   Longint CellCount() const { return static_cast<Longint>(CellList.size()); }
+  // Empty while the store holds ColCount × RowCount records in row-major order, each
+  // naming its own column and row (or no records, before they are built); otherwise
+  // a description of what is wrong.
+  std::string StoreFault() const;
   Tctype GetCellType(Longint Col, Longint Row) const;
   void SetCellType(Longint Col, Longint Row, Tctype Value);
 
@@ -174,7 +197,80 @@ class TCalcora : public TStringGrid {
   static std::string EvalDate(const std::string& S);
   static std::string EvalTime(const std::string& S);
 
+  // --- sheet structure ---
+  // Rows and columns follow their cells' records, texts, controls and bitmaps; formulas
+  // keep their text and nothing is recalculated. Row heights and column widths stay
+  // with their positions, except where noted. Bad positions do nothing, silently.
+
+  // One column (row) of new empty cells after the last one; no existing record moves.
+  void AddCol();
+  void AddRow();
+  // One column (row) of new empty cells in front of `column` (`row`); a position at or
+  // past the last one inserts in front of the last, a negative one does nothing. The
+  // columns (rows) from there on move one place on with everything they carry; the
+  // canvas is left with the saved pen, brush and font. InsertCol then makes (column,
+  // FixedRows) the current cell through the selection check (which may refuse).
+  void InsertCol(Longint column);
+  void InsertRow(Longint row);
+  // Removes a scrollable column (row): its controls and bitmaps, texts and records. The
+  // later ones close the gap, their shown texts rewritten from their CellValue, and the
+  // freed position takes the width (height) the next one had. A fixed one, one outside
+  // the grid, or the only scrollable one is left alone. DeleteCol sets DeletingColumn
+  // while it clears each cell of the column.
+  void DeleteCol(Longint column);
+  void DeleteRow(Longint row);
+  // Empties every cell's texts and removes every control and bitmap. Counts, types,
+  // formats, styles, locks and sizes stay (but where a cleared bitmap resets them).
+  void MakeNewSheet();
+
   TFigura& Evaluator() { return *FEvaluator; }
+
+  // --- cell controls (cell_controls.cpp) ---
+  // Real widgets laid over a cell: siblings of the grid, placed in the coordinates of
+  // the grid's parent window and owned by it for naming (the parent itself when it is
+  // a component, otherwise a naming owner kept on the parent, shared by the grids
+  // there). A grid without a parent window, or coordinates outside the grid, make
+  // nothing. A cell holds at most one control of each kind; the one made last is in
+  // front. Making one sets the cell's CellType to ctobject and its ObjectAlignment to
+  // the grid's, places it (a combo box or spin edit widens its column, plus 4 pixels
+  // with alcenter, and heightens its row to fit) and runs LayoutObjects; making a kind
+  // the cell already holds only runs LayoutObjects. An empty Name gives the default
+  // name (Checkboxcol2row3, Buttoncol2row3, Combocol2row3, Spineditcol2row3). A name
+  // another component of the owner bears, or that is no identifier, raises
+  // EComponentError; the control then stays in the cell, hidden, without caption or
+  // handlers, and the cell's type is unchanged. No control event fires while making.
+  void MakeCheckBox(Longint Col, Longint Row, const std::string& Caption, bool Checked,
+                    const std::string& Name);
+  void MakeButton(Longint Col, Longint Row, const std::string& Caption, const std::string& Name);
+  // No items; an editable style shows the name in its edit field.
+  void MakeComboBox(Longint Col, Longint Row, TComboBoxStyle Style, const std::string& Name);
+  // The cell's shown text, Formula and CellValue become Value as decimal text.
+  void MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const std::string& Name);
+  // Appends Text to the cell's combo box items (duplicates allowed); no combo box:
+  // nothing. No layout, no event.
+  void AddComboItem(Longint Col, Longint Row, const std::string& Text);
+  // Take one control out of a cell (deleted rows and columns and a new sheet use
+  // them; a program may too): the cell's shown text, Formula and CellValue become
+  // empty, the control is hidden, loses its name and handlers at once and is deleted
+  // when control returns to the event loop (so a control's own handler may remove
+  // it). CellType and ObjectAlignment stay; no layout, no event. No such control:
+  // nothing.
+  void RemoveCheckBox(Longint Col, Longint Row);
+  void RemoveButton(Longint Col, Longint Row);
+  void RemoveComboBox(Longint Col, Longint Row);
+  void RemoveSpinEdit(Longint Col, Longint Row);
+
+  // --- cell bitmaps (cell_bitmaps.cpp) ---
+  // The cell keeps its own copy of Bitmap (the caller may free it at once) and shows
+  // it instead of its text. Without StretchBitmap, the row takes the bitmap's height
+  // and the column its width. Repaints and runs LayoutObjects. Outside the grid:
+  // nothing.
+  void PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap);
+  // Drops the cell's bitmap (if any); without StretchBitmap, the row and column go
+  // back to DefaultRowHeight and DefaultColWidth, bitmap or not. Repaints and runs
+  // LayoutObjects. Outside the grid: nothing.
+  void ClearBitmap(Longint Col, Longint Row);
+
 
   // Saved canvas objects (absent until the window is created).
   const TBrush* SavedBrush() const { return FSavedBrush.get(); }
@@ -195,6 +291,11 @@ class TCalcora : public TStringGrid {
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
+  // The controls are the grid's siblings: they follow the grid when it moves.
+  void moveEvent(QMoveEvent* event) override;
+  // Notes a cell control being shown (by the grid or by the program).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void SizeChanging(Longint NewColCount, Longint NewRowCount) override;
 
  private:
   // Qt property adapters (a .ui file stores these).
@@ -227,11 +328,101 @@ class TCalcora : public TStringGrid {
   // CalculateCell's steps after its preconditions; answers whether the cell ended
   // computed (a result that computing it again from the same reads would repeat).
   bool ComputeEntry(Longint ACol, Longint ARow, std::string& source);
+  // A record for (column, row) with the settings new cells start with.
+  TCell NewCell(Longint column, Longint row);
+  // Runs a structural change of the store and the base grid; map(c, r) moves a cell's
+  // position as the change moves its record (the control index follows it). Layouts
+  // that size and scroll notifications ask for meanwhile wait, since the store and the
+  // grid may disagree until the change ends; returns whether one was asked for.
+  template <typename Change, typename Map>
+  bool Restructure(Change change, Map map);
+  // A layout now, or when the running structural change ends.
+  void RequestLayout();
+  // The structural steps written once for both axes: Rows picks rows, else columns.
+  Longint LineCount(bool Rows) const;
+  void SetLineCount(bool Rows, Longint Count);
+  // A line of new records at At, made as the last line's.
+  void InsertLineRecords(bool Rows, Longint At);
+  void ShiftLineTexts(bool Rows, Longint From, Longint To);
+  void AddLine(bool Rows);
+  void InsertLine(bool Rows, Longint Position);
+  void DeleteLine(bool Rows, Longint Position);
+  // Empties one cell of a deleted row or column: its controls and bitmap, its texts.
+  void ClearDeletedCell(Longint Col, Longint Row);
+  // Names, places and shows the controls after records moved.
+  void ControlsMoved();
+
+  // --- cell controls: the index, naming, placement (cell_controls.cpp, cell_layout.cpp)
+  // Index of the records that hold controls: FControlCells holds their positions in
+  // CellList (store indices, not coordinates), ascending, each once. Make… adds,
+  // Remove… and a control's destruction take out; a position stays right while no
+  // record moves, whatever ColCount and RowCount do. Anything that moves records
+  // (row and column moves, inserts, deletes, a new sheet: sheet_structure.cpp remaps it
+  // cell by cell) must then either call ReindexControls or write the holders' new
+  // positions into FControlCells (sorted) and set FLayoutOrderStale, before
+  // RenameObjects and LayoutObjects. Nothing else needs remapping: the controls on show
+  // are kept by address.
+  // Rebuilds FControlCells from the store in one pass.
+  void ReindexControls();
+  // Renames every control to the default name of the cell it now sits in, when
+  // DefaultNaming is set: first every name is emptied, then the new ones are given.
+  void RenameObjects();
+  // Keeps the controls over their cells and hides those of cells out of the
+  // scrollable view, growing a row or column that a spin edit or combo box does not
+  // fit. Visits the indexed cells only, column by column.
   void LayoutObjects();
-  // LayoutObjects' steps: one in-view cell's controls, and a cell's rectangle in the
-  // coordinates of the grid's parent (where the controls live).
+  // The making shared by every kind (Control is the kind's class); `setUp` gives the
+  // control its content (after the name), `attach` its handlers.
+  template <typename Control, typename SetUp, typename Attach>
+  void MakeControl(Longint Col, Longint Row, TCellControlKind Kind, const std::string& Name,
+                   SetUp setUp, Attach attach);
+  void RemoveControl(Longint Col, Longint Row, TCellControlKind Kind);
+  TComponent* ControlOwner() const;
+  void IndexControlCell(std::size_t index);
+  void UnindexControlCell(std::size_t index);
+  // The cell positions in LayoutObjects' visiting order (column by column).
+  const std::vector<std::size_t>& ControlCellsByColumn();
+  // FShownControls: the controls that may be visible, so that a pass hides only those
+  // and touches no widget of the other cells out of view. A control shown by anyone
+  // (the program included) joins it (eventFilter); held by address, it needs no
+  // remapping when records move.
+  void HideCellControls(const TCell& cell);
+  // A control the grid made was destroyed (by its owner): the cell forgets it.
+  void ForgetControl(const QObject* control);
+  // The grid goes: its controls keep living with their owner, without its handlers.
+  void DetachControls();
+  // LayoutObjects' steps: one control placed over its cell (growing the row and
+  // column first when `grow`), and a cell's rectangle in the coordinates of the
+  // grid's parent (where the controls live).
   void PlaceCellControls(const TCell& cell);
+  void PlaceControl(const TCell& cell, TCellControlKind Kind, bool grow);
   TRect CellRectInParent(Longint Col, Longint Row) const;
+
+  // --- cell control events (cell_control_events.cpp) ---
+  // The grid's handlers of its controls' events, each given the sending control.
+  void CellButtonClick(TButton& Sender);
+  void CellButtonEnter(TButton& Sender);
+  void CellCheckBoxClick(TCheckBox& Sender);
+  void CellComboBoxChange(TComboBox& Sender);
+  void CellComboBoxEnter(TComboBox& Sender);
+  void CellSpinEditChange(TSpinEdit& Sender);
+  void CellSpinEditEnter(TSpinEdit& Sender);
+  enum class TMoveOrder : std::uint8_t { None, ColFirst, RowFirst };
+  // The cell holding Sender as its control of kind Kind: found among the indexed
+  // cells (the current cell then moves there in `order`), else read from the name
+  // (…col<c>row<r>; EConvertError when it holds no such numbers). Returns whether it
+  // was found.
+  bool LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+                         Longint& col, Longint& row);
+  void MoveCurrentTo(Longint col, Longint row, TMoveOrder order);
+  // The entry handlers' steps: the cell made current, the focus kept on the control.
+  void EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding);
+  // A combo box's or spin edit's value as the cell's entry, computed (and the sheet
+  // recalculated with CalcOnChange).
+  void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
+  // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
+  // outline; may raise (DrawCell swallows it).
+  void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
@@ -279,7 +470,17 @@ class TCalcora : public TStringGrid {
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;
   std::unique_ptr<TFont> FSavedFont;
-  std::vector<TCell> CellList;  // row-major: record of (c, r) at r * ColCount + c
+  TCellStore CellList;  // row-major: record of (c, r) at r * ColCount + c
+  int FRestructuring = 0;       // depth of running structural changes
+  bool FLayoutPending = false;  // a layout was asked for during one
+  std::vector<std::size_t> FControlCells;  // see ReindexControls
+  std::vector<const QObject*> FShownControls;  // ascending; see HideCellControls
+  // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.
+  std::vector<std::size_t> FLayoutOrder;
+  Longint FLayoutOrderCols = -1;
+  bool FLayoutOrderStale = true;
+  std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
+  QPointer<QWidget> FLastTabControl;  // the control made last, for the Tab order
   bool FCellsPending = true;
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;

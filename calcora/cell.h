@@ -18,6 +18,9 @@ class TComboBox;
 class TButton;
 class TSpinEdit;
 
+// The four kinds of control a cell can hold (one of each at most).
+enum class TCellControlKind : std::uint8_t { CheckBox, ComboBox, Button, SpinEdit };
+
 enum TBorderSide : std::uint8_t { bdAll, bdLeft, bdTop, bdRight, bdBottom, bdNone };
 
 // A set of TBorderSide in one byte, bit n for member n ([bdNone] is 32).

@@ -22,6 +22,7 @@
 #include "runtime/errors.h"
 #include "runtime/format_settings.h"
 #include "runtime/text.h"
+#include "ui/events.h"
 
 namespace calcora {
 
@@ -192,12 +193,10 @@ void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
   if (Cell(ACol, ARow) == nullptr) return;
   FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
   if (!OnCellEntryError) return;
-  // Copies: the handler may change the sheet (and so the texts the arguments refer
-  // to) or reassign the event while it runs.
+  // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;
   std::string replacement = CutText(NewContents);
-  const TCellErrtype handler = OnCellEntryError;
-  handler(ACol, ARow, CellType, contents, replacement);
+  Fire(OnCellEntryError, ACol, ARow, CellType, contents, replacement);
   if (replacement.empty()) return;
   CutTextInPlace(replacement);
   TCell* cell = Cell(ACol, ARow);

@@ -12,6 +12,7 @@
 // SetCells → TStringGrid::SelectCell (OnSelectCell) → the move.
 #include "calcora/calcora.h"
 #include "ui/controls.h"
+#include "ui/events.h"
 
 namespace calcora {
 
@@ -20,9 +21,8 @@ namespace {
 // An unassigned event consents; an assigned one may clear `confirm` to refuse.
 template <typename Event, typename... Args>
 bool Confirmed(const Event& event, Args... args) {
-  if (!event) return true;
   bool confirm = true;
-  event(args..., confirm);
+  Fire(event, args..., confirm);
   return confirm;
 }
 
@@ -34,6 +34,24 @@ bool FocusControl(Control* control) {
   if (!control->Enabled() || !control->Visible()) return false;
   control->SetFocus();
   return true;
+}
+
+// The checks on the cell being entered: a locked cell refuses; under ssformulas a
+// formula, date or time cell shows its source (`formulaShown`), unless a failed entry
+// is pending there, which stays on show as typed; its controls take the focus.
+bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown) {
+  const TCell* entered = grid.Cell(ACol, ARow);
+  if (!entered) return true;
+  if (entered->Locked) return false;
+  const bool showsSource = entered->CellType == ctformula || entered->CellType == ctdate ||
+                           entered->CellType == cttime;
+  if (grid.Showoptions() == ssformulas && showsSource && !entered->Formula.empty() &&
+      !entered->Modified) {
+    grid.SetCells(ACol, ARow, entered->Formula);
+    formulaShown = true;
+  }
+  return FocusControl(entered->ComboBox) && FocusControl(entered->CheckBox) &&
+         FocusControl(entered->Button) && FocusControl(entered->SpinEdit);
 }
 
 }  // namespace
@@ -60,6 +78,14 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
 
   const Longint oldCol = Col();
   const Longint oldRow = Row();
+  // A move refused after the new cell's Formula was put on show leaves that cell
+  // showing its computed text again.
+  bool formulaShown = false;
+  auto refuse = [&] {
+    if (const TCell* target = Cell(ACol, ARow); target && formulaShown)
+      SetCells(ACol, ARow, target->CellValue);
+    return false;
+  };
   if (ARow != oldRow) {
     if (!Confirmed(OnRowExit, oldRow, ARow)) return false;
     if (!Confirmed(OnRowEnter, oldRow, ARow)) return false;
@@ -82,20 +108,14 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
       // Handlers run during the computation may have reshaped the sheet.
       left = Cell(oldCol, oldRow);
     }
-    if (left) SetCells(oldCol, oldRow, left->CellValue);
+    // A failed entry (still Modified) keeps the text on show, to be computed again
+    // when next left; otherwise the cell shows its computed text.
+    if (left && !left->Modified) SetCells(oldCol, oldRow, left->CellValue);
 
-    if (const TCell* entered = Cell(ACol, ARow)) {
-      if (entered->Locked) return false;
-      const bool showsSource = entered->CellType == ctformula || entered->CellType == ctdate ||
-                               entered->CellType == cttime;
-      if (FShowoptions == ssformulas && showsSource && !entered->Formula.empty())
-        SetCells(ACol, ARow, entered->Formula);
-      if (!FocusControl(entered->ComboBox) || !FocusControl(entered->CheckBox) ||
-          !FocusControl(entered->Button) || !FocusControl(entered->SpinEdit))
-        return false;
-    }
+    if (!EnterCell(*this, ACol, ARow, formulaShown)) return refuse();
   }
-  return TStringGrid::SelectCell(ACol, ARow);
+  if (TStringGrid::SelectCell(ACol, ARow)) return true;
+  return refuse();
 }
 
 }  // namespace calcora

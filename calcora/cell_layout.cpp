@@ -3,35 +3,40 @@
 // over their cells and hides those of cells out of the scrollable view.
 //
 // Sections:
-//   1. LayoutObjects — finds the cells that hold controls and visits them column
-//      by column.
+//   1. LayoutObjects — visits the indexed cells (those that hold controls) column by
+//      column, the order in which rows and columns grow; a pass costs nothing when
+//      no cell holds a control.
 //   2. Placement — a check box or button hangs from the cell's top-left corner; a
 //      spin edit or combo box stands on its bottom edge, growing its row or column.
 //
-// Call flow: Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged and the
-// row and column moves → LayoutObjects → PlaceCellControls → (growing a row or column
-// runs LayoutObjects again from the start; the nested pass finds them large enough).
+// Call flow: Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged, the row
+// and column moves, Make… and the bitmaps → LayoutObjects → PlaceCellControls →
+// PlaceControl (growing a row or column runs LayoutObjects again from the start; the
+// nested pass finds them large enough, so the end result is that of one pass).
+#include <QMoveEvent>
 #include <QPoint>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "calcora/calcora.h"
-#include "ui/controls.h"
+#include "calcora/cell_controls_detail.h"
 
 namespace calcora {
 
 namespace {
 
-bool HoldsControl(const TCell& cell) {
-  return cell.CheckBox || cell.ComboBox || cell.Button || cell.SpinEdit;
-}
-
-void HideCellControls(const TCell& cell) {
-  if (cell.CheckBox) cell.CheckBox->SetVisible(false);
-  if (cell.ComboBox) cell.ComboBox->SetVisible(false);
-  if (cell.Button) cell.Button->SetVisible(false);
-  if (cell.SpinEdit) cell.SpinEdit->SetVisible(false);
+// The first position, column by column, whose store index lies past a store of
+// `size` records (a store not yet grown with the sheet): a walk of the sheet ends
+// there. {cols, 0} when the store holds every cell.
+std::pair<Longint, Longint> WalkEnd(std::size_t size, Longint cols, Longint rows) {
+  const auto ucols = static_cast<std::size_t>(cols);
+  if (size >= ucols * static_cast<std::size_t>(rows)) return {cols, 0};
+  const auto firstRowPast = static_cast<Longint>((size + ucols - 1) / ucols);
+  if (firstRowPast < rows) return {0, firstRowPast};
+  // Column 0 is whole; the first column that is not ends in the last row.
+  return {static_cast<Longint>(size - static_cast<std::size_t>(rows - 1) * ucols), rows - 1};
 }
 
 }  // namespace
@@ -41,46 +46,49 @@ void HideCellControls(const TCell& cell) {
 // ---------------------------------------------------------------------------
 
 void TCalcora::LayoutObjects() {
-  if (CellList.empty()) return;
+  if (CellList.empty() || FControlCells.empty()) return;
   const Longint cols = ColCount();
   const Longint rows = RowCount();
-  auto visit = [&](Longint c, Longint r, const TCell& cell) {
-    // The view is read afresh for every cell: a grown row or column changes it.
-    const bool outOfView = r < TopRow() || c < LeftCol() ||
-                           r > TopRow() + VisibleRowCount() - FixedRows() ||
-                           c > LeftCol() + VisibleColCount() - FixedCols();
-    if (outOfView)
-      HideCellControls(cell);
-    else
-      PlaceCellControls(cell);
-  };
-
-  if (!StoreComplete()) {
-    // A store caught between a size change and its records: walk column by column,
-    // and end at the first index past the store.
-    for (Longint c = 0; c < cols; ++c) {
-      for (Longint r = 0; r < rows; ++r) {
-        const std::int64_t index = std::int64_t{r} * cols + c;
-        if (index >= static_cast<std::int64_t>(CellList.size())) return;
-        const TCell& cell = CellList[static_cast<std::size_t>(index)];
-        if (HoldsControl(cell)) visit(c, r, cell);
-      }
-    }
-    return;
-  }
-  // Complete store: the cells that hold a control are found in one sequential sweep
-  // (a column-by-column walk of a row-major store misses the cache at every cell),
-  // then visited column by column, the order in which rows and columns grow.
-  std::vector<std::size_t> holders;
-  for (std::size_t i = 0; i < CellList.size(); ++i)
-    if (HoldsControl(CellList[i])) holders.push_back(i);
+  const auto [endCol, endRow] = WalkEnd(CellList.size(), cols, rows);
+  // A copy: a nested pass (a grown row or column) may sort the order again.
+  const std::vector<std::size_t> cells = ControlCellsByColumn();
   const auto ucols = static_cast<std::size_t>(cols);
-  std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
-    return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
-  });
-  for (std::size_t index : holders) {
-    visit(static_cast<Longint>(index % ucols), static_cast<Longint>(index / ucols),
-          CellList[index]);
+  // The scrollable view, read again only after this pass (or one nested in it) has
+  // grown a row or column.
+  struct View {
+    Longint top, left, lastRow, lastCol;
+  } view{};
+  std::uint64_t viewAt = ~FLayoutGrowths;
+  for (std::size_t index : cells) {
+    const auto c = static_cast<Longint>(index % ucols);
+    const auto r = static_cast<Longint>(index / ucols);
+    if (c > endCol || (c == endCol && r >= endRow)) return;
+    if (r >= rows) continue;
+    if (viewAt != FLayoutGrowths) {
+      view = {TopRow(), LeftCol(), TopRow() + VisibleRowCount() - FixedRows(),
+              LeftCol() + VisibleColCount() - FixedCols()};
+      viewAt = FLayoutGrowths;
+    }
+    const TCell& cell = CellList[index];
+    if (r >= view.top && c >= view.left && r <= view.lastRow && c <= view.lastCol) {
+      PlaceCellControls(cell);
+    } else {
+      HideCellControls(cell);
+    }
+  }
+}
+
+void TCalcora::moveEvent(QMoveEvent* event) {
+  TStringGrid::moveEvent(event);
+  if (!Designing()) LayoutObjects();
+}
+
+// Out of view: only controls that may be on show have anything to hide.
+void TCalcora::HideCellControls(const TCell& cell) {
+  for (TCellControlKind kind : controls_detail::HideOrder) {
+    const QWidget* widget = controls_detail::Widget(cell, kind);
+    if (widget && controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget)))
+      controls_detail::Control(cell, kind)->SetVisible(false);
   }
 }
 
@@ -97,32 +105,46 @@ TRect TCalcora::CellRectInParent(Longint Col, Longint Row) const {
 }
 
 void TCalcora::PlaceCellControls(const TCell& cell) {
+  for (TCellControlKind kind : controls_detail::PlaceOrder)
+    if (controls_detail::Control(cell, kind)) PlaceControl(cell, kind, true);
+}
+
+// `pass`: a layout pass, which grows the row and column to hold a spin edit or combo
+// box and shows what it places; otherwise the control is only sized and placed.
+void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass) {
   // Growing a row or column runs a nested pass, which never resizes the store, so
   // the record stays where it is.
+  TControl* control = controls_detail::Control(cell, Kind);
   const Longint col = cell.Col, row = cell.Row;
   const bool fill = cell.ObjectAlignment == alfill;
   const int inset = fill ? 1 : 2;
   const int shrink = fill ? 0 : 2;
   TRect R = CellRectInParent(col, row);
 
-  auto hangFromTop = [&](TControl* control) {
+  if (!controls_detail::StandsOnBottom(Kind)) {
     control->SetBounds(R.Left + inset, R.Top + inset, R.Width() - shrink, R.Height() - shrink);
-    control->SetVisible(true);
-  };
+    if (pass) control->SetVisible(true);
+    return;
+  }
   // A spin edit or combo box may keep a height of its own; its row and column grow
-  // to hold it, then it is placed on the cell's bottom edge.
-  auto standOnBottom = [&](TControl* control, bool rowFirst, int leftInset, int topOffset) {
-    control->SetHeight(R.Height() - shrink);
-    control->SetWidth(R.Width() - shrink);
-    const int height = control->Height();
-    const int width = control->Width();
+  // to hold it, then it is placed on the cell's bottom edge (one move, so that the
+  // window repaints it once).
+  QWidget* widget = controls_detail::Widget(cell, Kind);
+  widget->resize(std::max(0, R.Width() - shrink), std::max(0, R.Height() - shrink));
+  const int height = control->Height();
+  const int width = control->Width();
+  if (pass) {
     auto growRow = [&] {
-      if (RowHeights(row) < height) SetRowHeights(row, height);
+      if (RowHeights(row) >= height) return;
+      ++FLayoutGrowths;
+      SetRowHeights(row, height);
     };
     auto growCol = [&] {
-      if (ColWidths(col) < width) SetColWidths(col, width);
+      if (ColWidths(col) >= width) return;
+      ++FLayoutGrowths;
+      SetColWidths(col, width);
     };
-    if (rowFirst) {
+    if (Kind == TCellControlKind::SpinEdit) {
       growRow();
       growCol();
     } else {
@@ -130,15 +152,10 @@ void TCalcora::PlaceCellControls(const TCell& cell) {
       growRow();
     }
     R = CellRectInParent(col, row);
-    control->SetLeft(R.Left + leftInset);
-    control->SetTop(R.Bottom - height + topOffset);
-    control->SetVisible(true);
-  };
-
-  if (cell.CheckBox) hangFromTop(cell.CheckBox);
-  if (cell.SpinEdit) standOnBottom(cell.SpinEdit, true, 1, 0);
-  if (cell.ComboBox) standOnBottom(cell.ComboBox, false, inset, fill ? 0 : 2);
-  if (cell.Button) hangFromTop(cell.Button);
+  }
+  const bool centredCombo = Kind == TCellControlKind::ComboBox && !fill;
+  widget->move(R.Left + (centredCombo ? 2 : 1), R.Bottom - height + (centredCombo ? 2 : 0));
+  if (pass) control->SetVisible(true);
 }
 
 }  // namespace calcora

@@ -5,10 +5,11 @@
 #include <QObject>
 #include <cstdint>
 
+#include "calcora/export.h"
 #include "runtime/float_format.h"
 
 namespace calcora {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(CALCORA_EXPORT)
 
 enum Tctype : std::uint8_t { ctnone, ctdate, cttime, ctformula, cttext, ctobject };
 Q_ENUM_NS(Tctype)

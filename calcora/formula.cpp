@@ -23,6 +23,7 @@
 #include "runtime/convert.h"
 #include "runtime/float_format.h"
 #include "runtime/text.h"
+#include "ui/events.h"
 
 namespace calcora {
 
@@ -129,8 +130,7 @@ bool ConfirmEntryType(TCalcora& grid, Longint ACol, Longint ARow, Tctype entryTy
   const Tctype cellType = before->CellType;
   std::string replacement;
   bool changeCellType = false;
-  const TCellvioltype handler = grid.OnCellTypeViol;  // may be reassigned while it runs
-  handler(ACol, ARow, cellType, entryType, source, replacement, changeCellType);
+  Fire(grid.OnCellTypeViol, ACol, ARow, cellType, entryType, source, replacement, changeCellType);
 
   TCell* cell = grid.Cell(ACol, ARow);
   if (cell == nullptr) return false;

@@ -4,19 +4,28 @@
 //   1. Construction and destruction — settings, the owned evaluator and its handlers.
 //   2. Window creation and loading — CreateWnd builds the records once, then takes
 //      fresh copies of the canvas's font, brush and pen.
-//   3. The cell store — BuildCells, the lookup, the range check, the cell type.
+//   3. The cell store — the size limit, BuildCells, the lookup, the range check,
+//      the cell type.
 //   4. Forwarding overrides — resize, width, height and scroll notifications run
-//      LayoutObjects (cell_layout.cpp); row and column moves carry the records
-//      with their texts.
+//      LayoutObjects (cell_layout.cpp), or ask for it after a running structural
+//      change (sheet_structure.cpp); the store's consistency check.
 //
 // Call flow: first show → TStringGrid → CreateWnd → BuildCells. Geometry changes →
-// Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged → LayoutObjects.
-// A dragged header → TStringGrid::MoveRow → RowMoved → records shifted → base step.
+// Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged → RequestLayout →
+// LayoutObjects.
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
 
 #include "calcora/calcora.h"
 #include "calcora/recalc_state.h"
+#include "runtime/errors.h"
 
 namespace calcora {
 
@@ -36,13 +45,14 @@ TCalcora::TCalcora(QWidget* parent, TComponent* owner)
 
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
-  // font, brush and bitmap. Cell controls belong to the grid's parent and stay.
+  // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
+  // without the grid's handlers.
+  DetachControls();
   FEvaluator.reset();
   FSavedFont.reset();
   FSavedPen.reset();
   FSavedBrush.reset();
   CellList.clear();
-  CellList.shrink_to_fit();
 }
 
 // ---------------------------------------------------------------------------
@@ -65,6 +75,42 @@ void TCalcora::Loaded() { TStringGrid::Loaded(); }
 // 3. The cell store
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The computer's physical memory in bytes; no bound where the system does not say.
+std::int64_t PhysicalMemory() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) return std::int64_t{pages} * pageSize;
+#endif
+  return std::numeric_limits<std::int64_t>::max();
+}
+
+EOutOfMemory SheetTooLarge(Longint cols, Longint rows) {
+  return EOutOfMemory("Not enough memory for a sheet of " + std::to_string(cols) +
+                      " columns by " + std::to_string(rows) + " rows (" +
+                      std::to_string(std::int64_t{cols} * rows) + " cells)");
+}
+
+}  // namespace
+
+std::int64_t TCalcora::MaxCellCount() {
+  // No more than CellCount can count, either.
+  static const std::int64_t max =
+      std::min<std::int64_t>(PhysicalMemory() / static_cast<std::int64_t>(sizeof(TCell)),
+                             std::numeric_limits<Longint>::max());
+  return max;
+}
+
+void TCalcora::SizeChanging(Longint NewColCount, Longint NewRowCount) {
+  // Refused before anything changes: a sheet without a record for each of its cells
+  // would silently ignore every operation on the missing ones.
+  if (std::int64_t{NewColCount} * NewRowCount > MaxCellCount())
+    throw SheetTooLarge(NewColCount, NewRowCount);
+  TStringGrid::SizeChanging(NewColCount, NewRowCount);
+}
+
 void TCalcora::BuildCells() {
   if (!FCellsPending) return;
   FCellsPending = false;
@@ -81,11 +127,13 @@ void TCalcora::BuildCells() {
   const Longint fixedCols = FixedCols();
   const Longint fixedRows = FixedRows();
 
-  CellList.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
-  for (Longint r = 0; r < rows; ++r) {
-    for (Longint c = 0; c < cols; ++c) {
+  // Built aside and then taken whole, so that memory running out leaves no part-built
+  // store, and a later window creation may try again.
+  TCellStore cells;
+  try {
+    cells.Build(cols, rows, [&](Longint c, Longint r) {
       const bool fixed = r < fixedRows || c < fixedCols;
-      CellList.push_back(TCell{
+      return TCell{
           .Formula = {},
           .CellValue = {},
           .Font = font,
@@ -104,9 +152,13 @@ void TCalcora::BuildCells() {
           .Format = FDefaultCellformat,
           .ObjectAlignment = alcenter,
           .Bitmap = nullptr,
-      });
-    }
+      };
+    });
+  } catch (const std::bad_alloc&) {
+    FCellsPending = true;
+    throw SheetTooLarge(cols, rows);
   }
+  CellList = std::move(cells);
 }
 
 TCell* TCalcora::Cell(Longint Col, Longint Row) {
@@ -114,12 +166,8 @@ TCell* TCalcora::Cell(Longint Col, Longint Row) {
 }
 
 const TCell* TCalcora::Cell(Longint Col, Longint Row) const {
-  const Longint cols = ColCount();
-  if (Col < 0 || Col >= cols) return nullptr;
-  // 64-bit so that a large sheet cannot wrap the index round into the store.
-  const std::int64_t index = std::int64_t{Row} * cols + Col;
-  if (index < 0 || index >= static_cast<std::int64_t>(CellList.size())) return nullptr;
-  return &CellList[static_cast<std::size_t>(index)];
+  if (Col < 0 || Col >= ColCount()) return nullptr;
+  return CellList.Find(Col, Row);
 }
 
 bool TCalcora::InGrid(Longint Col, Longint Row) const {
@@ -145,74 +193,42 @@ void TCalcora::SetCellType(Longint Col, Longint Row, Tctype Value) {
 void TCalcora::Resized() {
   // The base step first, so that the controls are placed with the new view.
   TStringGrid::Resized();
-  LayoutObjects();
+  RequestLayout();
 }
 
 void TCalcora::ColWidthsChanged() {
-  if (!Designing()) LayoutObjects();
+  if (!Designing()) RequestLayout();
   TStringGrid::ColWidthsChanged();
 }
 
 void TCalcora::RowHeightsChanged() {
-  if (!Designing()) LayoutObjects();
+  if (!Designing()) RequestLayout();
   TStringGrid::RowHeightsChanged();
 }
 
 void TCalcora::TopLeftChanged() {
   TStringGrid::TopLeftChanged();
-  if (!Designing()) LayoutObjects();
+  if (!Designing()) RequestLayout();
 }
 
-namespace {
-
-// Moves block `from` (of `size` elements) to block position `to`, shifting the
-// blocks between by one place: the shift the base grid gives the texts of a moved
-// row (a block of ColCount records) or column (a block of one record in each row).
-template <typename It>
-void ShiftBlock(It first, std::ptrdiff_t from, std::ptrdiff_t to, std::ptrdiff_t size) {
-  if (from < to)
-    std::rotate(first + from * size, first + (from + 1) * size, first + (to + 1) * size);
-  else if (to < from)
-    std::rotate(first + to * size, first + from * size, first + (from + 1) * size);
+void TCalcora::RequestLayout() {
+  if (FRestructuring > 0)
+    FLayoutPending = true;
+  else
+    LayoutObjects();
 }
-
-}  // namespace
 
 bool TCalcora::StoreComplete() const {
-  return CellList.size() ==
-         static_cast<std::size_t>(ColCount()) * static_cast<std::size_t>(RowCount());
+  return CellList.ColCount() == ColCount() && CellList.RowCount() == RowCount();
 }
 
-void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
-  const Longint cols = ColCount();
-  const Longint rows = RowCount();
-  if (FromIndex >= 0 && FromIndex < rows && ToIndex >= 0 && ToIndex < rows && StoreComplete()) {
-    ShiftBlock(CellList.begin(), FromIndex, ToIndex, cols);
-    const Longint lo = std::min(FromIndex, ToIndex);
-    const Longint hi = std::max(FromIndex, ToIndex);
-    for (Longint r = lo; r <= hi; ++r)
-      for (Longint c = 0; c < cols; ++c) CellList[static_cast<std::size_t>(CellIndex(c, r))].Row = r;
-    InvalidateRecalc();
-    LayoutObjects();
-  }
-  TStringGrid::RowMoved(FromIndex, ToIndex);
-}
-
-void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
-  const Longint cols = ColCount();
-  const Longint rows = RowCount();
-  if (FromIndex >= 0 && FromIndex < cols && ToIndex >= 0 && ToIndex < cols && StoreComplete()) {
-    const Longint lo = std::min(FromIndex, ToIndex);
-    const Longint hi = std::max(FromIndex, ToIndex);
-    for (Longint r = 0; r < rows; ++r) {
-      auto rowStart = CellList.begin() + static_cast<std::ptrdiff_t>(r) * cols;
-      ShiftBlock(rowStart, FromIndex, ToIndex, 1);
-      for (Longint c = lo; c <= hi; ++c) rowStart[c].Col = c;
-    }
-    InvalidateRecalc();
-    LayoutObjects();
-  }
-  TStringGrid::ColumnMoved(FromIndex, ToIndex);
+std::string TCalcora::StoreFault() const {
+  if (CellList.empty()) return {};
+  if (!StoreComplete())
+    return "the store holds " + std::to_string(CellList.ColCount()) + " x " +
+           std::to_string(CellList.RowCount()) + " records for " + std::to_string(ColCount()) +
+           " x " + std::to_string(RowCount()) + " cells";
+  return CellList.Fault();
 }
 
 }  // namespace calcora

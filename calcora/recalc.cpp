@@ -38,7 +38,6 @@ TShape TCalcora::RecalcShape() const {
                 .FixedCols = FixedCols(),
                 .FixedRows = FixedRows(),
                 .Records = CellList.size(),
-                .Store = CellList.data(),
                 .Structure = ownHandlers ? FStructure : ~std::uint64_t{0},
                 .ShowZeros = FShowZeros};
 }

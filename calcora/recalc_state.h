@@ -33,7 +33,6 @@ struct TShape {
   Longint Cols = 0, Rows = 0;
   int FixedCols = 0, FixedRows = 0;
   std::size_t Records = 0;
-  const void* Store = nullptr;
   std::uint64_t Structure = 0;  // bumped by every structure change
   bool ShowZeros = false;
   friend bool operator==(const TShape&, const TShape&) = default;

@@ -4,11 +4,13 @@
 //   1. Construction — the stored form, the window's place, the dialogs, the events.
 //   2. Headers — the numbers in row 0 and column 0.
 //   3. Event handlers — the status line, type violations, File > Exit.
+// The two buttons' actions are in unit1_actions.cpp.
 //
 // Call flow: TForm1() → setupUi (every component from unit1.ui, settings included)
 // → PlaceWindow → SetUpDialogs → BindEvents → FormCreate → SetColumnHeaders,
 // SetRowHeaders. Later: a click on the grid → Calcora1Click; an entry of another
-// kind → Calcora1CellTypeViol; File > Exit or Ctrl+X → Exit1Click.
+// kind → Calcora1CellTypeViol; File > Exit or Ctrl+X → Exit1Click; a click on
+// Button1 or Button2 → RunFromClick → Button1Click or Button2Click.
 #include "demo/unit1.h"
 
 #include <QColorDialog>
@@ -21,6 +23,7 @@
 
 #include "ui/controls.h"
 #include "ui/graphics.h"
+#include "ui/guard.h"
 
 namespace calcora {
 
@@ -116,7 +119,19 @@ void TForm1::SetUpDialogs() {
 void TForm1::BindEvents() {
   Calcora1->OnClick = std::bind_front(&TForm1::Calcora1Click, this);
   Calcora1->OnCellTypeViol = std::bind_front(&TForm1::Calcora1CellTypeViol, this);
+  Button1->OnClick = [this] { RunFromClick(&TForm1::Button1Click); };
+  Button2->OnClick = [this] { RunFromClick(&TForm1::Button2Click); };
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+}
+
+void TForm1::RunFromClick(void (TForm1::*handler)()) {
+  Guard([&] { (this->*handler)(); });
+  // The user works in the grid: typing goes on in its current cell, and what the
+  // action changed shows at once. A dialog the action ran had the activation; not
+  // every platform hands it back to the form when the dialog closes.
+  if (!isActiveWindow()) activateWindow();
+  Calcora1->setFocus();
+  Calcora1->Invalidate();
 }
 
 void TForm1::FormCreate() {

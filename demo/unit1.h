@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "calcora/calcora.h"
@@ -44,15 +46,42 @@ class TForm1 : public QMainWindow, public TComponent, public Ui_TForm1 {
                             const std::string& cellstring, std::string& NewCellstring,
                             bool& changecelltype);
 
+  // "Execute Method": runs the grid method picked in ComboBox1 on the current cell,
+  // column or row, with the panel's settings and the dialogs' answers. Nothing is
+  // picked, or a dialog is cancelled: nothing happens. Platform errors (a file that
+  // is not a readable picture) propagate to the caller.
+  void Button1Click();
+  // "Set Formulas": the numbers 1 to 10 in column 1 with their sum below, and
+  // column 2 repeating column 1 through formulas with its own sum.
+  void Button2Click();
+
   // Row 0 shows each column's number, 0 to ColCount - 1 (grid texts only).
   void SetColumnHeaders();
   // Column 0 shows each row's number, 0 to RowCount - 1 (grid texts only).
   void SetRowHeaders();
 
+  // --- the panel's settings, as the methods take them ---
+  // Left, Right or Center by the radio button that is checked (Center when none is).
+  TAlignment SelectedAlignment() const;
+  // The precision spin edit's value.
+  std::int16_t SelectedDecimals() const;
+  // The format named by the item picked in ComboBox2; ffGeneral when none is.
+  TFloatFormat SelectedFormat() const;
+  // The cell type named by the item picked in ComboBox3; none when nothing is.
+  std::optional<Tctype> SelectedCellType() const;
+
+  // --- the dialogs, run modally; nothing when cancelled ---
+  std::optional<TBrush> ChooseBrush();
+  std::optional<TFont> ChooseFont();
+  std::optional<std::string> ChooseBitmapFile();
+
  private:
   void PlaceWindow();
   void SetUpDialogs();
   void BindEvents();
+  // Runs a button's handler from its click; an error it raises goes to the
+  // application's handler (a message box), and the form goes on.
+  void RunFromClick(void (TForm1::*handler)());
 };
 
 }  // namespace calcora

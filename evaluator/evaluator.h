@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "evaluator/export.h"
 #include "runtime/real.h"
 
 namespace calcora {
 
-class TFigura {
+class CALCORA_EVALUATOR_EXPORT TFigura {
  public:
   // Fired for every name whose value is needed. Accpt is false on entry; set it true
   // and VarVal to the value to accept the name.

@@ -118,7 +118,10 @@ bool ScanDecimal(std::string_view s, std::string_view point, Decimal& d) {
       const int digit = s[i++] - '0';
       ++mantissaDigits;
       if (d.AllZero && digit == 0) {
-        if (afterPoint) ++leadingFractionZeros;
+        if (afterPoint) {  // 0.05: the zero before the 5 lowers its place too
+          ++leadingFractionZeros;
+          --d.Scale;
+        }
         continue;
       }
       d.AllZero = false;

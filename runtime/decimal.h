@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/export.h"
 #include "runtime/real.h"
 
 namespace calcora {
@@ -20,11 +21,11 @@ struct DecimalDigits {
 // binary value, a half rounded away from zero; trailing zeros dropped.
 // `v` must be finite: a NaN or an infinity gives Count 0, like the value 0.
 // No allocation.
-DecimalDigits ToDecimal(Extended v, int precision);
+CALCORA_RUNTIME_EXPORT DecimalDigits ToDecimal(Extended v, int precision);
 
 // The same, rounded once to at most `precision` significant digits and at most
 // `decimals` (>= 0) digits after the decimal point (the fixed-point formats). A value
 // below half of the last place gives Count 0 (and Negative false).
-DecimalDigits ToDecimalPlaces(Extended v, int precision, int decimals);
+CALCORA_RUNTIME_EXPORT DecimalDigits ToDecimalPlaces(Extended v, int precision, int decimals);
 
 }  // namespace calcora

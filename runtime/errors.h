@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/export.h"
+
 namespace calcora {
 
-class EPlatformError : public std::runtime_error {
+class CALCORA_RUNTIME_EXPORT EPlatformError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // A text that does not convert. Messages: "'%s' is not a valid floating point value",
 // "'%s' is not a valid integer value", "'%s' is not a valid date", "'%s' is not a valid time".
-class EConvertError : public EPlatformError {
+class CALCORA_RUNTIME_EXPORT EConvertError : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;
   static EConvertError InvalidFloat(std::string_view text);
@@ -25,26 +27,32 @@ class EConvertError : public EPlatformError {
   static EConvertError InvalidTime(std::string_view text);
 };
 
+// Memory too small for what was asked; the message says what that was.
+class CALCORA_RUNTIME_EXPORT EOutOfMemory : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
 // "Floating point overflow"
-class EOverflow : public EPlatformError {
+class CALCORA_RUNTIME_EXPORT EOverflow : public EPlatformError {
  public:
   EOverflow();
 };
 
 // "Floating point division by zero"
-class EZeroDivide : public EPlatformError {
+class CALCORA_RUNTIME_EXPORT EZeroDivide : public EPlatformError {
  public:
   EZeroDivide();
 };
 
 // "Division by zero" (integer)
-class EDivByZero : public EPlatformError {
+class CALCORA_RUNTIME_EXPORT EDivByZero : public EPlatformError {
  public:
   EDivByZero();
 };
 
 // "Invalid floating point operation"
-class EInvalidOp : public EPlatformError {
+class CALCORA_RUNTIME_EXPORT EInvalidOp : public EPlatformError {
  public:
   EInvalidOp();
 };

@@ -54,10 +54,10 @@ struct Symbols {
   std::string_view Currency;
 };
 
-// The first `chars` characters of a setting, and never more than 4 bytes for each (a
-// malformed text cannot make the output outgrow FloatTextCapacity).
+// The first `chars` characters of a setting: at most 4 bytes each, malformed or not, so
+// the output never outgrows FloatTextCapacity.
 std::string_view Leading(std::string_view text, std::size_t chars) {
-  return text.substr(0, std::min(CutLength(text, chars), 4 * chars));
+  return text.substr(0, CutLength(text, chars));
 }
 
 Symbols RegionalSymbols() {

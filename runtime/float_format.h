@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/export.h"
 #include "runtime/real.h"
 
 namespace calcora {
@@ -21,10 +22,12 @@ inline constexpr std::size_t FloatTextCapacity = 128;
 // A value that rounds to zero has no minus sign; NaN and infinities give "NAN", "INF",
 // "-INF". Separators are the first character of the regional ones; the currency string
 // is used up to its 12th character.
-std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits);
+CALCORA_RUNTIME_EXPORT std::string FloatToStrF(Extended value, TFloatFormat format,
+                                               int precision, int digits);
 
 // The same written into `out` (at least FloatTextCapacity bytes), NUL-terminated;
 // returns the length. No allocation.
-std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format, int precision, int digits);
+CALCORA_RUNTIME_EXPORT std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format,
+                                               int precision, int digits);
 
 }  // namespace calcora

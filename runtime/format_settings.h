@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/export.h"
+
 namespace calcora {
 
 enum class TDateOrder : std::uint8_t { MDY, DMY, YMD };
@@ -24,8 +26,8 @@ struct FormatSettings {
 };
 
 // The program-wide settings. Defaults as above (also what the C/POSIX locale gives).
-FormatSettings& Settings();
+CALCORA_RUNTIME_EXPORT FormatSettings& Settings();
 // Restores the defaults (tests call this for a known state).
-void ResetSettings();
+CALCORA_RUNTIME_EXPORT void ResetSettings();
 
 }  // namespace calcora

@@ -3,12 +3,16 @@
 // by default it does nothing.
 #pragma once
 
+#include "runtime/export.h"
+
 namespace calcora {
 
 using MessageLoopHook = void (*)();
 
-void SetMessageLoopHook(MessageLoopHook hook);  // nullptr restores "do nothing"
-MessageLoopHook GetMessageLoopHook();
-void ProcessMessages();
+// nullptr restores "do nothing".
+CALCORA_RUNTIME_EXPORT void SetMessageLoopHook(MessageLoopHook hook);
+CALCORA_RUNTIME_EXPORT MessageLoopHook GetMessageLoopHook();  // nullptr when none is set
+// Runs the hook once, if one is set.
+CALCORA_RUNTIME_EXPORT void ProcessMessages();
 
 }  // namespace calcora

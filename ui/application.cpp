@@ -20,6 +20,7 @@
 #include "runtime/errors.h"
 #include "runtime/format_settings.h"
 #include "runtime/message_loop.h"
+#include "ui/guard.h"
 
 namespace calcora {
 
@@ -68,14 +69,26 @@ TApplication* TApplication::Instance() {
 // ---------------------------------------------------------------------------
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // A last net only: our event handlers and slots catch their own errors (Guard).
+  bool handled = false;
+  Guard([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
+}
+
+void HandleEscapedError(std::exception_ptr error) noexcept {
+  auto show = [](const std::exception& e) {
+    if (TApplication* app = TApplication::Instance())
+      app->HandleException(e);
+    else
+      std::fprintf(stderr, "%s\n", e.what());
+  };
   try {
-    return QApplication::notify(receiver, event);
+    std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    HandleException(e);
+    show(e);
   } catch (...) {
-    HandleException(EPlatformError("An unknown error occurred"));
+    show(EPlatformError("An unknown error occurred"));
   }
-  return false;
 }
 
 void TApplication::HandleException(const std::exception& e) {

@@ -10,16 +10,19 @@
 #include <functional>
 #include <string>
 
+#include "ui/export.h"
+
 class QLocale;
 
 namespace calcora {
 
-class TApplication : public QApplication {
+class CALCORA_UI_EXPORT TApplication : public QApplication {
   Q_OBJECT
 
  public:
+  // Sets the message-loop hook and loads the regional settings from the system locale.
   TApplication(int& argc, char** argv);
-  ~TApplication() override;
+  ~TApplication() override;  // takes its message-loop hook out again, unless replaced
 
   static TApplication* Instance();  // nullptr when the QApplication is not ours
 

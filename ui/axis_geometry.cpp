@@ -11,10 +11,11 @@ namespace calcora {
 
 namespace {
 constexpr Longint LowBit(Longint k) { return k & -k; }
+int ClampSize(int size) { return std::clamp(size, 0, TAxisGeometry::MaxSize); }
 }  // namespace
 
 TAxisGeometry::TAxisGeometry(int defaultSize, Longint count)
-    : count_(std::max<Longint>(count, 0)), defaultSize_(std::max(defaultSize, 0)) {}
+    : count_(std::max<Longint>(count, 0)), defaultSize_(ClampSize(defaultSize)) {}
 
 void TAxisGeometry::SetCount(Longint count) {
   count = std::max<Longint>(count, 0);
@@ -39,14 +40,14 @@ void TAxisGeometry::SetCount(Longint count) {
 }
 
 void TAxisGeometry::SetDefaultSize(int size) {
-  defaultSize_ = std::max(size, 0);
+  defaultSize_ = ClampSize(size);
   dense_ = false;
   std::vector<int>().swap(sizes_);
   std::vector<std::int64_t>().swap(tree_);
 }
 
 void TAxisGeometry::SetLineWidth(int width) {
-  width = std::max(width, 0);
+  width = ClampSize(width);
   if (width == lineWidth_) return;
   lineWidth_ = width;
   if (dense_) Rebuild();
@@ -59,7 +60,7 @@ int TAxisGeometry::Size(Longint i) const {
 
 bool TAxisGeometry::SetSize(Longint i, int size) {
   if (i < 0 || i >= count_) return false;
-  size = std::max(size, 0);
+  size = ClampSize(size);
   if (size == Size(i)) return false;
   if (!dense_) Densify();
   int& slot = sizes_[static_cast<std::size_t>(i)];

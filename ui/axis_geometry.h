@@ -7,14 +7,20 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "runtime/real.h"
+#include "ui/export.h"
 
 namespace calcora {
 
-class TAxisGeometry {
+class CALCORA_UI_EXPORT TAxisGeometry {
  public:
+  // Sizes and the line width are clamped to 0..MaxSize, so what the view adds up
+  // (a start in view, a size and a line gap) stays within int.
+  static constexpr int MaxSize = std::numeric_limits<int>::max() / 4;
+
   explicit TAxisGeometry(int defaultSize = 64, Longint count = 0);
 
   Longint Count() const { return count_; }
@@ -31,7 +37,7 @@ class TAxisGeometry {
 
   // The entry's size; 0 outside 0..Count()-1.
   int Size(Longint i) const;
-  // Sets the entry's size (a negative size counts as 0). Returns whether anything
+  // Sets the entry's size (clamped to 0..MaxSize). Returns whether anything
   // changed; an index outside the axis changes nothing.
   bool SetSize(Longint i, int size);
   bool Shown(Longint i) const { return Size(i) > 0; }

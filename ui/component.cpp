@@ -121,6 +121,9 @@ void TComponent::ObjectNameChanged(const QString& name) {
     // Refused: the object keeps the name the component has.
     binding_->object->setObjectName(QString::fromStdString(name_));
     binding_->mirroring = false;
+    // A form designer renames from deep inside its own code, which an error must not
+    // cross: there the name going back is the whole answer.
+    if (designing_) return;
     throw;
   }
 }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/export.h"
+
 class QObject;
 class QString;
 
 namespace calcora {
 
-class TComponent {
+class CALCORA_UI_EXPORT TComponent {
  public:
   explicit TComponent(TComponent* owner = nullptr);
   virtual ~TComponent();

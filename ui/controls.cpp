@@ -223,21 +223,23 @@ void TControl::FocusIn(Qt::FocusReason) {
     EndAway();
     return;
   }
-  if (OnEnter) OnEnter();
+  Fire(OnEnter);
 }
 
 void TControl::FocusOut(Qt::FocusReason reason) {
   if (away_) return;
   if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-    if (OnExit) OnExit();
+    Fire(OnExit);
     return;
   }
   // Watch where the focus goes meanwhile: to a normal widget elsewhere is an exit.
   away_ = QObject::connect(qApp, &QApplication::focusChanged, self_, [this](QWidget*, QWidget* now) {
     if (!now || now == self_ || self_->isAncestorOf(now) || now->window()->windowType() == Qt::Popup)
       return;
-    EndAway();
-    if (OnExit) OnExit();
+    Guard([this] {
+      EndAway();
+      Fire(OnExit);
+    });
   });
 }
 
@@ -270,9 +272,19 @@ void TLabel::paintEvent(QPaintEvent* event) {
   style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
+QSize TLabel::sizeHint() const {
+  const QSize hint = QLabel::sizeHint();
+  if (buddy() || !text().contains(u'&')) return hint;
+  // Qt measured the "&" that paintEvent turns into an underline.
+  const QFontMetrics metrics = fontMetrics();
+  const int shown = metrics.size(Qt::TextShowMnemonic, text()).width();
+  return {hint.width() - (metrics.size(0, text()).width() - shown), hint.height()};
+}
+
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) FireClick();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    Guard([this] { FireClick(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -364,7 +376,8 @@ void TPanel::paintEvent(QPaintEvent*) {
 
 void TPanel::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) FireClick();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    Guard([this] { FireClick(); });
 }
 
 TBevel::TBevel(QWidget* parent, TComponent* owner) : TWinControl<QFrame>(parent, owner) {
@@ -423,11 +436,11 @@ void TBevel::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------
 
 TButton::TButton(QWidget* parent, TComponent* owner) : TWinControl<QPushButton>(parent, owner) {
-  connect(this, &QPushButton::clicked, this, [this] { FireClick(); });
+  connect(this, &QPushButton::clicked, this, [this] { Guard([this] { FireClick(); }); });
 }
 
 TCheckBox::TCheckBox(QWidget* parent, TComponent* owner) : TWinControl<QCheckBox>(parent, owner) {
-  connect(this, &QCheckBox::stateChanged, this, [this] { FireClick(); });
+  connect(this, &QCheckBox::stateChanged, this, [this] { Guard([this] { FireClick(); }); });
 }
 
 TCheckBoxState TCheckBox::State() const {
@@ -448,7 +461,7 @@ void TCheckBox::SetState(TCheckBoxState state) {
 TRadioButton::TRadioButton(QWidget* parent, TComponent* owner)
     : TWinControl<QRadioButton>(parent, owner) {
   connect(this, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) FireClick();
+    if (on) Guard([this] { FireClick(); });
   });
 }
 
@@ -459,9 +472,7 @@ TRadioButton::TRadioButton(QWidget* parent, TComponent* owner)
 TMenuItem::TMenuItem(QObject* parent, TComponent* owner)
     : QAction(parent), TComponent(owner ? owner : TComponent::FormOf(parent)) {
   BindObjectName(this);
-  connect(this, &QAction::triggered, this, [this] {
-    if (OnClick) OnClick();
-  });
+  connect(this, &QAction::triggered, this, [this] { Guard([this] { Fire(OnClick); }); });
 }
 
 TMenuItem::~TMenuItem() {

@@ -24,8 +24,11 @@
 #include <string>
 
 #include "runtime/real.h"
+#include "ui/export.h"
 #include "ui/component.h"
+#include "ui/events.h"
 #include "ui/graphics.h"
+#include "ui/guard.h"
 
 class QMenu;
 
@@ -34,7 +37,7 @@ namespace calcora {
 // The controls' enumerations, known to Qt's meta-object system so that a .ui file
 // can store them by name (e.g. calcora::controls_enums::bvRaised).
 namespace controls_enums {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(CALCORA_UI_EXPORT)
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 Q_ENUM_NS(TAlign)
 enum TBevelCut : std::uint8_t { bvNone, bvLowered, bvRaised };
@@ -68,11 +71,11 @@ using enum controls_enums::TComboBoxStyle;
 // edge-aligned siblings leave (alClient), whenever the parent or a sibling changes
 // size or visibility. Top and bottom go first, then left and right, then client,
 // each group in creation order. Works for any widget (the grid included).
-void SetControlAlign(QWidget* widget, TAlign align);
-TAlign ControlAlign(const QWidget* widget);
+CALCORA_UI_EXPORT void SetControlAlign(QWidget* widget, TAlign align);
+CALCORA_UI_EXPORT TAlign ControlAlign(const QWidget* widget);
 
 // What every control shares, whichever Qt widget it is.
-class TControl : public TComponent {
+class CALCORA_UI_EXPORT TControl : public TComponent {
  public:
   using TNotifyEvent = std::function<void()>;
 
@@ -126,9 +129,7 @@ class TControl : public TComponent {
   // entry, and only the focus going to another widget is an exit.
   void FocusIn(Qt::FocusReason reason);
   void FocusOut(Qt::FocusReason reason);
-  void FireClick() {
-    if (OnClick) OnClick();
-  }
+  void FireClick() { Fire(OnClick); }
 
  private:
   void EndAway();
@@ -159,16 +160,16 @@ class TWinControl : public QtWidget, public TControl {
   }
   void focusInEvent(QFocusEvent* event) override {
     QtWidget::focusInEvent(event);
-    FocusIn(event->reason());
+    Guard([&] { FocusIn(event->reason()); });
   }
   void focusOutEvent(QFocusEvent* event) override {
     QtWidget::focusOutEvent(event);
-    FocusOut(event->reason());
+    Guard([&] { FocusOut(event->reason()); });
   }
 };
 
 // A text. With a focus control (Qt's buddy), Alt + its access key focuses that control.
-class TLabel : public TWinControl<QLabel> {
+class CALCORA_UI_EXPORT TLabel : public TWinControl<QLabel> {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ CaptionProperty WRITE SetCaptionProperty)
 
@@ -176,6 +177,7 @@ class TLabel : public TWinControl<QLabel> {
   explicit TLabel(QWidget* parent = nullptr, TComponent* owner = nullptr);
   QWidget* FocusControl() const { return buddy(); }
   void SetFocusControl(QWidget* control) { setBuddy(control); }
+  QSize sizeHint() const override;  // the access key's "&" takes no room
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -188,7 +190,7 @@ class TLabel : public TWinControl<QLabel> {
 
 // A panel drawn with an outer and an inner bevel, a centred caption and the button-face
 // colour; children placed in it are inside the bevels when aligned.
-class TPanel : public TWinControl<QFrame> {
+class CALCORA_UI_EXPORT TPanel : public TWinControl<QFrame> {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ CaptionProperty WRITE SetCaptionProperty)
   Q_PROPERTY(calcora::controls_enums::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
@@ -230,7 +232,7 @@ class TPanel : public TWinControl<QFrame> {
 };
 
 // A drawn frame or line that takes no input (controls placed over it stay usable).
-class TBevel : public TWinControl<QFrame> {
+class CALCORA_UI_EXPORT TBevel : public TWinControl<QFrame> {
   Q_OBJECT
   Q_PROPERTY(calcora::controls_enums::TBevelShape Shape READ Shape WRITE SetShape)
   Q_PROPERTY(calcora::controls_enums::TBevelStyle Style READ Style WRITE SetStyle)
@@ -251,7 +253,7 @@ class TBevel : public TWinControl<QFrame> {
 };
 
 // A push button; OnClick fires when it is pressed (mouse, Space, access key, Click()).
-class TButton : public TWinControl<QPushButton> {
+class CALCORA_UI_EXPORT TButton : public TWinControl<QPushButton> {
   Q_OBJECT
 
  public:
@@ -260,7 +262,7 @@ class TButton : public TWinControl<QPushButton> {
 };
 
 // A check box; OnClick fires whenever its state changes, by the user or by SetChecked.
-class TCheckBox : public TWinControl<QCheckBox> {
+class CALCORA_UI_EXPORT TCheckBox : public TWinControl<QCheckBox> {
   Q_OBJECT
 
  public:
@@ -275,7 +277,7 @@ class TCheckBox : public TWinControl<QCheckBox> {
 
 // A radio button; the radio buttons of one parent form a group. OnClick fires when it
 // becomes checked.
-class TRadioButton : public TWinControl<QRadioButton> {
+class CALCORA_UI_EXPORT TRadioButton : public TWinControl<QRadioButton> {
   Q_OBJECT
 
  public:
@@ -289,7 +291,7 @@ class TRadioButton : public TWinControl<QRadioButton> {
 // list rows ItemHeight high. ItemIndex is -1 while nothing is selected, also after
 // items are added and while the user types into the edit field. OnChange fires when
 // the user picks an item or types, not when the program sets the selection.
-class TComboBox : public TWinControl<QComboBox> {
+class CALCORA_UI_EXPORT TComboBox : public TWinControl<QComboBox> {
   Q_OBJECT
   Q_PROPERTY(calcora::controls_enums::TComboBoxStyle Style READ Style WRITE SetStyle)
   Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
@@ -337,7 +339,7 @@ class TComboBox : public TWinControl<QComboBox> {
 // (the default, 0 and 0) sets no limits; otherwise Value stays within them and an
 // integer typed outside them is brought back when editing ends. OnChange fires on
 // every change of the text, by typing, by the arrows or by the program.
-class TSpinEdit : public TWinControl<QAbstractSpinBox> {
+class CALCORA_UI_EXPORT TSpinEdit : public TWinControl<QAbstractSpinBox> {
   Q_OBJECT
   Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
   Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
@@ -378,7 +380,7 @@ class TSpinEdit : public TWinControl<QAbstractSpinBox> {
 
 // A menu command, or with items of its own a submenu. OnClick fires when it is chosen
 // (mouse, keyboard, ShortCut).
-class TMenuItem : public QAction, public TComponent {
+class CALCORA_UI_EXPORT TMenuItem : public QAction, public TComponent {
   Q_OBJECT
 
  public:
@@ -405,7 +407,7 @@ class TMenuItem : public QAction, public TComponent {
 };
 
 // A form's menu bar: its items are the top-level menus.
-class TMainMenu : public TWinControl<QMenuBar> {
+class CALCORA_UI_EXPORT TMainMenu : public TWinControl<QMenuBar> {
   Q_OBJECT
 
  public:

@@ -53,10 +53,10 @@ TComboBox::TComboBox(QWidget* parent, TComponent* owner) : TWinControl<QComboBox
   SetStyle(csDropDown);
   delegate_ = new RowHeightDelegate(*this, itemDelegate());
   setItemDelegate(delegate_);
-  connect(this, &QComboBox::activated, this, [this] { UserPicked(); });
+  connect(this, &QComboBox::activated, this, [this] { Guard([this] { UserPicked(); }); });
   connect(this, &QComboBox::editTextChanged, this, [this] {
     // Only the user's typing marks the line edit modified; Qt's own setText does not.
-    if (lineEdit() && lineEdit()->isModified()) UserTyped();
+    if (lineEdit() && lineEdit()->isModified()) Guard([this] { UserTyped(); });
   });
 }
 
@@ -115,12 +115,12 @@ void TComboBox::SetTextValue(const std::string& text) {
 
 void TComboBox::UserPicked() {
   typedSincePick_ = false;
-  if (OnChange) OnChange();
+  Fire(OnChange);
 }
 
 void TComboBox::UserTyped() {
   typedSincePick_ = true;
-  if (OnChange) OnChange();
+  Fire(OnChange);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,10 +130,8 @@ void TComboBox::UserTyped() {
 TSpinEdit::TSpinEdit(QWidget* parent, TComponent* owner)
     : TWinControl<QAbstractSpinBox>(parent, owner) {
   lineEdit()->setText(QStringLiteral("0"));
-  connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
-    if (OnChange) OnChange();
-  });
-  connect(this, &QAbstractSpinBox::editingFinished, this, [this] { EditingEnded(); });
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this] { Guard([this] { Fire(OnChange); }); });
+  connect(this, &QAbstractSpinBox::editingFinished, this, [this] { Guard([this] { EditingEnded(); }); });
 }
 
 Longint TSpinEdit::Clamp(Longint value) const {

@@ -2,19 +2,20 @@
 #pragma once
 
 #include "runtime/errors.h"
+#include "ui/export.h"
 
 namespace calcora {
 
 // A file that is not a readable image:
 // "Cannot load '%s': not a readable image (<the image reader's reason>)".
-class EInvalidGraphic : public EPlatformError {
+class CALCORA_UI_EXPORT EInvalidGraphic : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;
 };
 
 // Component naming: "A component named %s already exists",
 // "'%s' is not a valid component name".
-class EComponentError : public EPlatformError {
+class CALCORA_UI_EXPORT EComponentError : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/real.h"
+#include "ui/export.h"
 
 class QPainter;
 class QFont;
@@ -48,30 +49,33 @@ inline constexpr TColor clMenu = clSystemBit | 4, clMenuText = clSystemBit | 7,
                         cl3DDkShadow = clSystemBit | 21, cl3DLight = clSystemBit | 22,
                         clInfoText = clSystemBit | 23, clInfoBk = clSystemBit | 24;
 // The RGB a colour stands for now (system colours through the application's palette).
-QColor ToQColor(TColor color);
-TColor FromQColor(const QColor& color);
+CALCORA_UI_EXPORT QColor ToQColor(TColor color);
+CALCORA_UI_EXPORT TColor FromQColor(const QColor& color);
 
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = std::uint8_t;  // set of TFontStyle bits
 
 // A font's settings. Height in pixels when negative (character height), Size in
 // points at 96 pixels per inch. The name is interned, so a font stays small.
-class TFont {
+class CALCORA_UI_EXPORT TFont {
  public:
   TFont();  // "MS Sans Serif"-like default: the application's default face, 8 pt, window text
-  std::string Name() const;
-  void SetName(const std::string& name);
+  std::string Name() const;  // the face name
+  void SetName(const std::string& name);  // any face; an unknown one draws in a fallback
+  // Negative: the character height in pixels; positive: the cell height (with leading).
   int Height() const { return height_; }
   void SetHeight(int height) { height_ = static_cast<std::int16_t>(height); }
-  int Size() const;  // points
-  void SetSize(int points);
+  int Size() const;  // points at 96 pixels per inch, from Height
+  void SetSize(int points);  // sets Height to the matching negative pixel height
   TColor Color() const { return color_; }
   void SetColor(TColor color) { color_ = color; }
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles style) { style_ = style; }
-  void Assign(const TFont& other) { *this = other; }
+  void Assign(const TFont& other) { *this = other; }  // copies every setting
 
+  // The Qt font with these settings (the colour is not part of it).
   QFont ToQFont() const;
+  // A font with the settings of `font` and the given colour.
   static TFont FromQFont(const QFont& font, TColor color = clWindowText);
   friend bool operator==(const TFont&, const TFont&) = default;
 
@@ -85,41 +89,43 @@ class TFont {
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal,
                                   bsBDiagonal, bsCross, bsDiagCross };
 
-class TBrush {
+class CALCORA_UI_EXPORT TBrush {
  public:
   TColor Color = clWindow;
-  TBrushStyle Style = bsSolid;
-  void Assign(const TBrush& other) { *this = other; }
+  TBrushStyle Style = bsSolid;  // bsClear fills nothing; the hatches draw over the background
+  void Assign(const TBrush& other) { *this = other; }  // copies every setting
   friend bool operator==(const TBrush&, const TBrush&) = default;
 };
 
 enum TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear,
                                 psInsideFrame };
 
-class TPen {
+class CALCORA_UI_EXPORT TPen {
  public:
   TColor Color = clBlack;
-  int Width = 1;
-  TPenStyle Style = psSolid;
-  void Assign(const TPen& other) { *this = other; }
+  int Width = 1;  // pixels
+  TPenStyle Style = psSolid;  // psClear draws nothing
+  void Assign(const TPen& other) { *this = other; }  // copies every setting
   friend bool operator==(const TPen&, const TPen&) = default;
 };
 
 // A picture. Loading goes through Qt's image readers (BMP, PNG, ...); a file that is
 // not a readable image raises EInvalidGraphic with a message naming the file.
-class TBitmap {
+class CALCORA_UI_EXPORT TBitmap {
  public:
-  TBitmap();
-  TBitmap(const TBitmap& other);
+  TBitmap();  // empty: 0 x 0
+  TBitmap(const TBitmap& other);  // a copy of the picture
   TBitmap& operator=(const TBitmap& other);
   ~TBitmap();
-  int Width() const;
+  int Width() const;   // pixels; 0 when empty
   int Height() const;
-  bool Empty() const;
+  bool Empty() const;  // no picture
+  // Replaces the picture with the file's; raises EInvalidGraphic (and keeps the old
+  // picture) for a file that is missing or not a readable image.
   void LoadFromFile(const std::string& fileName);
-  void Assign(const TBitmap& other) { *this = other; }
-  const QImage& Image() const;
-  void SetImage(const QImage& image);
+  void Assign(const TBitmap& other) { *this = other; }  // copies the picture
+  const QImage& Image() const;  // a null image when empty
+  void SetImage(const QImage& image);  // copies `image`
 
  private:
   std::unique_ptr<QImage> image_;
@@ -130,9 +136,9 @@ class EInvalidGraphic;  // declared in ui/errors.h
 // Draws with a brush, a pen and a font over a QPainter that the owner binds for the
 // time of a paint. Outside a paint (no painter bound) drawing calls do nothing, and
 // text measurement still works.
-class TCanvas {
+class CALCORA_UI_EXPORT TCanvas {
  public:
-  TCanvas();
+  TCanvas();  // bound to no painter
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -148,12 +154,12 @@ class TCanvas {
   // Text at (x, y) on the brush colour (unless clear); the pen position moves past it.
   void TextOut(int x, int y, const std::string& text);
   int TextWidth(const std::string& text);           // with Font
-  int TextHeight(const std::string& text);
-  void MoveTo(int x, int y);
+  int TextHeight(const std::string& text);  // the font's line height
+  void MoveTo(int x, int y);                // the pen position LineTo starts from
   void LineTo(int x, int y);                        // with Pen; leaves out its end point
   void Draw(int x, int y, const TBitmap& bitmap);   // natural size
-  void StretchDraw(const TRect& rect, const TBitmap& bitmap);
-  void FrameFocusRect(const TRect& rect);
+  void StretchDraw(const TRect& rect, const TBitmap& bitmap);  // scaled to fill `rect`
+  void FrameFocusRect(const TRect& rect);  // the dotted focus frame on `rect`
 
   // Binding to a painter for one paint; the grid does this around its paint.
   void Begin(QPainter* painter);

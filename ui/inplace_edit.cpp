@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "runtime/text.h"
+#include "ui/guard.h"
 #include "ui/string_grid.h"
 #include "ui/string_grid_p.h"
 
@@ -26,10 +27,25 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), gri
   setFrame(false);
   setObjectName(QStringLiteral("InplaceEditor"));
   connect(this, &QLineEdit::textEdited, this,
-          [this](const QString& text) { grid_->d->EditorTextEdited(text); });
+          [this](const QString& text) { Guard([&] { grid_->d->EditorTextEdited(text); }); });
+}
+
+void TInplaceEdit::TakeKey(QKeyEvent* event) {
+  keyPressEvent(event);
+  grid_->d->declinedKey = nullptr;  // it goes on from the grid, not back to it
 }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
+  TStringGridPrivate& d = *grid_->d;
+  d.declinedKey = nullptr;
+  // A key whose handling failed has had its error shown: it goes no further.
+  if (!Guard([&] { Route(event); })) event->accept();
+  // An unused key (Shift, F5, Menu...) travels up through the grid, which must not
+  // hand it back here.
+  if (!event->isAccepted()) d.declinedKey = event;
+}
+
+void TInplaceEdit::Route(QKeyEvent* event) {
   TStringGridPrivate& d = *grid_->d;
   if (d.EditorForwards(*event)) {
     if (!d.HandleKey(event)) QLineEdit::keyPressEvent(event);

@@ -15,10 +15,16 @@ class TInplaceEdit : public QLineEdit {
  public:
   explicit TInplaceEdit(TStringGrid* grid);
 
+  // Handles a key the grid received while this editor is open. A key the editor has
+  // no use for is left ignored, for the grid's parent to see.
+  void TakeKey(QKeyEvent* event);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void Route(QKeyEvent* event);  // to the grid's navigation, OnKeyPress or the text
+
   TStringGrid* grid_;
 };
 

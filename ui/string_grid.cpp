@@ -21,6 +21,8 @@
 #include <algorithm>
 
 #include "runtime/text.h"
+#include "ui/events.h"
+#include "ui/guard.h"
 #include "ui/inplace_edit.h"
 #include "ui/string_grid_p.h"
 
@@ -52,8 +54,10 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
 
   d->autoScroll.setInterval(60);
   connect(&d->autoScroll, &QTimer::timeout, this, [this] {
-    d->ScrollTowards(d->lastMouse);
-    d->DragTo(d->lastMouse);
+    Guard([this] {
+      d->ScrollTowards(d->lastMouse);
+      d->DragTo(d->lastMouse);
+    });
   });
   // OnExit: focus went from the grid or its editor to another widget of the program
   // (not merely to another window or application).
@@ -62,7 +66,7 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
                             auto inside = [this](QWidget* w) {
                               return w && (w == this || isAncestorOf(w));
                             };
-                            if (inside(old) && now && !inside(now) && OnExit) OnExit();
+                            if (inside(old) && now && !inside(now)) Guard([this] { Fire(OnExit); });
                           });
 }
 
@@ -89,18 +93,21 @@ void TStringGrid::RecreateWnd() {
 }
 
 void TStringGrid::showEvent(QShowEvent* event) {
-  QAbstractScrollArea::showEvent(event);
-  HandleNeeded();
-  d->LayoutChanged();
+  Guard([&] {
+    QAbstractScrollArea::showEvent(event);
+    HandleNeeded();
+    d->LayoutChanged();
+  });
 }
 
 QSize TStringGrid::sizeHint() const {
-  const auto cap = [](std::int64_t total, int limit) {
-    return static_cast<int>(std::min<std::int64_t>(total, limit));
+  // Five columns and ten rows at most, and never more than a widget can be.
+  const auto cap = [](std::int64_t total, std::int64_t limit, int bar) {
+    return static_cast<int>(std::min<std::int64_t>(std::min(total, limit) + bar, QWIDGETSIZE_MAX));
   };
-  return {cap(d->cols.Total(), 5 * DefaultColWidth()) + verticalScrollBar()->sizeHint().width(),
-          cap(d->rows.Total(), 10 * DefaultRowHeight()) +
-              horizontalScrollBar()->sizeHint().height()};
+  return {cap(d->cols.Total(), std::int64_t{5} * DefaultColWidth(), verticalScrollBar()->sizeHint().width()),
+          cap(d->rows.Total(), std::int64_t{10} * DefaultRowHeight(),
+              horizontalScrollBar()->sizeHint().height())};
 }
 
 void TStringGrid::Invalidate() { viewport()->update(); }
@@ -166,6 +173,7 @@ int TStringGrid::FixedRows() const { return d->fixedRows; }
 void TStringGrid::SetColCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == ColCount()) return;
+  SizeChanging(n, RowCount());
   if (n < ColCount()) {
     for (auto& row : d->texts)
       if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
@@ -179,6 +187,7 @@ void TStringGrid::SetColCount(Longint n) {
 void TStringGrid::SetRowCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == RowCount()) return;
+  SizeChanging(ColCount(), n);
   d->texts.resize(static_cast<std::size_t>(n));
   d->rows.SetCount(n);
   TextsChanged(-1, -1);
@@ -258,7 +267,7 @@ void TStringGrid::SetRowHeights(Longint r, int h) {
 int TStringGrid::GridLineWidth() const { return d->gridLineWidth; }
 
 void TStringGrid::SetGridLineWidth(int w) {
-  d->gridLineWidth = std::max(w, 0);
+  d->gridLineWidth = std::clamp(w, 0, TAxisGeometry::MaxSize);
   d->UpdateLineWidths();
 }
 
@@ -341,9 +350,23 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
   if (a == TAxisKind::Rows) {
     shift(texts);
   } else {
+    const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
     for (auto& row : texts) {
       if (row.size() <= lo) continue;  // nothing but empty texts in the range
-      if (row.size() <= hi) row.resize(hi + 1);
+      if (row.size() <= hi) {
+        // Past its end a row reads as empty: a moved empty text is an insertion or a
+        // removal within the row, which keeps it short.
+        const bool movedEmpty = f >= row.size() || row[f].empty();
+        if (movedEmpty && f > t) {
+          row.insert(row.begin() + static_cast<std::ptrdiff_t>(t), std::string());
+          continue;
+        }
+        if (movedEmpty) {
+          row.erase(row.begin() + static_cast<std::ptrdiff_t>(f));
+          continue;
+        }
+        row.resize(hi + 1);
+      }
       shift(row);
     }
   }
@@ -358,6 +381,11 @@ void TStringGrid::CreateWnd() {}
 void TStringGrid::Loaded() {}
 
 void TStringGrid::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) {
+  DefaultDrawCell(ACol, ARow, ARect);
+  Fire(OnDrawCell, ACol, ARow, ARect, AState);
+}
+
+void TStringGrid::DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect) {
   if (d->defaultDrawing) {
     // TextRect fills its clip box with the brush, so a cell with text is filled once.
     TCanvas& canvas = d->canvas;
@@ -369,12 +397,11 @@ void TStringGrid::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGrid
       canvas.TextRect(ARect, ARect.Left + 2, top, text);
     }
   }
-  if (OnDrawCell) OnDrawCell(ACol, ARow, ARect, AState);
 }
 
 bool TStringGrid::SelectCell(Longint ACol, Longint ARow) {
   bool canSelect = true;
-  if (OnSelectCell) OnSelectCell(ACol, ARow, canSelect);
+  Fire(OnSelectCell, ACol, ARow, canSelect);
   return canSelect;
 }
 
@@ -385,18 +412,22 @@ void TStringGrid::SetEditText(Longint ACol, Longint ARow, const std::string& Val
 std::string TStringGrid::GetEditText(Longint ACol, Longint ARow) { return Cells(ACol, ARow); }
 
 void TStringGrid::RowMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex) && OnRowMoved) OnRowMoved(FromIndex, ToIndex);
+  if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex)) Fire(OnRowMoved, FromIndex, ToIndex);
 }
 
 void TStringGrid::ColumnMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex) && OnColumnMoved) OnColumnMoved(FromIndex, ToIndex);
+  if (d->ShiftTexts(TAxisKind::Cols, FromIndex, ToIndex)) Fire(OnColumnMoved, FromIndex, ToIndex);
 }
 
+void TStringGrid::ShiftRowTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Rows, From, To); }
+void TStringGrid::ShiftColTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Cols, From, To); }
+
+void TStringGrid::SizeChanging(Longint, Longint) {}
 void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}
 
 void TStringGrid::TopLeftChanged() {
-  if (OnTopLeftChanged) OnTopLeftChanged();
+  Fire(OnTopLeftChanged);
 }
 
 void TStringGrid::Resized() {}

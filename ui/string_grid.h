@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,10 +17,16 @@
 
 #include "runtime/real.h"
 #include "ui/component.h"
+#include "ui/export.h"
 #include "ui/graphics.h"
 
 namespace calcora {
 
+// The grid options, known to Qt's meta-object system as a set of flags so that a form
+// designer offers them as check boxes and a .ui file stores them by name
+// (calcora::grid_enums::goEditing|...).
+namespace grid_enums {
+Q_NAMESPACE_EXPORT(CALCORA_UI_EXPORT)
 enum TGridOption : std::uint32_t {
   goFixedVertLine = 1u << 0,
   goFixedHorzLine = 1u << 1,
@@ -36,6 +43,11 @@ enum TGridOption : std::uint32_t {
   goAlwaysShowEditor = 1u << 12,
   goThumbTracking = 1u << 13,
 };
+Q_DECLARE_FLAGS(TGridOptionSet, TGridOption)
+Q_FLAG_NS(TGridOptionSet)
+}  // namespace grid_enums
+using grid_enums::TGridOption;
+using enum grid_enums::TGridOption;
 using TGridOptions = std::uint32_t;  // set of TGridOption bits
 inline constexpr TGridOptions DefaultGridOptions =
     goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
@@ -52,18 +64,18 @@ struct TGridRect {
 class TStringGridPrivate;
 class TInplaceEdit;
 
-class TStringGrid : public QAbstractScrollArea, public TComponent {
+class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TComponent {
   Q_OBJECT
   // The settings a stored form (.ui file) may hold.
   Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
   Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
   Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
   Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
-  Q_PROPERTY(uint FixedColor READ FixedColor WRITE SetFixedColor)
+  Q_PROPERTY(QColor FixedColor READ FixedQColor WRITE SetFixedQColor)
   Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
   Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
   Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
-  Q_PROPERTY(uint Options READ Options WRITE SetOptions)
+  Q_PROPERTY(calcora::grid_enums::TGridOptionSet Options READ OptionSet WRITE SetOptionSet)
   Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE SetDefaultDrawing)
 
  public:
@@ -187,6 +199,9 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // Draws one cell; the base step fills and writes the text when DefaultDrawing is on,
   // then fires OnDrawCell. Rect is in grid coordinates.
   virtual void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState);
+  // The base step's drawing without the event: fill and text when DefaultDrawing is on.
+  // For a descendant that draws the cell its own way and fires OnDrawCell after it.
+  void DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect);
   // Asked before the current cell moves to (ACol, ARow); base: OnSelectCell's answer.
   virtual bool SelectCell(Longint ACol, Longint ARow);
   // The in-place editor stores text; base: SetCells(ACol, ARow, Value).
@@ -197,6 +212,14 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
   virtual void ColumnMoved(Longint FromIndex, Longint ToIndex);
+  // Moves the texts of row (column) From to position To, shifting those between by one
+  // place, as a move's base step does, but leaving sizes and the current cell alone and
+  // firing nothing. Closes the editor; repaints. Indexes outside do nothing.
+  void ShiftRowTexts(Longint From, Longint To);
+  void ShiftColTexts(Longint From, Longint To);
+  // Asked before ColCount or RowCount changes, with the counts the grid would then
+  // have; raising an error refuses the change, and every count stays. Base: nothing.
+  virtual void SizeChanging(Longint NewColCount, Longint NewRowCount);
   // After sizes changed; the grid has already updated its scroll range, the editor and
   // the repaint when these run, so cell rectangles are current. Base: nothing.
   virtual void ColWidthsChanged();
@@ -229,6 +252,15 @@ class TStringGrid : public QAbstractScrollArea, public TComponent {
   QSize sizeHint() const override;
 
  private:
+  // Qt property adapters: colours as QColor (a colour picker in a form designer), the
+  // options as a flag set.
+  QColor FixedQColor() const { return ToQColor(FixedColor()); }
+  void SetFixedQColor(const QColor& color) { SetFixedColor(FromQColor(color)); }
+  grid_enums::TGridOptionSet OptionSet() const {
+    return grid_enums::TGridOptionSet::fromInt(Options());
+  }
+  void SetOptionSet(grid_enums::TGridOptionSet options) { SetOptions(options.toInt()); }
+
   friend class TStringGridPrivate;
   friend class TInplaceEdit;
   std::unique_ptr<TStringGridPrivate> d;

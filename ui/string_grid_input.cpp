@@ -14,8 +14,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 #include "ui/inplace_edit.h"
+#include "ui/events.h"
+#include "ui/guard.h"
 #include "ui/string_grid.h"
 #include "ui/string_grid_p.h"
 
@@ -104,7 +107,7 @@ bool TStringGridPrivate::FireKeyPress(QKeyEvent* event, char32_t& key) {
   const QList<uint> chars = event->text().toUcs4();
   if (chars.isEmpty()) return true;
   key = chars.front();
-  if (q->OnKeyPress) q->OnKeyPress(key);
+  Fire(q->OnKeyPress, key);
   return key != 0;
 }
 
@@ -130,6 +133,19 @@ bool TStringGridPrivate::EditorForwards(const QKeyEvent& event) const {
 bool TStringGridPrivate::HandleKey(QKeyEvent* event) {
   char32_t key = 0;
   if (!FireKeyPress(event, key)) return true;  // swallowed by OnKeyPress
+  const TGridCoord from = current;
+  const bool handled = RunKey(event, key);
+  ReportKeyMove(from);
+  return handled;
+}
+
+void TStringGridPrivate::ReportKeyMove(TGridCoord from) {
+  // As a click does: whatever shows the current cell (a status line) follows it
+  // however it moves.
+  if (!(current == from)) Fire(q->OnClick);
+}
+
+bool TStringGridPrivate::RunKey(QKeyEvent* event, char32_t key) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier;
   const bool alt = mods & Qt::AltModifier;
@@ -201,44 +217,61 @@ bool TStringGridPrivate::TabMove(bool forward) {
     if (to.Y == current.Y) return false;  // the last cell: focus leaves the grid
     to.X = NormalizeFirst(TAxisKind::Cols, forward ? fixedCols : cols.Count() - 1, forward);
   }
+  const TGridCoord from = current;
   MoveTo(to);
+  ReportKeyMove(from);
   return true;
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
-  if (d->editing && d->editor && !d->EditorForwards(*event)) {
-    // The grid has the focus while its editor is open (a click on a grid line, say):
-    // typing goes on in the editor.
-    d->editor->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(d->editor, event);
-    return;
-  }
-  if (!d->HandleKey(event)) QAbstractScrollArea::keyPressEvent(event);
+  // A key whose handling failed has had its error shown: it goes no further.
+  const bool completed = Guard([&] {
+    if (std::exchange(d->declinedKey, nullptr) == event) {
+      event->ignore();  // the editor had no use for it: on to the grid's parent
+      return;
+    }
+    if (d->editing && d->editor && !d->EditorForwards(*event)) {
+      // The grid has the focus while its editor is open (a click on a grid line, say):
+      // typing goes on in the editor.
+      d->editor->setFocus(Qt::OtherFocusReason);
+      d->editor->TakeKey(event);
+      return;
+    }
+    if (!d->HandleKey(event)) QAbstractScrollArea::keyPressEvent(event);
+  });
+  if (!completed) event->accept();
 }
 
 bool TStringGrid::focusNextPrevChild(bool next) {
   const bool ours = hasFocus() || (d->editor && d->editor->hasFocus());
-  if ((d->options & goTabs) && ours && d->TabMove(next)) return true;
+  bool moved = false;
+  // A Tab whose move failed with an error stays with the grid.
+  if ((d->options & goTabs) && ours && (!Guard([&] { moved = d->TabMove(next); }) || moved))
+    return true;
   return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void TStringGrid::focusInEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusInEvent(event);
-  if ((d->options & goAlwaysShowEditor) && (d->options & goEditing) && !d->editing &&
-      !d->closingEditor)
-    d->OpenEditor(nullptr);
+  Guard([&] {
+    QAbstractScrollArea::focusInEvent(event);
+    if ((d->options & goAlwaysShowEditor) && (d->options & goEditing) && !d->editing &&
+        !d->closingEditor)
+      d->OpenEditor(nullptr);
+  });
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* event) {
-  // A drag whose release will not come here (a handler opened a dialog, say) ends now,
-  // without its effect. OnExit is reported from the application's focus change (see
-  // the constructor), so focus moving into the editor is not an exit.
-  if (d->state != TGridState::Normal && event->reason() != Qt::OtherFocusReason) {
-    d->state = TGridState::Normal;
-    d->autoScroll.stop();
-    viewport()->update();
-  }
-  QAbstractScrollArea::focusOutEvent(event);
+  Guard([&] {
+    // A drag whose release will not come here (a handler opened a dialog, say) ends now,
+    // without its effect. OnExit is reported from the application's focus change (see
+    // the constructor), so focus moving into the editor is not an exit.
+    if (d->state != TGridState::Normal && event->reason() != Qt::OtherFocusReason) {
+      d->state = TGridState::Normal;
+      d->autoScroll.stop();
+      viewport()->update();
+    }
+    QAbstractScrollArea::focusOutEvent(event);
+  });
 }
 
 // ===== 3. mouse
@@ -348,7 +381,7 @@ void TStringGridPrivate::FinishDrag() {
   switch (was) {
     case TGridState::Selecting:
       if (pressOnCurrent && !dragged) OpenEditor(nullptr);  // a click on the current cell
-      if (q->OnClick) q->OnClick();
+      Fire(q->OnClick);
       return;
     case TGridState::RowMoving:
       q->viewport()->update();
@@ -372,62 +405,70 @@ void TStringGridPrivate::FinishDrag() {
 }
 
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || d->state != TGridState::Normal) {
-    QAbstractScrollArea::mousePressEvent(event);
-    return;
-  }
-  d->Press(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
-  event->accept();
+  Guard([&] {
+    if (event->button() != Qt::LeftButton || d->state != TGridState::Normal) {
+      QAbstractScrollArea::mousePressEvent(event);
+      return;
+    }
+    d->Press(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
+    event->accept();
+  });
 }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
-  if (d->state == TGridState::Normal) {
-    TAxisKind axis;
-    Longint index = 0;
-    int start = 0;
-    if (d->SizingBorderAt(p, axis, index, start))
-      viewport()->setCursor(axis == TAxisKind::Cols ? Qt::SplitHCursor : Qt::SplitVCursor);
-    else
-      viewport()->unsetCursor();
-    return;
-  }
-  d->DragTo(p);
-  // Dragging a selection or a header past the scrollable area keeps scrolling.
-  const bool scrolls = d->state == TGridState::Selecting || d->state == TGridState::RowMoving ||
-                       d->state == TGridState::ColMoving;
-  const bool outside = p.x() < d->FixedExtent(TAxisKind::Cols) || p.y() < d->FixedExtent(TAxisKind::Rows) ||
-                       p.x() >= viewport()->width() || p.y() >= viewport()->height();
-  if (scrolls && outside && !d->autoScroll.isActive())
-    d->autoScroll.start();
-  else if (!outside)
-    d->autoScroll.stop();
-  event->accept();
+  Guard([&] {
+    const QPoint p = event->position().toPoint();
+    if (d->state == TGridState::Normal) {
+      TAxisKind axis;
+      Longint index = 0;
+      int start = 0;
+      if (d->SizingBorderAt(p, axis, index, start))
+        viewport()->setCursor(axis == TAxisKind::Cols ? Qt::SplitHCursor : Qt::SplitVCursor);
+      else
+        viewport()->unsetCursor();
+      return;
+    }
+    d->DragTo(p);
+    // Dragging a selection or a header past the scrollable area keeps scrolling.
+    const bool scrolls = d->state == TGridState::Selecting || d->state == TGridState::RowMoving ||
+                         d->state == TGridState::ColMoving;
+    const bool outside = p.x() < d->FixedExtent(TAxisKind::Cols) || p.y() < d->FixedExtent(TAxisKind::Rows) ||
+                         p.x() >= viewport()->width() || p.y() >= viewport()->height();
+    if (scrolls && outside && !d->autoScroll.isActive())
+      d->autoScroll.start();
+    else if (!outside)
+      d->autoScroll.stop();
+    event->accept();
+  });
 }
 
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QAbstractScrollArea::mouseReleaseEvent(event);
-    return;
-  }
-  // The press was the grid's (a press on no cell included), so is its release.
-  if (d->state != TGridState::Normal) {
-    d->DragTo(event->position().toPoint());
-    d->FinishDrag();
-  }
-  event->accept();
+  Guard([&] {
+    if (event->button() != Qt::LeftButton) {
+      QAbstractScrollArea::mouseReleaseEvent(event);
+      return;
+    }
+    // The press was the grid's (a press on no cell included), so is its release.
+    if (d->state != TGridState::Normal) {
+      d->DragTo(event->position().toPoint());
+      d->FinishDrag();
+    }
+    event->accept();
+  });
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-  Longint c = 0, r = 0;
-  const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && MouseToCell(p.x(), p.y(), c, r) &&
-      TGridCoord{c, r} == d->current && !d->editing) {
-    d->OpenEditor(nullptr);
-    event->accept();
-    return;
-  }
-  QAbstractScrollArea::mouseDoubleClickEvent(event);
+  Guard([&] {
+    Longint c = 0, r = 0;
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && MouseToCell(p.x(), p.y(), c, r) &&
+        TGridCoord{c, r} == d->current && !d->editing) {
+      d->OpenEditor(nullptr);
+      event->accept();
+      return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+  });
 }
 
 bool TStringGrid::viewportEvent(QEvent* event) {

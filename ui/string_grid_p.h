@@ -67,6 +67,7 @@ class TStringGridPrivate {
   std::string editOriginal;  // what Esc restores
   bool storingEdit = false;  // inside SetEditText called for the editor
   bool closingEditor = false;  // focus is being handed back to the grid
+  const QKeyEvent* declinedKey = nullptr;  // the key the editor just left unused
 
   // --- mouse
   TGridState state = TGridState::Normal;
@@ -149,6 +150,8 @@ class TStringGridPrivate {
   void MoveAnchor(TGridCoord cell);
   void MoveBy(Longint dc, Longint dr, bool extend);
   bool HandleKey(QKeyEvent* event);
+  bool RunKey(QKeyEvent* event, char32_t key);  // HandleKey after OnKeyPress
+  void ReportKeyMove(TGridCoord from);  // OnClick when a key moved the current cell
   bool EditorForwards(const QKeyEvent& event) const;
   bool FireKeyPress(QKeyEvent* event, char32_t& key);
   bool TabMove(bool forward);

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "ui/inplace_edit.h"
+#include "ui/guard.h"
 #include "ui/string_grid.h"
 #include "ui/string_grid_p.h"
 
@@ -237,44 +238,52 @@ void TStringGridPrivate::ScrollTowards(QPoint p) {
 }
 
 void TStringGrid::scrollContentsBy(int, int) {
-  // The scroll bars count whole columns and rows. Hidden entries are passed over in
-  // the direction of the scroll, so stepping back over them is not undone.
-  if (d->syncingScrollBars > 0) return;
-  auto wanted = [this](TAxisKind a, const QScrollBar* bar) {
-    const Longint i = bar->value() + d->Fixed(a);
-    return d->NormalizeFirst(a, i, i >= d->First(a));
-  };
-  d->SetTopLeft(wanted(TAxisKind::Cols, horizontalScrollBar()),
-                wanted(TAxisKind::Rows, verticalScrollBar()));
+  Guard([&] {
+    // The scroll bars count whole columns and rows. Hidden entries are passed over in
+    // the direction of the scroll, so stepping back over them is not undone.
+    if (d->syncingScrollBars > 0) return;
+    auto wanted = [this](TAxisKind a, const QScrollBar* bar) {
+      const Longint i = bar->value() + d->Fixed(a);
+      return d->NormalizeFirst(a, i, i >= d->First(a));
+    };
+    d->SetTopLeft(wanted(TAxisKind::Cols, horizontalScrollBar()),
+                  wanted(TAxisKind::Rows, verticalScrollBar()));
+  });
 }
 
 void TStringGrid::wheelEvent(QWheelEvent* event) {
-  QPoint delta = event->angleDelta();
-  if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = {delta.y(), 0};
-  auto notches = [this](int index, int amount) {
-    d->wheelRemainder[index] += amount;
-    const int whole = d->wheelRemainder[index] / 120;
-    d->wheelRemainder[index] -= whole * 120;
-    return whole;
-  };
-  const int lines = QApplication::wheelScrollLines();
-  const Longint dc = -notches(0, delta.x()) * lines;
-  const Longint dr = -notches(1, delta.y()) * lines;
-  d->SetTopLeft(d->StepShown(TAxisKind::Cols, d->leftCol, dc),
-                d->StepShown(TAxisKind::Rows, d->topRow, dr));
-  event->accept();
+  Guard([&] {
+    QPoint delta = event->angleDelta();
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = {delta.y(), 0};
+    auto notches = [this](int index, int amount) {
+      d->wheelRemainder[index] += amount;
+      const int whole = d->wheelRemainder[index] / 120;
+      d->wheelRemainder[index] -= whole * 120;
+      return whole;
+    };
+    const int lines = QApplication::wheelScrollLines();
+    const Longint dc = -notches(0, delta.x()) * lines;
+    const Longint dr = -notches(1, delta.y()) * lines;
+    d->SetTopLeft(d->StepShown(TAxisKind::Cols, d->leftCol, dc),
+                  d->StepShown(TAxisKind::Rows, d->topRow, dr));
+    event->accept();
+  });
 }
 
 void TStringGrid::resizeEvent(QResizeEvent*) {
-  d->LayoutChanged();
-  Resized();
+  Guard([&] {
+    d->LayoutChanged();
+    Resized();
+  });
 }
 
 // ===== 4. painting
 
 void TStringGrid::paintEvent(QPaintEvent* event) {
-  QPainter painter(viewport());
-  d->Paint(painter, event->rect());
+  Guard([&] {
+    QPainter painter(viewport());
+    d->Paint(painter, event->rect());
+  });
 }
 
 void TStringGridPrivate::CollectSpans(TAxisKind a, int lo, int hi, std::vector<TSpan>& out) const {

@@ -11,11 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_line.h"
+#include "bench/support/run_times.h"
 #include "evaluator/evaluator.h"
 
 namespace {
@@ -154,32 +155,9 @@ bool SameResults() {
   return same;
 }
 
-BENCHMARK(BM_Calcora)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_MuparserParseAndEvaluate)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_MuparserEvaluateParsed)->Unit(benchmark::kNanosecond);
-
-// Keeps the mean time per iteration of every benchmark for the summary.
-class TSummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto& [total, count] = times_[run.run_name.function_name];
-      total += run.GetAdjustedRealTime();
-      ++count;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  // ns per expression of the mix; 0 when the benchmark did not run.
-  double PerExpression(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0 : it->second.first / it->second.second / kMixSize;
-  }
-
- private:
-  std::map<std::string, std::pair<double, int>> times_;
-};
+BENCHMARK(BM_Calcora)->Unit(benchmark::kNanosecond)->Repetitions(3);
+BENCHMARK(BM_MuparserParseAndEvaluate)->Unit(benchmark::kNanosecond)->Repetitions(3);
+BENCHMARK(BM_MuparserEvaluateParsed)->Unit(benchmark::kNanosecond)->Repetitions(3);
 
 }  // namespace
 
@@ -187,19 +165,20 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!SameResults()) return 1;
-  TSummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  calcora::bench::TRunTimes times;
+  benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
 
-  const double ours = reporter.PerExpression("BM_Calcora");
-  const double parse = reporter.PerExpression("BM_MuparserParseAndEvaluate");
-  const double parsed = reporter.PerExpression("BM_MuparserEvaluateParsed");
+  // ns per expression of the mix, the median over the repetitions.
+  const auto perExpression = [&](const char* name) { return times.Median(name) * 1e9 / kMixSize; };
+  const double ours = perExpression("BM_Calcora");
+  const double parse = perExpression("BM_MuparserParseAndEvaluate");
   std::printf("\nns per expression of the mix (%zu expressions):\n", kMix.size());
   std::printf("  TFigura, fresh text:                %10.1f\n", ours);
   std::printf("  muparser, parse and evaluate:       %10.1f\n", parse);
-  std::printf("  muparser, evaluate parsed:          %10.1f\n", parsed);
-  if (ours > 0 && parse > 0) {
-    std::printf("  ratio TFigura / muparser parse+eval: %9.3f\n", ours / parse);
-  }
+  std::printf("  muparser, evaluate parsed:          %10.1f\n",
+              perExpression("BM_MuparserEvaluateParsed"));
+  calcora::bench::PrintRatioLine(
+      "evaluate the mix from fresh text, theirs muparser parse and evaluate", ours, parse, 0.1);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "evaluator/detail/text_buffer.h"
+#include "evaluator/export.h"
 #include "runtime/real.h"
 
 namespace calcora {
@@ -22,7 +23,7 @@ namespace calcora::detail {
 // failure is silent); Run catches it. Not a platform error.
 struct TStop {};
 
-class TEvaluation {
+class CALCORA_EVALUATOR_EXPORT TEvaluation {
  public:
   explicit TEvaluation(TFigura& owner) : owner_(owner) {}
 

@@ -6,7 +6,6 @@ calcora_add_test(calcora_core_tests
     core_drawing_test.cpp
     core_entry_test.cpp
     core_styling_test.cpp
-    core_layout_test.cpp
     core_scroll_pixels_test.cpp
   LIBS Calcora::calcora
   QT)

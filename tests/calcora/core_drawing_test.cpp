@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <algorithm>
 
 #include "core_support.h"
 
@@ -184,6 +185,51 @@ TEST_F(CellDrawing, SingleSidesAndThinPens) {
   cell->BorderSides = {bdNone};
   cell->BorderWidth = 0;
   EXPECT_EQ(CellImage(), Expected("", rect.Left, rect.Top));
+}
+
+// Whether `pixel` is a blend of `under` and `over`: neither of them, and each channel
+// between theirs.
+bool BlendOf(const QColor& pixel, const QColor& under, const QColor& over) {
+  auto between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+  return pixel != under && pixel != over && between(pixel.red(), under.red(), over.red()) &&
+         between(pixel.green(), under.green(), over.green()) &&
+         between(pixel.blue(), under.blue(), over.blue());
+}
+
+// A range selected from the current cell (1, 1) to (3, 3): the cells other than the
+// current one show the highlight over their own brush, the current one keeps its
+// brush and the focus frame, and what an OnDrawCell handler draws stays on top.
+TEST_F(CellDrawing, SelectedCellsShowTheHighlightOverTheirOwnBrush) {
+  for (Longint c = 1; c <= 4; ++c) grid->Cell(c, kRow)->Brush = cell->Brush;  // white
+  grid->Cell(3, kRow)->Brush.Color = clRed;
+  grid->Cell(1, 1)->Brush = cell->Brush;
+  grid->SetSelection({.Left = 1, .Top = 1, .Right = 3, .Bottom = 3});
+  ASSERT_EQ(grid->Col(), 1);
+  ASSERT_EQ(grid->Row(), 1);
+  grid->OnDrawCell = [this](Longint c, Longint r, const TRect& at, TGridDrawState) {
+    if (r == kRow && (c == kCol || c == 4))
+      grid->Canvas().Painter()->fillRect(at.Left, at.Top, 4, 4, Qt::green);
+  };
+
+  const QImage image = Snapshot(*grid);
+  auto middle = [&](Longint c, Longint r) {
+    const TRect rc = grid->CellRect(c, r);
+    return image.pixelColor((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+  };
+  const QColor white(Qt::white), red(Qt::red), highlight = ToQColor(clHighlight);
+  EXPECT_TRUE(BlendOf(middle(kCol, kRow), white, highlight)) << middle(kCol, kRow).name().toStdString();
+  EXPECT_TRUE(BlendOf(middle(3, kRow), red, highlight)) << middle(3, kRow).name().toStdString();
+  EXPECT_EQ(middle(4, kRow), white);  // outside the range
+  EXPECT_EQ(middle(1, 1), white);     // the current cell is not tinted...
+  const TRect current = grid->CellRect(1, 1);
+  bool framed = false;  // ...and keeps its focus frame
+  for (int x = current.Left; x < current.Right; ++x)
+    framed = framed || image.pixelColor(x, current.Top) != white;
+  EXPECT_TRUE(framed);
+  for (Longint c : {kCol, Longint{4}}) {
+    const TRect rc = grid->CellRect(c, kRow);
+    EXPECT_EQ(image.pixelColor(rc.Left + 1, rc.Top + 1), QColor(Qt::green)) << "column " << c;
+  }
 }
 
 class CellBitmap : public CellDrawing {

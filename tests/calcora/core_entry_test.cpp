@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_support.h"
+#include "ui/controls.h"
 
 namespace calcora {
 namespace {
@@ -191,6 +192,127 @@ TEST_F(CellEntry, NoMoveWhileAColumnIsBeingDeleted) {
   EXPECT_EQ(grid->Col(), 2);
   EXPECT_EQ(grid->Row(), 3);
   EXPECT_TRUE(grid->Cell(2, 3)->Modified);
+}
+
+// A move refused after the target's formula source went on show (by a control that
+// cannot take the focus, or by the base grid's OnSelectCell) leaves the target
+// showing its computed value, not its source.
+TEST_F(CellEntry, ARefusedMoveLeavesTheTargetShowingItsValue) {
+  grid->SetCellText(2, 4, "=1+1");
+  ASSERT_EQ(grid->Cells(2, 4), "2.00");
+  TCheckBox box;
+  struct Case {
+    const char* refusal;
+    bool disabledBox = false;
+    bool selectCellRefuses = false;
+  };
+  for (const Case& c : {Case{.refusal = "disabled check box", .disabledBox = true},
+                        Case{.refusal = "OnSelectCell", .selectCellRefuses = true}}) {
+    SCOPED_TRACE(c.refusal);
+    box.SetEnabled(!c.disabledBox);
+    grid->Cell(2, 4)->CheckBox = c.disabledBox ? &box : nullptr;
+    grid->OnSelectCell = [&](Longint, Longint, bool& can) { can = !c.selectCellRefuses; };
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Cells(2, 4), "2.00");
+    EXPECT_EQ(grid->Cell(2, 4)->Formula, "=1+1");
+  }
+  grid->Cell(2, 4)->CheckBox = nullptr;
+  grid->OnSelectCell = nullptr;
+  Press(*grid, Qt::Key_Down);  // the same move allowed shows the source
+  EXPECT_EQ(grid->Row(), 4);
+  EXPECT_EQ(grid->Cells(2, 4), "=1+1");
+}
+
+// A failed entry stays where it was typed, still pending, when the cell is left; it is
+// computed again each time the cell is left, and once mended shows its result.
+TEST_F(CellEntry, AFailedEntryStaysOnShowAndIsComputedAgainWhenNextLeft) {
+  int errors = 0;
+  grid->OnCellEntryError = [&](Longint, Longint, Tctype, const std::string&, std::string&) {
+    ++errors;
+  };
+  struct Case {
+    const char* typed;
+  };
+  for (const Case& c : {Case{.typed = "=1/0"}, Case{.typed = "=2*("}, Case{.typed = "@sum(zz"}}) {
+    SCOPED_TRACE(c.typed);
+    errors = 0;
+    grid->SetCellText(2, 3, "5");  // an old value the failure must not bring back
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+    Type(*grid, c.typed);
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 4);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(grid->Cells(2, 3), c.typed);
+    EXPECT_TRUE(grid->Cell(2, 3)->Modified);
+
+    Press(*grid, Qt::Key_Up);  // entered again: the pending text, not an older source
+    ASSERT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Cells(2, 3), c.typed);
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(grid->Cells(2, 3), c.typed);
+
+    Press(*grid, Qt::Key_Up);
+    Type(*grid, "=a1*3");
+    Press(*grid, Qt::Key_Down);
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(grid->Cells(2, 3), "6.00");
+    EXPECT_FALSE(grid->Cell(2, 3)->Modified);
+  }
+}
+
+// Makes `event` a handler that clears its own event while it runs and then still reads
+// what it captured, as `OnCellExit = [g, note] { g->OnCellExit = nullptr; use(note); }`.
+template <typename Event>
+void ClearsItselfWhileRunning(Event& event, std::string& seen) {
+  event = [&event, &seen, note = std::string(40, 'n')](auto&&...) {
+    event = nullptr;
+    seen = note;
+  };
+}
+
+TEST_F(CellEntry, AHandlerThatClearsItsOwnEventRunsToItsEnd) {
+  struct Case {
+    const char* event;
+    void (*install)(TCalcora&, std::string& seen);
+    const char* typed = "";
+    Qt::Key key = Qt::Key_Down;
+  };
+  for (const Case& c : {
+           Case{.event = "OnRowExit",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnRowExit, s); }},
+           Case{.event = "OnRowEnter",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnRowEnter, s); }},
+           Case{.event = "OnColExit",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnColExit, s); },
+                .key = Qt::Key_Right},
+           Case{.event = "OnColEnter",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnColEnter, s); },
+                .key = Qt::Key_Right},
+           Case{.event = "OnCellExit",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellExit, s); }},
+           Case{.event = "OnCellEnter",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellEnter, s); }},
+           Case{.event = "OnCellEntryError",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellEntryError, s); },
+                .typed = "=1/0"},
+           Case{.event = "OnCellTypeViol",
+                .install = [](TCalcora& g, std::string& s) { ClearsItselfWhileRunning(g.OnCellTypeViol, s); },
+                .typed = "abc"},
+       }) {
+    SCOPED_TRACE(c.event);
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+    std::string seen;
+    c.install(*grid, seen);
+    Type(*grid, c.typed);
+    Press(*grid, c.key);
+    EXPECT_EQ(seen, std::string(40, 'n'));
+    Press(*grid, Qt::Key_Escape);
+  }
+  EXPECT_FALSE(grid->OnRowExit || grid->OnRowEnter || grid->OnColExit || grid->OnColEnter ||
+               grid->OnCellExit || grid->OnCellEnter || grid->OnCellEntryError ||
+               grid->OnCellTypeViol);
 }
 
 }  // namespace

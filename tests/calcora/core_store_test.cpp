@@ -5,8 +5,18 @@
 
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core_support.h"
+#include "qt_test_support.h"
+#include "runtime/errors.h"
 
 namespace calcora {
 namespace {
@@ -179,6 +189,128 @@ TEST(CellStore, LookupsOutsideTheStoreFindNoCell) {
   EXPECT_FALSE(grid->Cell(0, 1)->Locked);
   EXPECT_FALSE(grid->Cell(15, 3)->Locked);
   EXPECT_EQ(grid->Cell(19, 49)->Col, 19);
+}
+
+TEST(CellStore, IndexIsWideEnoughForEverySheet) {
+  TCalcora grid;
+  grid.SetColCount(100);
+  EXPECT_EQ(grid.CellIndex(5, 30'000'000), std::int64_t{3'000'000'005});
+  EXPECT_EQ(grid.CellIndex(99, 1), 199);
+}
+
+// A count change to a sheet with more cells than memory holds records for is refused
+// with an error naming the cell count, before the first build and after it; the grid
+// stays at its size with a record for each cell.
+TEST(CellStore, ASheetTooLargeForMemoryIsRefusedAndTheGridKeepsItsSize) {
+  const std::int64_t max = TCalcora::MaxCellCount();
+  ASSERT_GT(max, 20 * 50);
+  struct Case {
+    const char* what;
+    bool built;
+    Longint cols, rows;     // the size asked for
+    Longint fromCols = 20;  // from this many columns by 50 rows
+  };
+  std::vector<Case> cases = {
+      {.what = "one cell too many by rows", .built = true, .cols = 20,
+       .rows = static_cast<Longint>(max / 20 + 1)},
+      {.what = "one row too many before the first build", .built = false, .cols = 20,
+       .rows = static_cast<Longint>(max / 20 + 1)},
+      {.what = "too many columns", .built = true, .cols = static_cast<Longint>(max / 50 + 1),
+       .rows = 50},
+  };
+  if (max < 1'000'000'000)
+    cases.push_back(
+        {.what = "100 by 10,000,000", .built = true, .cols = 100, .rows = 10'000'000, .fromCols = 100});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCalcora grid;
+    grid.SetColCount(c.fromCols);
+    grid.SetRowCount(50);
+    if (c.built) grid.HandleNeeded();
+    std::string message;
+    try {
+      grid.SetColCount(c.cols);
+      grid.SetRowCount(c.rows);
+    } catch (const EOutOfMemory& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find("(" + std::to_string(std::int64_t{c.cols} * c.rows) + " cells)"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(grid.ColCount(), c.fromCols);
+    EXPECT_EQ(grid.RowCount(), 50);
+    grid.HandleNeeded();
+    EXPECT_EQ(grid.CellCount(), c.fromCols * 50);
+    grid.SetCellText(c.fromCols - 1, 49, "=2+3");
+    EXPECT_EQ(grid.Cells(c.fromCols - 1, 49), "5.00");
+    grid.SetRowCount(60);  // a size that fits still changes
+    EXPECT_EQ(grid.RowCount(), 60);
+  }
+}
+
+// Raised where the application's code changes the size, the error reaches the
+// application's handler, which shows its message.
+TEST(CellStore, ARefusedSizeReachesTheApplicationsHandler) {
+  TCalcora grid;
+  testing::ShownErrors().clear();
+  const Longint rows = static_cast<Longint>(TCalcora::MaxCellCount() / grid.ColCount() + 1);
+  QMetaObject::invokeMethod(&grid, [&] { grid.SetRowCount(rows); }, Qt::QueuedConnection);
+  QApplication::processEvents();
+  ASSERT_EQ(testing::ShownErrors().size(), 1u);
+  EXPECT_NE(testing::ShownErrors()[0].find("Not enough memory for a sheet of"), std::string::npos);
+  EXPECT_NE(grid.RowCount(), rows);
+  testing::ShownErrors().clear();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CALCORA_SANITIZED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define CALCORA_SANITIZED_MEMORY 1
+#endif
+#endif
+
+// Memory running out while the records are built (here: an address-space limit just
+// above what the process uses, in a child process) raises the error naming the cell
+// count and leaves no part-built store; the build is tried again at the next window
+// creation instead of the grid holding no records for good.
+TEST(CellStoreDeathTest, MemoryRunningOutDuringTheBuildLeavesItToBeTriedAgain) {
+#ifdef CALCORA_SANITIZED_MEMORY
+  GTEST_SKIP() << "a sanitizer's shadow memory needs the whole address space";
+#else
+  const Longint rows = static_cast<Longint>((std::int64_t{1} << 30) / sizeof(TCell) / 100);
+  if (std::int64_t{100} * rows > TCalcora::MaxCellCount()) GTEST_SKIP() << "less than 1 GiB";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto buildUnderLimit = [rows] {
+    TCalcora grid;
+    grid.SetColCount(100);
+    grid.SetRowCount(rows);
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
+    std::fclose(statm);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_AS, &unlimited);
+    rlimit limit = unlimited;
+    limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{256} << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    std::string message;
+    try {
+      grid.HandleNeeded();
+    } catch (const EOutOfMemory& e) {
+      message = e.what();
+    }
+    setrlimit(RLIMIT_AS, &unlimited);
+    const bool reported = message.find("(" + std::to_string(100 * std::int64_t{rows}) + " cells)") !=
+                          std::string::npos;
+    const bool nothingBuilt = grid.CellsPending() && grid.CellCount() == 0;
+    grid.SetRowCount(50);
+    grid.RecreateWnd();
+    std::exit(reported && nothingBuilt && grid.CellCount() == 100 * 50 ? 0 : 1);
+  };
+  EXPECT_EXIT(buildUnderLimit(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(CellStore, SetCellTypeChangesTheTypeOnly) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calcora/calcora.h"
+#include "qt_test_support.h"
 #include "runtime/format_settings.h"
 
 namespace calcora::testing {
@@ -31,10 +32,9 @@ inline QWidget* KeyTarget(TCalcora& grid) {
   return grid.EditorMode() && editor ? editor : static_cast<QWidget*>(&grid);
 }
 
-// Types `text` into the current cell, key by key, as a user would.
-inline void Type(TCalcora& grid, const std::string& text) {
-  for (char ch : text) QTest::keyClick(KeyTarget(grid), ch);
-}
+// Types `text` into the current cell, key by key, as a user would: with Shift
+// pressed and released around the characters that need it.
+inline void Type(TCalcora& grid, const std::string& text) { TypeText(KeyTarget(grid), text); }
 
 inline void Press(TCalcora& grid, Qt::Key key) { QTest::keyClick(KeyTarget(grid), key); }
 

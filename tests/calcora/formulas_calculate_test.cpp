@@ -326,5 +326,16 @@ TEST_F(CalculateCell, EntryRefusedIsClearedByTheNextCalculation) {
   EXPECT_FALSE(EntryRefused);
 }
 
+// 0.05 was read as 0.5: the zero right after the point lost its place.
+TEST_F(CalculateCell, ZeroRightAfterThePointKeepsItsPlace) {
+  grid->SetCellText(1, 10, "0.05");
+  grid->SetCellText(1, 11, "0.25");
+  grid->SetCellText(2, 10, "=a10*100");
+  grid->SetCellText(1, 13, "@sum(a10.a11)");
+  EXPECT_EQ(Shown(1, 10), "0.05");
+  EXPECT_EQ(Shown(2, 10), "5.00");
+  EXPECT_EQ(Shown(1, 13), "0.30");
+}
+
 }  // namespace
 }  // namespace calcora::testing

@@ -159,7 +159,12 @@ struct Edit {
       case 4: g.SetShowZeros(!g.ShowZeros()); break;
       case 5: g.SetCalcOrder(g.CalcOrder() == coRows ? coCols : coRows); break;
       case 6: g.SetCells(C, R, Text); break;  // host code writing a shown text
-      case 8: Number % 2 ? g.MoveRow(R, R2) : g.MoveColumn(C, C2); break;
+      case 8:  // structure changes that keep the counts
+        if (Number % 4 == 0) g.MoveRow(R, R2);
+        if (Number % 4 == 1) g.MoveColumn(C, C2);
+        if (Number % 4 == 2) g.InsertRow(R), g.DeleteRow(R2);
+        if (Number % 4 == 3) g.InsertCol(C), g.DeleteCol(C2);
+        break;
       case 9: Settings().ThousandSeparator = Number % 2 ? "," : "'"; break;  // program-wide
       default: g.Recalculate(); break;
     }

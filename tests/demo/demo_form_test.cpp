@@ -40,6 +40,32 @@ TEST_F(DemoFormTest, AClickOnACellShowsItsPlaceAndType) {
   EXPECT_EQ(Status(), "Col = 2 Row = 3 ctdate");
 }
 
+TEST_F(DemoFormTest, TheStatusLineFollowsKeyboardMoves) {
+  ClickCell(3, 3);
+  Grid().SetCellType(4, 3, cttext);
+  struct TCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods{};
+    const char* status;
+  };
+  const TCase cases[] = {
+      {.key = Qt::Key_Right, .status = "Col = 4 Row = 3 cttext"},
+      {.key = Qt::Key_Down, .status = "Col = 4 Row = 4 ctformula"},
+      {.key = Qt::Key_End, .status = "Col = 19 Row = 4 ctformula"},
+      {.key = Qt::Key_Home, .status = "Col = 1 Row = 4 ctformula"},
+      {.key = Qt::Key_End, .mods = Qt::ControlModifier, .status = "Col = 19 Row = 49 ctformula"},
+      {.key = Qt::Key_Up, .status = "Col = 19 Row = 48 ctformula"},
+      {.key = Qt::Key_Home, .mods = Qt::ControlModifier, .status = "Col = 1 Row = 1 ctformula"},
+  };
+  for (const TCase& c : cases) {
+    Key(c.key, c.mods);
+    EXPECT_EQ(Status(), c.status) << "key " << c.key;
+  }
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(Grid().Row(), 2);
+  EXPECT_EQ(Status(), "Col = 1 Row = " + std::to_string(Grid().Row()) + " ctformula");
+}
+
 TEST_F(DemoFormTest, TheGridHasTheStoredSettings) {
   TCalcora& g = Grid();
   EXPECT_EQ(g.ColCount(), 20);
@@ -125,7 +151,7 @@ TEST_F(DemoFormTest, TheControlsHaveTheirStoredPlacesAndCaptions) {
   EXPECT_EQ(form->Panel1->BevelInner(), bvRaised);
   EXPECT_EQ(form->Panel1->BevelOuter(), bvLowered);
   EXPECT_EQ(form->Label6->FocusControl(), form->ComboBox3);
-  EXPECT_EQ(form->Label5->FocusControl(), form->ComboBox2);
+  EXPECT_EQ(form->Label5->FocusControl(), nullptr) << "Alt+F is the File menu's";
   EXPECT_EQ(form->Label4->FocusControl(), form->SpinEdit1);
   EXPECT_TRUE(form->RadioButton1->Checked());
   EXPECT_FALSE(form->RadioButton2->Checked());
@@ -231,6 +257,16 @@ TEST_F(DemoFormTest, AccessKeysReachTheirControls) {
   QSignalSpy pressed(form->Button1, &QPushButton::clicked);
   Key(Qt::Key_E, Qt::AltModifier);
   EXPECT_TRUE(pressed.count() == 1 || pressed.wait(2000));
+  // Alt+F is the File menu's alone, every time it is pressed.
+  for (int press = 0; press < 2; ++press) {
+    QWidget* before = FocusedControl(*form);
+    Key(Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->File1->isVisible(); }, 2000)) << "press " << press;
+    EXPECT_NE(FocusedControl(*form), form->ComboBox2);
+    QTest::keyClick(form->File1, Qt::Key_Escape);
+    QTest::keyClick(Focused(), Qt::Key_Escape);  // out of the menu bar as well
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FocusedControl(*form) == before; }, 2000)) << "press " << press;
+  }
 }
 
 TEST_F(DemoFormTest, TheDialogsAreSetUpForTheMethods) {

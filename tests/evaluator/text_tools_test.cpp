@@ -210,11 +210,11 @@ TEST(ExprText, CutsEveryChangeAfter255Characters) {
   EXPECT_EQ(t.View().substr(0, 21), "0.333333333333484916x");
   t.Append('y');
   EXPECT_EQ(t.View().back(), 'x');
-  // Stray continuation bytes (not UTF-8) count as no character: held to 1020 bytes.
+  // Stray continuation bytes (not UTF-8) are one character each.
   TExprText bytes(std::string(5000, '\x80'));
-  EXPECT_EQ(bytes.Size(), TExprText::MaxBytes);
+  EXPECT_EQ(bytes.Size(), 255U);
   bytes.Replace(0, 0, std::string(60, '\x80'));
-  EXPECT_EQ(bytes.Size(), TExprText::MaxBytes);
+  EXPECT_EQ(bytes.Size(), 255U);
 }
 
 struct OperationCase {

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/format_settings.h"
@@ -59,6 +60,81 @@ TEST(Text, CutNeverSplitsACodePoint) {
     const std::size_t cut = CutLength(s);
     ASSERT_TRUE(cut == s.size() || (static_cast<unsigned char>(s[cut]) & 0xC0) != 0x80);
     ASSERT_EQ(CodePoints(s.substr(0, cut)), std::min<std::size_t>(n, 255));
+  }
+}
+
+// Bytes that start no well-formed UTF-8 sequence are one character each, so no text,
+// however malformed, is kept longer than 255 characters of at most four bytes.
+TEST(Text, EveryInvalidByteIsOneCharacter) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;  // invalid as a whole, every byte on its own
+  };
+  const Case cases[] = {
+      {.Name = "lone continuation", .Bytes = "\x80\xBF"},
+      {.Name = "overlong two-byte", .Bytes = "\xC0\x80\xC1\xBF"},
+      {.Name = "overlong three-byte", .Bytes = "\xE0\x9F\xBF"},
+      {.Name = "overlong four-byte", .Bytes = "\xF0\x8F\xBF\xBF"},
+      {.Name = "surrogate", .Bytes = "\xED\xA0\x80"},
+      {.Name = "above U+10FFFF", .Bytes = "\xF4\x90\x80\x80"},
+      {.Name = "no such lead", .Bytes = "\xF5\x80\xFE\xFF"},
+      {.Name = "cut short", .Bytes = "\xE2\x82"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    while (text.size() < 20000) text += c.Bytes;
+    EXPECT_EQ(CutLength(text), 255u) << c.Name;
+    EXPECT_EQ(FirstCharacter(text), text.substr(0, 1)) << c.Name;
+    // After 254 ASCII letters the 255th character is the first invalid byte alone.
+    EXPECT_EQ(CutLength(std::string(254, 'a') + text), 255u) << c.Name;
+  }
+  // Well-formed neighbours of the invalid forms stay whole.
+  EXPECT_EQ(CutLength("\xE0\xA0\x80" "\xED\x9F\xBF" "\xF4\x8F\xBF\xBF" "\xC2\x80", 3), 10u);
+  // A lead byte whose sequence breaks off counts alone; the byte after it starts anew.
+  EXPECT_EQ(CutLength("\xE2\x82" "a\u20AC", 3), 3u);
+}
+
+// Generated texts of valid characters and invalid bytes: the cut lands on the boundary
+// the generator recorded, for any number of characters.
+TEST(Text, CutCountsValidCharactersAndInvalidBytes) {
+  const char* const valid[] = {"a",     "\u0080",     "\u07FF",     "\u0800", "\uD7FF",
+                               "\uE000", "\uFFFF",    "\U00010000", "\U0010FFFF"};
+  // Invalid runs and how many characters each is; a run that a continuation byte could
+  // complete ("cut short") is always followed by a valid character.
+  struct Run {
+    const char* Bytes;
+    std::size_t Chars;
+    bool NeedsValidNext;
+  };
+  const Run invalid[] = {{.Bytes = "\x80", .Chars = 1, .NeedsValidNext = false},
+                         {.Bytes = "\xC1\xBF", .Chars = 2, .NeedsValidNext = false},
+                         {.Bytes = "\xED\xB0\x80", .Chars = 3, .NeedsValidNext = false},
+                         {.Bytes = "\xF8", .Chars = 1, .NeedsValidNext = false},
+                         {.Bytes = "\xF0\x9F\x98", .Chars = 3, .NeedsValidNext = true},
+                         {.Bytes = "\xC3", .Chars = 1, .NeedsValidNext = true}};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    std::vector<std::size_t> ends = {0};  // ends[k]: byte length of the first k characters
+    bool needValid = false;
+    while (ends.size() < 400) {
+      if (needValid || rng() % 3 != 0) {
+        text += valid[rng() % std::size(valid)];
+        ends.push_back(text.size());
+        needValid = false;
+      } else {
+        const Run& run = invalid[rng() % std::size(invalid)];
+        for (std::size_t b = 0; b < run.Chars; ++b) {
+          text += run.Bytes[b];
+          ends.push_back(text.size());
+        }
+        needValid = run.NeedsValidNext;
+      }
+    }
+    for (const std::size_t chars : {std::size_t{1}, std::size_t{100}, MaxTextLength}) {
+      ASSERT_EQ(CutLength(text, chars), ends[chars]) << "round " << round << ", " << chars;
+    }
+    ASSERT_LE(CutText(text).size(), 4 * MaxTextLength);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -119,6 +120,31 @@ TEST(AxisGeometry, OutsideIndexesChangeNothing) {
   EXPECT_TRUE(geo.SetSize(3, -7));  // a negative size hides
   EXPECT_EQ(geo.Size(3), 0);
   EXPECT_FALSE(geo.Shown(3));
+}
+
+TEST(AxisGeometry, SizesNearTheIntLimitAreClampedAndSumWithoutOverflow) {
+  constexpr int top = std::numeric_limits<int>::max();
+  constexpr std::int64_t most = TAxisGeometry::MaxSize;
+  // The uniform form, then the per-entry form, at the limits of size and line.
+  TAxisGeometry uniform(top, 100'000);
+  uniform.SetLineWidth(top);
+  EXPECT_EQ(uniform.DefaultSize(), most);
+  EXPECT_EQ(uniform.LineWidth(), most);
+  EXPECT_EQ(uniform.Extent(5), 2 * most);
+  EXPECT_EQ(uniform.Total(), 100'000 * 2 * most);
+  EXPECT_EQ(uniform.IndexAt(uniform.Total() - 1), 99'999);
+
+  TAxisGeometry dense(24, 100'000);
+  for (Longint i : {0, 1, 50'000, 99'999}) EXPECT_TRUE(dense.SetSize(i, top - static_cast<int>(i)));
+  EXPECT_EQ(dense.Size(1), most);
+  EXPECT_TRUE(dense.SetSize(2, top));
+  EXPECT_FALSE(dense.SetSize(2, top - 1)) << "both are the largest size";
+  const std::int64_t total = 5 * (most + 1) + (100'000 - 5) * 25;
+  EXPECT_EQ(dense.Total(), total);
+  EXPECT_EQ(dense.IndexAt(dense.Offset(50'000) + most - 1), 50'000);
+  dense.Move(99'999, 3);
+  EXPECT_EQ(dense.Size(3), most);
+  EXPECT_EQ(dense.Total(), total);
 }
 
 TEST(AxisGeometry, MillionEntriesWithSomeSizesChanged) {

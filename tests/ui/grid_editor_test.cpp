@@ -1,9 +1,11 @@
 // The in-place editor: opening (printable key, F2, Enter, click on the current
 // cell), each change stored through SetEditText, Esc restoring, closing on moves,
 // staying open when SelectCell refuses, OnKeyPress, and the 255-character cut.
+#include <QClipboard>
 #include <QLineEdit>
 
 #include "grid_probe.h"
+#include "qt_test_support.h"
 
 namespace calcora::testing {
 namespace {
@@ -178,6 +180,90 @@ TEST_F(EditorTest, TheEditorFollowsItsCellWhenTheGridScrolls) {
   const TRect cell = grid->CellRect(1, 1);
   ASSERT_FALSE(cell.IsEmpty());
   EXPECT_EQ(grid->InplaceEditor()->geometry(), QRect(cell.Left, cell.Top, cell.Width(), cell.Height()));
+}
+
+// Keys a user may press while editing that the line edit has no use for, or uses
+// without changing the text: none may bounce between grid and editor, none may
+// change the text or close the editor.
+TEST_F(EditorTest, KeysTheEditorLeavesOrKeepsTheTextWith) {
+  struct TCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods{};
+  };
+  std::vector<TCase> cases = {
+      {.name = "Shift", .key = Qt::Key_Shift, .mods = Qt::ShiftModifier},
+      {.name = "Ctrl", .key = Qt::Key_Control, .mods = Qt::ControlModifier},
+      {.name = "Alt", .key = Qt::Key_Alt, .mods = Qt::AltModifier},
+      {.name = "Menu", .key = Qt::Key_Menu},
+      {.name = "Ctrl+B", .key = Qt::Key_B, .mods = Qt::ControlModifier},
+      {.name = "Ctrl+Z", .key = Qt::Key_Z, .mods = Qt::ControlModifier},
+      {.name = "Ctrl+A", .key = Qt::Key_A, .mods = Qt::ControlModifier},
+      {.name = "Ctrl+C", .key = Qt::Key_C, .mods = Qt::ControlModifier},
+      {.name = "Ctrl+V", .key = Qt::Key_V, .mods = Qt::ControlModifier},
+      {.name = "Insert", .key = Qt::Key_Insert},
+      {.name = "Delete at the end", .key = Qt::Key_Delete},
+  };
+  for (int f = 0; f < 12; ++f) cases.push_back({.name = "F1..F12", .key = Qt::Key(Qt::Key_F1 + f)});
+  QApplication::clipboard()->clear();
+  for (const bool gridFocused : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (gridFocused ? ", the grid focused" : ", the editor focused"));
+      Key(Qt::Key_F2);
+      ASSERT_TRUE(grid->EditorMode());
+      if (gridFocused) grid->setFocus();  // as after a click on a grid line
+      PressKey(Focused(), c.key, c.mods);
+      EXPECT_TRUE(grid->EditorMode());
+      EXPECT_EQ(EditorText(), "old");
+      EXPECT_EQ(grid->Cells(1, 1), "old");
+      Key(Qt::Key_Escape);
+    }
+  }
+}
+
+TEST_F(EditorTest, AKeyTheEditorLeavesReachesTheGridOnce) {
+  // The grid's parent sees a key nobody used once, however it arrived.
+  struct TCounter : QObject {
+    QObject* watched = nullptr;
+    int seen = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (o == watched && e->type() == QEvent::KeyPress) ++seen;
+      return false;
+    }
+  } counter;
+  counter.watched = grid.get();
+  Key(Qt::Key_F2);
+  qApp->installEventFilter(&counter);
+  Key(Qt::Key_F5);
+  EXPECT_EQ(counter.seen, 1) << "from the editor, up through the grid";
+  grid->setFocus();
+  counter.seen = 0;
+  Key(Qt::Key_F5);
+  EXPECT_EQ(counter.seen, 1) << "sent to the grid, handed to the editor";
+  qApp->removeEventFilter(&counter);
+  EXPECT_TRUE(grid->EditorMode());
+}
+
+TEST_F(EditorTest, FormulasTypedWithShiftReachTheCell) {
+  struct TCase {
+    const char* typed;
+    bool gridFocused;  // the grid has the focus while its editor is open
+  };
+  for (const TCase c : {TCase{.typed = "=A1*(2+3)", .gridFocused = false},
+                        TCase{.typed = "aB", .gridFocused = false},
+                        TCase{.typed = "=@sum(A1..B2)^2%!", .gridFocused = true}}) {
+    SCOPED_TRACE(c.typed);
+    grid->SetCells(1, 1, "");
+    Key(Qt::Key_F2);
+    if (c.gridFocused) grid->setFocus();
+    TypeText(grid.get(), c.typed);
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(1, 1), c.typed);
+    Key(Qt::Key_Return);
+  }
+  // Typing on the closed grid opens the editor with a capital too.
+  TypeText(grid.get(), "Xy");
+  EXPECT_EQ(grid->Cells(1, 1), "Xy");
 }
 
 }  // namespace

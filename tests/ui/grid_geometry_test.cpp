@@ -3,8 +3,11 @@
 // in view with the canvas bound; window creation; OnExit.
 #include <QImage>
 #include <QLineEdit>
+#include <functional>
+#include <limits>
 
 #include "grid_probe.h"
+#include "ui/axis_geometry.h"
 
 namespace calcora::testing {
 namespace {
@@ -156,6 +159,65 @@ TEST_F(GeometryTest, APaintTouchesOnlyTheCellsInViewWithTheCanvasBound) {
     ASSERT_TRUE(cell.Row == 0 || cell.Row >= 400) << cell;
   }
   EXPECT_EQ(grid->Canvas().Painter(), nullptr) << "unbound after the paint";
+}
+
+TEST_F(GeometryTest, SizesNearTheIntLimitPaintScrollAndHitTest) {
+  constexpr int top = std::numeric_limits<int>::max();
+  struct TCase {
+    const char* name;
+    std::function<void(TProbeGrid&)> apply;
+    bool cellsInView = true;  // false: the fixed column's line alone fills the view
+  };
+  const TCase cases[] = {
+      {.name = "a column width", .apply = [](TProbeGrid& g) { g.SetColWidths(2, top); }},
+      {.name = "a row height", .apply = [](TProbeGrid& g) { g.SetRowHeights(2, top - 1); }},
+      {.name = "the default sizes",
+       .apply = [](TProbeGrid& g) {
+         g.SetDefaultColWidth(top);
+         g.SetDefaultRowHeight(top);
+         g.SetColWidths(0, 30);
+         g.SetRowHeights(0, 20);
+       }},
+      {.name = "the line width",
+       .apply = [](TProbeGrid& g) { g.SetGridLineWidth(top); },
+       .cellsInView = false},
+      {.name = "everything",
+       .apply = [](TProbeGrid& g) {
+         g.SetGridLineWidth(top);
+         g.SetDefaultColWidth(top);
+         g.SetRowHeights(1, top);
+         g.SetColWidths(0, top);
+       },
+       .cellsInView = false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid = std::make_unique<TProbeGrid>();
+    grid->SetColCount(10);
+    grid->SetRowCount(10);
+    grid->SetOptions(grid->Options() | goVertLine | goHorzLine);
+    grid->resize(400, 300);
+    grid->show();
+    c.apply(*grid);
+    EXPECT_LE(grid->ColWidths(2), TAxisGeometry::MaxSize);
+    EXPECT_LE(grid->GridLineWidth(), TAxisGeometry::MaxSize);
+    for (const TCellCall cell : {TCellCall{1, 1}, TCellCall{2, 2}, TCellCall{9, 9}}) {
+      grid->MoveCurrent(cell.Col, cell.Row);
+      grid->viewport()->repaint();
+      const TRect r = grid->CellRect(cell.Col, cell.Row);
+      if (!c.cellsInView) {
+        EXPECT_TRUE(r.IsEmpty()) << cell;
+        continue;
+      }
+      ASSERT_FALSE(r.IsEmpty()) << cell << " is scrolled into view";
+      EXPECT_GT(r.Right, r.Left);
+      EXPECT_GT(r.Bottom, r.Top);
+      Longint hitC = -1, hitR = -1;
+      EXPECT_TRUE(grid->MouseToCell(r.Left, r.Top, hitC, hitR));
+      EXPECT_EQ((TCellCall{hitC, hitR}), cell);
+    }
+    EXPECT_LE(static_cast<QWidget*>(grid.get())->sizeHint().width(), 1 << 24);
+  }
 }
 
 TEST_F(GeometryTest, TheFocusRectangleIsDrawnOverWhatTheCellPaints) {

@@ -40,6 +40,47 @@ TEST_F(KeyboardTest, ArrowAndHomeEndKeysMoveThroughSelectCell) {
   EXPECT_EQ(grid->Selects.size(), std::size(cases));
 }
 
+TEST_F(KeyboardTest, AKeyboardMoveOfTheCurrentCellFiresOnClick) {
+  // OnClick tells that the current cell moved, however it moved; a key that moves
+  // nothing (an edge, a refusal, a range extended) fires nothing.
+  grid->SetOptions(grid->Options() | goTabs | goRangeSelect);
+  grid->OnClick = [this] {
+    grid->Log.push_back("OnClick " + std::to_string(grid->Col()) + "," + std::to_string(grid->Row()));
+  };
+  grid->MoveCurrent(3, 3);
+  struct TCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods{};
+    bool refuse = false;
+    const char* fired;  // the OnClick the key fires, or "" for none
+  };
+  const TCase cases[] = {
+      {.key = Qt::Key_Down, .fired = "OnClick 3,4"},
+      {.key = Qt::Key_Right, .fired = "OnClick 4,4"},
+      {.key = Qt::Key_Tab, .fired = "OnClick 5,4"},
+      {.key = Qt::Key_Backtab, .mods = Qt::ShiftModifier, .fired = "OnClick 4,4"},
+      {.key = Qt::Key_End, .fired = "OnClick 9,4"},
+      {.key = Qt::Key_Home, .fired = "OnClick 1,4"},
+      {.key = Qt::Key_PageDown, .fired = "OnClick 1,9"},
+      {.key = Qt::Key_PageUp, .fired = "OnClick 1,1"},
+      {.key = Qt::Key_End, .mods = Qt::ControlModifier, .fired = "OnClick 9,9"},
+      {.key = Qt::Key_Home, .mods = Qt::ControlModifier, .fired = "OnClick 1,1"},
+      {.key = Qt::Key_Up, .fired = ""},                                  // at the edge
+      {.key = Qt::Key_Down, .refuse = true, .fired = ""},                // refused
+      {.key = Qt::Key_Down, .mods = Qt::ShiftModifier, .fired = ""},     // the range grows
+  };
+  for (const TCase& c : cases) {
+    grid->Log.clear();
+    grid->Refuse = [&c](Longint, Longint) { return c.refuse; };
+    Key(c.key, c.mods);
+    std::vector<std::string> fired;
+    for (const std::string& entry : grid->Log)
+      if (entry.starts_with("OnClick")) fired.push_back(entry);
+    EXPECT_EQ(fired, *c.fired ? std::vector<std::string>{c.fired} : std::vector<std::string>{})
+        << "key " << c.key << " mods " << c.mods;
+  }
+}
+
 TEST_F(KeyboardTest, RefusingSelectCellKeepsTheCell) {
   grid->Refuse = [](Longint c, Longint) { return c == 3; };  // a locked column
   grid->MoveCurrent(2, 1);

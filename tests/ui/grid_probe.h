@@ -90,6 +90,9 @@ class TProbeGrid : public TStringGrid {
     Log.push_back("ColWidthsChanged");
     TStringGrid::ColWidthsChanged();
   }
+  // Hands `event` to the viewport's handling straight, as Qt's event filter does.
+  bool DeliverToViewport(QEvent* event) { return viewportEvent(event); }
+
   void TopLeftChanged() override {
     Log.push_back("TopLeftChanged");
     TStringGrid::TopLeftChanged();

@@ -1,0 +1,242 @@
+// TCalcora beside a QTableWidget, each holding a 1000 × 1000 sheet of number cells:
+//   - insert and delete of row 1 and of column 1 (theirs: insertRow, removeRow,
+//     insertColumn, removeColumn);
+//   - the move a drag of row 1 onto row 900 ends in (ours: MoveRow, what the header
+//     drag calls; theirs: the vertical header's moveSection);
+//   - insert of row 1 on a 300 × 300 sheet, to see the cost grow with the sheet;
+//   - the peak memory each operation takes beyond the sheet it works on, and the first
+//     column insert on a fresh sheet (its rows grow then, by an eighth, once).
+// Every timed step includes what it causes on screen (the event loop runs once after
+// it, then the view paints once in full); the step that undoes it is not timed. The figures and the ratio lines (medians) are
+// printed after the runs.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/ratio_line.h"
+#include "bench/support/run_times.h"
+#include "calcora/calcora.h"
+
+namespace {
+
+using calcora::Longint;
+using calcora::TCalcora;
+
+constexpr int kSide = 1000;
+constexpr int kSmallSide = 300;
+
+std::string Number(int c, int r) { return std::to_string(r * 1000 + c) + ".25"; }
+
+// A shown grid whose every scrollable cell holds a computed-looking number: its
+// record's Formula and CellValue and its shown text.
+std::unique_ptr<TCalcora> NumberGrid(int side) {
+  auto grid = std::make_unique<TCalcora>();
+  grid->SetColCount(side);
+  grid->SetRowCount(side);
+  grid->resize(1200, 800);
+  grid->show();
+  grid->HandleNeeded();
+  for (Longint r = 1; r < side; ++r)
+    for (Longint c = 1; c < side; ++c) {
+      const std::string text = Number(c, r);
+      calcora::TCell* cell = grid->Cell(c, r);
+      cell->Formula = cell->CellValue = text;
+      grid->SetCells(c, r, text);
+    }
+  QApplication::processEvents();
+  return grid;
+}
+
+std::unique_ptr<QTableWidget> NumberTable(int side) {
+  auto table = std::make_unique<QTableWidget>(side, side);
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c)
+      table->setItem(r, c, new QTableWidgetItem(QString::fromStdString(Number(c, r))));
+  table->resize(1200, 800);
+  table->show();
+  QApplication::processEvents();
+  return table;
+}
+
+// The sheets, made once and dropped before the application object goes.
+std::unique_ptr<TCalcora> bigGrid, smallGrid;
+std::unique_ptr<QTableWidget> table;
+
+TCalcora& Grid(int side) {
+  auto& grid = side == kSide ? bigGrid : smallGrid;
+  if (!grid) grid = NumberGrid(side);
+  return *grid;
+}
+
+QTableWidget& Table() {
+  if (!table) table = NumberTable(kSide);
+  return *table;
+}
+
+// Times `step` with what follows it on screen: the event loop's pending work (a table
+// view lays itself out there) and then one full paint of the view; `undo` restores the
+// sheet, untimed.
+void Timed(benchmark::State& state, QAbstractScrollArea& view, const std::function<void()>& step,
+           const std::function<void()>& undo) {
+  for (auto _ : state) {
+    step();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    state.PauseTiming();
+    undo();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    state.ResumeTiming();
+  }
+}
+
+void BM_InsertRow_Calcora(benchmark::State& s) {
+  Timed(s, Grid(kSide), [] { Grid(kSide).InsertRow(1); }, [] { Grid(kSide).DeleteRow(1); });
+}
+void BM_InsertRow_QTableWidget(benchmark::State& s) {
+  Timed(s, Table(), [] { Table().insertRow(1); }, [] { Table().removeRow(1); });
+}
+void BM_DeleteRow_Calcora(benchmark::State& s) {
+  Timed(s, Grid(kSide), [] { Grid(kSide).DeleteRow(1); }, [] { Grid(kSide).InsertRow(1); });
+}
+void BM_DeleteRow_QTableWidget(benchmark::State& s) {
+  Timed(s, Table(), [] { Table().removeRow(1); }, [] { Table().insertRow(1); });
+}
+void BM_InsertCol_Calcora(benchmark::State& s) {
+  Timed(s, Grid(kSide), [] { Grid(kSide).InsertCol(1); }, [] { Grid(kSide).DeleteCol(1); });
+}
+void BM_InsertCol_QTableWidget(benchmark::State& s) {
+  Timed(s, Table(), [] { Table().insertColumn(1); }, [] { Table().removeColumn(1); });
+}
+void BM_DeleteCol_Calcora(benchmark::State& s) {
+  Timed(s, Grid(kSide), [] { Grid(kSide).DeleteCol(1); }, [] { Grid(kSide).InsertCol(1); });
+}
+void BM_DeleteCol_QTableWidget(benchmark::State& s) {
+  Timed(s, Table(), [] { Table().removeColumn(1); }, [] { Table().insertColumn(1); });
+}
+void BM_MoveRow_Calcora(benchmark::State& s) {
+  Timed(s, Grid(kSide), [] { Grid(kSide).MoveRow(1, 900); }, [] { Grid(kSide).MoveRow(900, 1); });
+}
+void BM_MoveRow_QTableWidget(benchmark::State& s) {
+  Timed(s, Table(), [] { Table().verticalHeader()->moveSection(1, 900); },
+        [] { Table().verticalHeader()->moveSection(900, 1); });
+}
+void BM_InsertRow_Calcora_300(benchmark::State& s) {
+  Timed(s, Grid(kSmallSide), [] { Grid(kSmallSide).InsertRow(1); }, [] { Grid(kSmallSide).DeleteRow(1); });
+}
+
+#define STRUCTURE_BENCH(name, reps) \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(reps)->Repetitions(5)
+STRUCTURE_BENCH(BM_InsertRow_Calcora, 4);
+STRUCTURE_BENCH(BM_InsertRow_QTableWidget, 4);
+STRUCTURE_BENCH(BM_DeleteRow_Calcora, 4);
+STRUCTURE_BENCH(BM_DeleteRow_QTableWidget, 4);
+STRUCTURE_BENCH(BM_InsertCol_Calcora, 2);
+STRUCTURE_BENCH(BM_InsertCol_QTableWidget, 2);
+STRUCTURE_BENCH(BM_DeleteCol_Calcora, 2);
+STRUCTURE_BENCH(BM_DeleteCol_QTableWidget, 2);
+STRUCTURE_BENCH(BM_MoveRow_Calcora, 4);
+STRUCTURE_BENCH(BM_MoveRow_QTableWidget, 4);
+STRUCTURE_BENCH(BM_InsertRow_Calcora_300, 20);
+
+// The resident set's growth at its peak while `step` runs (Linux: the peak is reset
+// through /proc/self/clear_refs), in megabytes; -1 where that cannot be read.
+long ResidentKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return -1;
+}
+double PeakMegabytes(const std::function<void()>& step) {
+  QApplication::processEvents();
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = ResidentKb("VmRSS:");
+  step();
+  QApplication::processEvents();
+  const long peak = ResidentKb("VmHWM:");
+  return before < 0 || peak < 0 ? -1 : (peak - before) / 1024.0;
+}
+
+void PrintPeaks() {
+  struct Step {
+    const char* what;
+    std::function<void()> ours, theirs, undoOurs, undoTheirs;
+  };
+  const Step steps[] = {
+      {"insert row 1", [] { Grid(kSide).InsertRow(1); }, [] { Table().insertRow(1); },
+       [] { Grid(kSide).DeleteRow(1); }, [] { Table().removeRow(1); }},
+      {"delete row 1", [] { Grid(kSide).DeleteRow(1); }, [] { Table().removeRow(1); },
+       [] { Grid(kSide).InsertRow(1); }, [] { Table().insertRow(1); }},
+      {"insert column 1", [] { Grid(kSide).InsertCol(1); }, [] { Table().insertColumn(1); },
+       [] { Grid(kSide).DeleteCol(1); }, [] { Table().removeColumn(1); }},
+      {"delete column 1", [] { Grid(kSide).DeleteCol(1); }, [] { Table().removeColumn(1); },
+       [] { Grid(kSide).InsertCol(1); }, [] { Table().insertColumn(1); }},
+      {"move row 1 to 900", [] { Grid(kSide).MoveRow(1, 900); },
+       [] { Table().verticalHeader()->moveSection(1, 900); }, [] { Grid(kSide).MoveRow(900, 1); },
+       [] { Table().verticalHeader()->moveSection(900, 1); }},
+  };
+  std::printf("peak memory beyond the sheet while each step runs (resident set, MB):\n");
+  // The measure itself: 64 MB written and freed shows as about 64.
+  const double probe = PeakMegabytes([] { std::vector<char> buffer(64 << 20, 1); });
+  std::printf("  %-18s %6.1f\n", "64 MB probe", probe);
+  for (const Step& s : steps) {
+    const double ours = PeakMegabytes(s.ours);
+    s.undoOurs();
+    const double theirs = PeakMegabytes(s.theirs);
+    s.undoTheirs();
+    std::printf("  %-18s TCalcora %6.1f, QTableWidget %6.1f\n", s.what, ours, theirs);
+  }
+  // The measured runs above found the rows grown already.
+  auto fresh = NumberGrid(kSide);
+  const auto start = std::chrono::steady_clock::now();
+  const double peak = PeakMegabytes([&] { fresh->InsertCol(1); });
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("  %-18s TCalcora %6.1f MB, %.1f ms (a fresh sheet's rows grow)\n", "first insert col 1", peak, ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Both sheets exist before anything is measured.
+  Grid(kSide);
+  Grid(kSmallSide);
+  Table();
+  calcora::bench::TRunTimes times;
+  benchmark::RunSpecifiedBenchmarks(&times);
+  benchmark::Shutdown();
+  std::printf("\n");
+  PrintPeaks();
+  std::printf("\n");
+
+  using calcora::bench::PrintRatioLine;
+  auto compare = [&](const char* what, const std::string& name, double target) {
+    PrintRatioLine(what, times.Median("BM_" + name + "_Calcora"),
+                   times.Median("BM_" + name + "_QTableWidget"), target);
+  };
+  compare("insert row 1 of a 1000 x 1000 sheet, theirs QTableWidget", "InsertRow", 1.0);
+  compare("delete row 1 of a 1000 x 1000 sheet, theirs QTableWidget", "DeleteRow", 1.0);
+  compare("insert column 1 of a 1000 x 1000 sheet, theirs QTableWidget", "InsertCol", 1.0);
+  compare("delete column 1 of a 1000 x 1000 sheet, theirs QTableWidget", "DeleteCol", 1.0);
+  compare("move row 1 to row 900 of a 1000 x 1000 sheet, theirs QTableWidget", "MoveRow", 1.0);
+  PrintRatioLine("insert row 1 of a 1000 x 1000 sheet, theirs our 300 x 300 sheet",
+                 times.Median("BM_InsertRow_Calcora"), times.Median("BM_InsertRow_Calcora_300"),
+                 12.0);
+  bigGrid.reset();
+  smallGrid.reset();
+  table.reset();
+  return 0;
+}

@@ -1,0 +1,145 @@
+// Cell control events: the grid's handlers of its controls' clicks, entries and
+// changes. Each finds the control's cell, may move the current cell there, fires the
+// grid's event for the program and, for a combo box or spin edit, writes the
+// control's value into the cell and calculates.
+//
+// Sections:
+//   1. LocateControlCell — the indexed cells searched for the control, else the
+//      coordinates read from its name; the move of the current cell.
+//   2. Buttons and check boxes — click (event only) and entry (current cell, focus).
+//   3. Combo boxes and spin edits — entry, and a change written into the cell.
+//
+// Call flow: control signal → the handler MakeControl attached (errors go to the
+// application there) → Cell…Click/Enter/Change → LocateControlCell → SetRow/SetCol
+// (SelectCell) → Fire(On…) → cell texts → CalculateCell (→ Recalculate).
+#include <string>
+
+#include "calcora/calcora.h"
+#include "calcora/cell_controls_detail.h"
+#include "runtime/convert.h"
+#include "ui/events.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------
+// 1. LocateControlCell
+// ---------------------------------------------------------------------------
+
+void TCalcora::MoveCurrentTo(Longint col, Longint row, TMoveOrder order) {
+  auto moveCol = [&] {
+    if (Col() != col) SetCol(col);
+  };
+  auto moveRow = [&] {
+    if (Row() != row) SetRow(row);
+  };
+  if (order == TMoveOrder::ColFirst) {
+    moveCol();
+    moveRow();
+  } else if (order == TMoveOrder::RowFirst) {
+    moveRow();
+    moveCol();
+  }
+}
+
+bool TCalcora::LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+                                 Longint& col, Longint& row) {
+  // The control itself is looked for, not its name: names may be empty or changed.
+  const auto rows = static_cast<std::size_t>(RowCount());
+  const auto cols = static_cast<std::size_t>(ColCount());
+  for (std::size_t index : ControlCellsByColumn()) {
+    if (index >= CellList.size() || index / cols >= rows) continue;
+    const TCell& cell = CellList[index];
+    if (controls_detail::Control(cell, Kind) != &Sender) continue;
+    col = cell.Col;
+    row = cell.Row;
+    MoveCurrentTo(col, row, order);
+    return true;
+  }
+  // Not in a cell of this grid: the default name's shape, …col<c>row<r>.
+  const std::string& name = Sender.Name();
+  const std::size_t p = name.find("col");
+  const std::size_t q = name.find("row");
+  const bool shaped = p != std::string::npos && q != std::string::npos && q >= p + 3;
+  col = StrToInt(shaped ? std::string_view(name).substr(p + 3, q - p - 3) : std::string_view());
+  row = StrToInt(q != std::string::npos ? std::string_view(name).substr(q + 3) : std::string_view());
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// 2. Buttons and check boxes
+// ---------------------------------------------------------------------------
+
+void TCalcora::CellButtonClick(TButton& Sender) {
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::Button, TMoveOrder::None, col, row);
+  Fire(OnButtonClick, col, row, Sender.Name(), Sender.Caption());
+}
+
+// A control was entered: its cell becomes current (in `onFinding` order when it was
+// found in a cell, column first when its name told the cell), and it keeps the focus.
+void TCalcora::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding) {
+  Longint col = 0, row = 0;
+  if (!LocateControlCell(Sender, Kind, onFinding, col, row)) MoveCurrentTo(col, row, TMoveOrder::ColFirst);
+  if (Sender.Enabled() && Sender.Visible()) Sender.SetFocus();
+}
+
+void TCalcora::CellButtonEnter(TButton& Sender) {
+  EnterCellControl(Sender, TCellControlKind::Button, TMoveOrder::ColFirst);
+}
+
+void TCalcora::CellCheckBoxClick(TCheckBox& Sender) {
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::CheckBox, TMoveOrder::None, col, row);
+  Fire(OnCheckClick, col, row, Sender.Name(), Sender.Checked());
+  MoveCurrentTo(col, row, TMoveOrder::ColFirst);
+}
+
+// ---------------------------------------------------------------------------
+// 3. Combo boxes and spin edits
+// ---------------------------------------------------------------------------
+
+void TCalcora::CellComboBoxEnter(TComboBox& Sender) {
+  EnterCellControl(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst);
+}
+
+void TCalcora::CellSpinEditEnter(TSpinEdit& Sender) {
+  EnterCellControl(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst);
+}
+
+// The value of a combo box or spin edit becomes the cell's entry, then is computed.
+void TCalcora::WriteControlValue(Longint col, Longint row, const std::string& value,
+                                 bool modified) {
+  SetCells(col, row, value);
+  TCell* cell = Cell(col, row);
+  if (cell == nullptr) return;
+  cell->Formula = value;
+  cell->CellValue = value;
+  NoteEntryWritten(col, row);
+  SetCells(col, row, value);
+  if (modified) cell->Modified = true;
+  CalculateCell(col, row);
+  if (FCalcOnChange) Recalculate();
+}
+
+void TCalcora::CellComboBoxChange(TComboBox& Sender) {
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst, col, row);
+  // Only a chosen item counts: text typed into the edit field gives the empty text.
+  const int selected = Sender.ItemIndex();
+  const std::string chosen = selected >= 0 ? Sender.Item(selected) : std::string();
+  Fire(OnComboChange, col, row, Sender.Name(), chosen);
+  // The handler may have taken the control away: it is not read again.
+  WriteControlValue(col, row, chosen, false);
+}
+
+void TCalcora::CellSpinEditChange(TSpinEdit& Sender) {
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst, col, row);
+  // A change made while the sheet is recalculated is not taken into the cell.
+  if (Recalculating) return;
+  const Longint value = Sender.Value();
+  Fire(OnSpinChange, col, row, Sender.Name(), value);
+  WriteControlValue(col, row, std::to_string(value), true);
+}
+
+}  // namespace calcora

@@ -1,0 +1,85 @@
+// TCellStore: moves, renumbering and the invariant check. A move rotates row slots
+// (or one record in each row), as the base grid rotates its texts.
+#include "calcora/cell_store.h"
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+
+namespace calcora {
+
+namespace {
+
+// Moves element `from` to position `to` of seq, shifting the ones between by one.
+template <typename Seq>
+void Shift(Seq& seq, Longint from, Longint to) {
+  auto first = seq.begin() + std::min(from, to);
+  auto last = seq.begin() + std::max(from, to) + 1;
+  if (from < to)
+    std::rotate(first, first + 1, last);
+  else
+    std::rotate(first, last - 1, last);
+}
+
+}  // namespace
+
+void TCellStore::TArena::Release([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if __has_include(<sys/mman.h>)
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#endif
+}
+
+void TCellStore::clear() {
+  std::vector<TLine>().swap(rows_);
+  arena_.reset();
+  cols_ = 0;
+}
+
+void TCellStore::MoveRow(Longint From, Longint To) {
+  if (!InStore(0, From) || !InStore(0, To) || From == To) return;
+  Shift(rows_, From, To);
+  RenumberRows(std::min(From, To), std::max(From, To));
+}
+
+void TCellStore::MoveCol(Longint From, Longint To) {
+  if (!InStore(From, 0) || !InStore(To, 0) || From == To) return;
+  for (TLine& line : rows_) Shift(line, From, To);
+  RenumberCols(std::min(From, To), std::max(From, To));
+}
+
+void TCellStore::RenumberRows(Longint First, Longint Last) {
+  for (Longint r = std::max<Longint>(First, 0); r <= Last && r < RowCount(); ++r)
+    for (TCell& record : rows_[Idx(r)]) record.Row = r;
+}
+
+void TCellStore::RenumberCols(Longint First, Longint Last) {
+  First = std::max<Longint>(First, 0);
+  Last = std::min(Last, cols_ - 1);
+  for (TLine& line : rows_)
+    for (Longint c = First; c <= Last; ++c) line[Idx(c)].Col = c;
+}
+
+std::string TCellStore::Fault() const {
+  for (Longint r = 0; r < RowCount(); ++r) {
+    const TLine& line = rows_[Idx(r)];
+    if (line.size() != Cols())
+      return "row " + std::to_string(r) + " holds " + std::to_string(line.size()) +
+             " records, not " + std::to_string(cols_);
+    for (Longint c = 0; c < cols_; ++c) {
+      const TCell& cell = line[Idx(c)];
+      if (cell.Col != c || cell.Row != r)
+        return "the record at " + std::to_string(c) + "," + std::to_string(r) + " says " +
+               std::to_string(cell.Col) + "," + std::to_string(cell.Row);
+    }
+  }
+  return {};
+}
+
+}  // namespace calcora

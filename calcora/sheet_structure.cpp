@@ -1,0 +1,312 @@
+// Sheet structure: adding, inserting, deleting and moving rows and columns, and
+// emptying the sheet.
+//
+// Sections:
+//   1. New records and the structural-change guard.
+//   2. One line (row or column) of either axis: added, inserted, deleted.
+//   3. The public operations — AddCol, AddRow, InsertCol, InsertRow, DeleteRow,
+//      DeleteCol.
+//   4. Moves — RowMoved, ColumnMoved (a dragged header, or MoveRow/MoveColumn).
+//   5. MakeNewSheet.
+//
+// Every change is one block move: the store moves a row slot (or one record in each
+// row) and renumbers only the records whose place changed, the base grid rotates its
+// texts the same way, and the controls are renamed and laid out once. The result is
+// the one of carrying the inserted or deleted row through the sheet one place at a
+// time: row heights and column widths stay with their positions, except the height
+// (width) a delete carries into the freed position and the sizes a drag moves.
+//
+// Call flow: InsertRow → InsertLine → Restructure(RowCount, store insert, texts) →
+// ControlsMoved (RenameObjects, LayoutObjects). A dragged header → TStringGrid::MoveRow
+// (sizes, current cell) → RowMoved → store move → ControlsMoved → base step (texts,
+// OnRowMoved).
+#include <algorithm>
+
+#include "calcora/calcora.h"
+#include "calcora/cell_controls_detail.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------
+// 1. New records and the structural-change guard
+// ---------------------------------------------------------------------------
+
+TCell TCalcora::NewCell(Longint column, Longint row) {
+  // Every other field starts at zero: no texts, alcenter, no outline side, psSolid.
+  TCell cell;
+  cell.Col = column;
+  cell.Row = row;
+  cell.Font = Font();
+  cell.Brush = Canvas().Brush;
+  if (row < FixedRows() || column < FixedCols()) cell.Brush.Color = FixedColor();
+  cell.Alignment = FDefaultCellAlignment;
+  cell.Format = FDefaultCellformat;
+  cell.Decimals = FDecimals;
+  cell.CellType = FDefaultCellType;
+  return cell;
+}
+
+namespace {
+
+// Where position p of a line goes when line From moves to To, the ones between
+// shifting by one place.
+Longint Shifted(Longint p, Longint From, Longint To) {
+  if (p == From) return To;
+  if (From < To && p > From && p <= To) return p - 1;
+  if (To < From && p >= To && p < From) return p + 1;
+  return p;
+}
+
+}  // namespace
+
+template <typename Change, typename Map>
+bool TCalcora::Restructure(Change change, Map map) {
+  struct TDepth {
+    int& depth;
+    explicit TDepth(int& d) : depth(d) { ++depth; }
+    ~TDepth() { --depth; }
+  };
+  // The control index is remapped position by position (map(c, r) moves a cell's
+  // column and row as the change moves its record; a negative one drops it), not
+  // rebuilt by a sweep of the store.
+  std::vector<std::pair<Longint, Longint>> holders;
+  holders.reserve(FControlCells.size());
+  const auto oldCols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
+  for (std::size_t index : FControlCells)
+    if (index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
+      holders.emplace_back(static_cast<Longint>(index % oldCols), static_cast<Longint>(index / oldCols));
+  const bool outer = FRestructuring == 0;
+  if (outer) FLayoutPending = false;
+  {
+    TDepth depth(FRestructuring);
+    change();
+  }
+  InvalidateRecalc();  // records moved: what the sweep knew of them is void
+  FControlCells.clear();
+  const auto cols = static_cast<std::size_t>(CellList.ColCount());
+  for (auto [c, r] : holders) {
+    map(c, r);
+    if (c >= 0 && r >= 0) FControlCells.push_back(static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c));
+  }
+  std::sort(FControlCells.begin(), FControlCells.end());
+  FLayoutOrderStale = true;
+  const bool asked = outer && FLayoutPending;
+  if (outer) FLayoutPending = false;
+  return asked;
+}
+
+void TCalcora::ControlsMoved() {
+  RenameObjects();
+  LayoutObjects();
+}
+
+// ---------------------------------------------------------------------------
+// 2. One row or column (a line) of either axis
+// ---------------------------------------------------------------------------
+
+Longint TCalcora::LineCount(bool Rows) const { return Rows ? RowCount() : ColCount(); }
+
+void TCalcora::SetLineCount(bool Rows, Longint Count) {
+  // A size refused raises here, so each change sets the count before anything moves.
+  if (Rows)
+    SetRowCount(Count);
+  else
+    SetColCount(Count);
+}
+
+void TCalcora::InsertLineRecords(bool Rows, Longint At) {
+  // The new records are made as the last line's (NewCell's fixed colour depends on it).
+  const Longint last = LineCount(Rows) - 1;
+  if (Rows)
+    CellList.InsertRow(At, [&](Longint c) { return NewCell(c, last); });
+  else
+    CellList.InsertCol(At, [&](Longint r) { return NewCell(last, r); });
+}
+
+void TCalcora::ShiftLineTexts(bool Rows, Longint From, Longint To) {
+  if (Rows)
+    ShiftRowTexts(From, To);
+  else
+    ShiftColTexts(From, To);
+}
+
+void TCalcora::AddLine(bool Rows) {
+  const Longint count = LineCount(Rows);
+  const bool records = StoreComplete();
+  // The new line ends the sheet, so no existing record changes its place.
+  const bool layout = Restructure(
+      [&] {
+        SetLineCount(Rows, count + 1);
+        if (records) InsertLineRecords(Rows, count);
+      },
+      [](Longint&, Longint&) {});
+  if (layout) LayoutObjects();
+}
+
+namespace {
+
+// The canvas takes the saved pen, brush and font, so new records copy the default brush.
+void PutSavedObjects(TCanvas& canvas, const TPen* pen, const TBrush* brush, const TFont* font) {
+  if (pen) canvas.Pen = *pen;
+  if (brush) canvas.Brush = *brush;
+  if (font) canvas.Font = *font;
+}
+
+}  // namespace
+
+void TCalcora::InsertLine(bool Rows, Longint Position) {
+  if (Position < 0) return;
+  const Longint count = LineCount(Rows);
+  // The new line is made last and carried back until it stands at Position, but never
+  // past the old last line: that one always moves.
+  const Longint at = std::min(Position, count - 1);
+  PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
+  const bool records = StoreComplete();
+  Restructure(
+      [&] {
+        SetLineCount(Rows, count + 1);
+        if (records) InsertLineRecords(Rows, at);
+        ShiftLineTexts(Rows, count, at);
+      },
+      [&](Longint& c, Longint& r) {
+        Longint& p = Rows ? r : c;
+        if (p >= at) ++p;
+      });
+  ControlsMoved();
+}
+
+void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
+  RemoveButton(Col, Row);
+  RemoveSpinEdit(Col, Row);
+  RemoveCheckBox(Col, Row);
+  RemoveComboBox(Col, Row);
+  if (const TCell* cell = Cell(Col, Row); cell && cell->Bitmap) ClearBitmap(Col, Row);
+  if (TCell* cell = Cell(Col, Row)) {
+    cell->Formula.clear();
+    cell->CellValue.clear();
+  }
+  SetCells(Col, Row, std::string());
+}
+
+void TCalcora::DeleteLine(bool Rows, Longint Position) {
+  const Longint count = LineCount(Rows);
+  const Longint fixed = Rows ? FixedRows() : FixedCols();
+  if (fixed + 1 == count) return;  // the last scrollable line stays
+  if (Position > count - 1 || Position < fixed) return;
+  for (Longint i = LineCount(!Rows) - 1; i >= 0; --i) {
+    if (Rows) {
+      ClearDeletedCell(i, Position);
+      continue;
+    }
+    // No cell may become current while a cell of the column is being cleared.
+    struct TFlag {
+      TFlag() { DeletingColumn = true; }
+      ~TFlag() { DeletingColumn = false; }
+    } flag;
+    ClearDeletedCell(Position, i);
+  }
+  auto size = [&](Longint i) { return Rows ? RowHeights(i) : ColWidths(i); };
+  const int carried = Position < count - 1 ? size(Position + 1) : 0;
+  const bool records = StoreComplete();
+  Restructure(
+      [&] {
+        ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
+        SetLineCount(Rows, count - 1);
+        if (!records) return;
+        // The moved cells show their computed texts; most do already.
+        auto show = [this](Longint c, Longint r, const TCell& cell) {
+          if (Cells(c, r) != cell.CellValue) SetCells(c, r, cell.CellValue);
+        };
+        if (Rows)
+          CellList.RemoveRow(Position, show);
+        else
+          CellList.RemoveCol(Position, show);
+      },
+      [&](Longint& c, Longint& r) {
+        Longint& p = Rows ? r : c;
+        p = p == Position ? -1 : p > Position ? p - 1 : p;
+      });
+  if (carried > 0 && Rows) SetRowHeights(Position, carried);
+  if (carried > 0 && !Rows) SetColWidths(Position, carried);
+  ControlsMoved();
+}
+
+// ---------------------------------------------------------------------------
+// 3. The public operations
+// ---------------------------------------------------------------------------
+
+void TCalcora::AddCol() { AddLine(false); }
+void TCalcora::AddRow() { AddLine(true); }
+void TCalcora::InsertRow(Longint row) { InsertLine(true, row); }
+void TCalcora::DeleteRow(Longint row) { DeleteLine(true, row); }
+void TCalcora::DeleteCol(Longint column) { DeleteLine(false, column); }
+
+void TCalcora::InsertCol(Longint column) {
+  InsertLine(false, column);
+  if (column < 0) return;
+  // The new column's first scrollable cell becomes current, through the selection
+  // check: column first, then row, each only when it differs.
+  if (Col() != column) SetCol(column);
+  if (Row() != FixedRows()) SetRow(FixedRows());
+  LayoutObjects();
+}
+
+// ---------------------------------------------------------------------------
+// 4. Moves
+// ---------------------------------------------------------------------------
+
+void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
+  // The records shift exactly as the base step shifts the texts, over one place or
+  // several, so every record stays under its text.
+  if (StoreComplete() && FromIndex != ToIndex && CellList.Find(0, FromIndex) &&
+      CellList.Find(0, ToIndex)) {
+    Restructure([&] { CellList.MoveRow(FromIndex, ToIndex); },
+                [&](Longint&, Longint& r) { r = Shifted(r, FromIndex, ToIndex); });
+    ControlsMoved();
+  }
+  TStringGrid::RowMoved(FromIndex, ToIndex);
+}
+
+void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
+  if (StoreComplete() && FromIndex != ToIndex && CellList.Find(FromIndex, 0) &&
+      CellList.Find(ToIndex, 0)) {
+    Restructure([&] { CellList.MoveCol(FromIndex, ToIndex); },
+                [&](Longint& c, Longint&) { c = Shifted(c, FromIndex, ToIndex); });
+    ControlsMoved();
+  }
+  TStringGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+// ---------------------------------------------------------------------------
+// 5. MakeNewSheet
+// ---------------------------------------------------------------------------
+
+void TCalcora::MakeNewSheet() {
+  // The cells that hold a control or a bitmap, column by column as a sweep of the
+  // sheet meets them (a bitmap cleared resets its row and column, and the layout it
+  // runs may grow them again for a control not yet removed).
+  const Longint cols = ColCount(), rows = RowCount();
+  const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));
+  std::vector<std::size_t> holders = FControlCells;
+  CellList.ForEach([&](TCell& cell) {
+    cell.CellValue.clear();
+    cell.Formula.clear();
+    if (cell.Bitmap && !controls_detail::HoldsControl(cell))
+      holders.push_back(static_cast<std::size_t>(cell.Row) * ucols + static_cast<std::size_t>(cell.Col));
+  });
+  std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
+    return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
+  });
+  for (Longint r = 0; r < rows; ++r)
+    for (Longint c = 0; c < cols; ++c) SetCells(c, r, std::string());
+  for (std::size_t index : holders) {
+    const auto c = static_cast<Longint>(index % ucols), r = static_cast<Longint>(index / ucols);
+    RemoveButton(c, r);
+    RemoveComboBox(c, r);
+    RemoveCheckBox(c, r);
+    RemoveSpinEdit(c, r);
+    if (const TCell* cell = Cell(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
+  }
+}
+
+}  // namespace calcora

@@ -1,0 +1,73 @@
+// Makes a grid, types a formula into it and checks the shown result; then loads a
+// form holding a grid through QUiLoader, which finds the installed Designer plugin
+// through QT_PLUGIN_PATH. Prints what differs and fails, or prints "ok".
+#include <QBuffer>
+#include <QUiLoader>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "calcora/calcora.h"
+#include "runtime/convert.h"
+#include "runtime/errors.h"
+#include "ui/application.h"
+
+namespace {
+
+int failures = 0;
+
+void Expect(bool ok, const std::string& what) {
+  if (!ok) {
+    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+    ++failures;
+  }
+}
+
+const char* const kForm = R"(<ui version="4.0"><class>Form</class>
+<widget class="QWidget" name="Form">
+ <widget class="calcora::TCalcora" name="Grid">
+  <property name="ColCount" stdset="0"><number>8</number></property>
+  <property name="Showoptions" stdset="0"><enum>calcora::ssvalue</enum></property>
+ </widget>
+</widget>
+<customwidgets><customwidget><class>calcora::TCalcora</class>
+ <extends>QAbstractScrollArea</extends><header>calcora/calcora.h</header>
+</customwidget></customwidgets></ui>)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  calcora::TApplication app(argc, argv);
+
+  calcora::TCalcora grid;
+  grid.show();  // the records are built when the window first exists
+  grid.SetCellText(1, 1, "12");
+  grid.SetCellText(1, 2, "=a1*2+1");
+  Expect(grid.Cells(1, 2) == "25.00", "=a1*2+1 shows 25.00, got '" + grid.Cells(1, 2) + "'");
+  Expect(grid.GetCellType(1, 2) == calcora::ctformula, "the formula cell's type");
+
+  // The library's error classes are caught by their type across the library boundary.
+  bool caught = false;
+  try {
+    calcora::StrToFloat("twelve");
+  } catch (const calcora::EConvertError&) {
+    caught = true;
+  }
+  Expect(caught, "EConvertError caught by type");
+
+  QByteArray text(kForm);
+  QBuffer buffer(&text);
+  QUiLoader loader;
+  std::unique_ptr<QWidget> form(loader.load(&buffer));
+  Expect(form != nullptr, "QUiLoader loads the form: " + loader.errorString().toStdString());
+  QWidget* loaded = form ? form->findChild<QWidget*>("Grid") : nullptr;
+  Expect(loaded && std::string(loaded->metaObject()->className()) == "calcora::TCalcora",
+         "the installed plugin makes the grid");
+  Expect(loaded && loaded->property("ColCount").toInt() == 8, "stored ColCount 8");
+  Expect(loaded && loaded->property("Showoptions").toInt() == calcora::ssvalue,
+         "stored Showoptions ssvalue");
+
+  if (failures == 0) std::puts("ok");
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,239 @@
+// Every number reader of the run-time library against the standard library's correctly
+// rounded conversion, over generated texts of every length up to the 255-character cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "runtime/convert.h"
+#include "runtime/float_format.h"
+#include "runtime/format_settings.h"
+#include "runtime/text.h"
+
+namespace calcora {
+namespace {
+
+class NumberReading : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
+};
+
+// The standard conversion of an ASCII number text ("." as point); false when it does
+// not read the whole text. from_chars takes no "+", so it is dropped first.
+bool Reference(std::string_view text, long double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+// A digit; `zeros` is the chance of a zero, so runs of leading, inner and trailing zeros
+// are common.
+char Digit(std::mt19937_64& rng, double zeros) {
+  if (std::uniform_real_distribution<double>(0, 1)(rng) < zeros) return '0';
+  return static_cast<char>('1' + rng() % 9);
+}
+
+// A valid number text of exactly `length` characters: a sign or none, digits with a
+// point or none, an exponent or none.
+std::string NumberText(std::mt19937_64& rng, std::size_t length) {
+  static constexpr double kZeroChances[] = {0.0, 0.3, 0.7, 0.95, 1.0};
+  const double zeros = kZeroChances[rng() % std::size(kZeroChances)];
+  static constexpr const char* kSigns[] = {"", "+", "-"};
+  std::string sign = kSigns[rng() % 3];
+  std::string exponent;
+  if (rng() % 4 == 0) {
+    exponent = std::string(rng() % 2 ? "e" : "E") + kSigns[rng() % 3];
+    const int expDigits = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < expDigits; ++i) exponent += static_cast<char>('0' + rng() % 10);
+  }
+  if (sign.size() + exponent.size() >= length) {
+    sign.clear();
+    exponent.clear();
+  }
+  const std::size_t body = length - sign.size() - exponent.size();
+  std::string mantissa;
+  for (std::size_t i = 0; i < body; ++i) mantissa += Digit(rng, zeros);
+  if (body >= 2 && rng() % 4 != 0) mantissa[rng() % body] = '.';  // ".5", "5." and inner
+  return sign + mantissa + exponent;
+}
+
+std::string Replaced(std::string text, char from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, 1, to);
+    at += to.size();
+  }
+  return text;
+}
+
+// The same number with the thousands separator between groups of three integer digits;
+// only texts with four or more integer digits get one.
+std::string WithThousands(const std::string& text, std::string_view separator) {
+  const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const std::size_t end = text.find_first_not_of("0123456789", start);
+  const std::size_t stop = end == std::string::npos ? text.size() : end;
+  std::string out = text.substr(0, start);
+  for (std::size_t i = start; i < stop; ++i) {
+    if (i > start && (stop - i) % 3 == 0) out += separator;
+    out += text[i];
+  }
+  return out + text.substr(stop);
+}
+
+// Reads `text` with `read` and checks the answer and the value against `want`.
+void ExpectRead(bool (*read)(std::string_view, Extended&), const std::string& text,
+                bool ok, long double want, const char* reader) {
+  Extended got = -99;
+  ASSERT_EQ(read(text, got), ok) << reader << " \"" << text << '"';
+  if (!ok) {
+    ASSERT_EQ(got, -99) << reader << " changed the value of refused \"" << text << '"';
+    return;
+  }
+  ASSERT_EQ(got, want) << reader << " \"" << text << '"';
+  ASSERT_EQ(std::signbit(got), std::signbit(want)) << reader << " \"" << text << '"';
+}
+
+TEST_F(NumberReading, ZerosRightAfterThePointKeepTheirPlace) {
+  struct Case {
+    const char* Text;
+    long double Value;
+  };
+  const Case cases[] = {
+      {.Text = "0.05", .Value = 0.05L},
+      {.Text = ".05", .Value = 0.05L},
+      {.Text = "-0.0025e2", .Value = -0.25L},
+      {.Text = "0.00000095367431640625", .Value = 0x1p-20L},  // 2^-20, exactly
+      {.Text = "000.0100", .Value = 0.01L},
+      {.Text = "0.000000000000000000000000000001", .Value = 1e-30L},
+      {.Text = "0.0000000000000000000000000000012345678901234567890123", .Value =
+                   1.2345678901234567890123e-30L},
+  };
+  for (const Case& c : cases) {
+    ExpectRead(&TryPlainNumber, c.Text, true, c.Value, "plain");
+    ExpectRead(&TryStrToFloat, c.Text, true, c.Value, "float");
+  }
+  Settings().DecimalSeparator = ",";
+  ExpectRead(&TryStrToFloat, "0,05", true, 0.05L, "float");
+
+  // What a sum of the cells 0.05 and 0.25 shows.
+  Extended a = 0, b = 0;
+  ASSERT_TRUE(TryPlainNumber("0.05", a));
+  ASSERT_TRUE(TryPlainNumber("0.25", b));
+  Settings().DecimalSeparator = ".";
+  EXPECT_EQ(FloatToStrF(a + b, ffNumber, 18, 2), "0.30");
+  EXPECT_EQ(FloatToStrF(a * 100, ffNumber, 18, 2), "5.00");
+}
+
+// Texts of every length from 1 to 255 characters, read by the plain number conversion
+// and by text-to-float (with blanks around, and with other decimal separators), agree
+// with from_chars to the last bit.
+TEST_F(NumberReading, GeneratedNumbersOfEveryLengthAgreeWithTheStandardConversion) {
+  std::mt19937_64 rng(20261224);
+  for (std::size_t length = 1; length <= MaxTextLength; ++length) {
+    for (int round = 0; round < 40; ++round) {
+      const std::string text = NumberText(rng, length);
+      ASSERT_EQ(text.size(), length);
+      long double want = 0;
+      const bool ok = Reference(text, want);
+      ExpectRead(&TryPlainNumber, text, ok, want, "plain");
+      ExpectRead(&TryPlainNumber, "  " + text, ok, want, "plain, leading blanks");
+      ExpectRead(&TryPlainNumber, text + " ", false, 0, "plain, trailing blank");
+      ExpectRead(&TryStrToFloat, " " + text + "  ", ok, want, "float");
+
+      Settings().DecimalSeparator = ",";
+      ExpectRead(&TryStrToFloat, Replaced(text, '.', ","), ok, want, "float, comma");
+      ExpectRead(&TryPlainNumber, text, ok, want, "plain under a comma locale");
+      Settings().DecimalSeparator = "\u066B";  // two bytes
+      ExpectRead(&TryStrToFloat, Replaced(text, '.', "\u066B"), ok, want, "float, U+066B");
+      ResetSettings();
+    }
+  }
+}
+
+// Binary fractions have finite decimal expansions: written out exactly (with zeros
+// padded before and after, up to the cut), each must read back as the very same value,
+// on the fast path (few digits) and on the long one alike.
+TEST_F(NumberReading, ExactDecimalExpansionsReadBackExactly) {
+  std::mt19937_64 rng(64);
+  for (int round = 0; round < 20000; ++round) {
+    const int bits = 1 + static_cast<int>(rng() % 64);
+    const std::uint64_t mantissa = rng() >> (64 - bits);
+    const int fractionBits = static_cast<int>(rng() % 80);
+    const long double value = std::ldexp(static_cast<long double>(mantissa), -fractionBits);
+    char digits[200];
+    std::snprintf(digits, sizeof digits, "%.*Lf", fractionBits, value);  // exact
+    std::string text = digits;
+    const std::size_t room = MaxTextLength - 1 - text.size();
+    text.insert(0, rng() % (room / 2 + 1), '0');
+    if (text.find('.') == std::string::npos) text += '.';
+    text.append(rng() % (MaxTextLength - text.size()), '0');
+    const bool negative = rng() % 2;
+    if (negative) text.insert(0, 1, '-');
+    ASSERT_LE(text.size(), MaxTextLength);
+    ExpectRead(&TryPlainNumber, text, true, negative ? -value : value, "plain");
+  }
+}
+
+// No reader takes thousands separators: a grouped number is refused, never read as
+// some other number.
+TEST_F(NumberReading, GroupedNumbersAreRefused) {
+  std::mt19937_64 rng(255);
+  int grouped = 0;
+  for (std::size_t length = 4; length <= MaxTextLength; ++length) {
+    for (int round = 0; round < 10; ++round) {
+      const std::string text = NumberText(rng, length);
+      const std::string withCommas = WithThousands(text, ",");
+      if (withCommas == text) continue;
+      ++grouped;
+      ExpectRead(&TryPlainNumber, withCommas, false, 0, "plain");
+      ExpectRead(&TryStrToFloat, withCommas, false, 0, "float");
+      Settings().DecimalSeparator = ",";
+      Settings().ThousandSeparator = ".";
+      ExpectRead(&TryStrToFloat, WithThousands(Replaced(text, '.', ","), "."), false, 0,
+                 "float, comma");
+      ResetSettings();
+    }
+  }
+  EXPECT_GT(grouped, 1000);  // the generator does make grouped texts
+}
+
+// Integer texts of every length with leading zeros and signs: the same as from_chars
+// into 32 bits, which refuses what does not fit.
+TEST_F(NumberReading, GeneratedIntegersAgreeWithTheStandardConversion) {
+  std::mt19937_64 rng(32);
+  for (std::size_t length = 1; length <= MaxTextLength; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text = NumberText(rng, length);
+      text.erase(std::remove_if(text.begin(), text.end(),
+                                [](char c) { return c == '.' || c == 'e' || c == 'E'; }),
+                 text.end());
+      // Most texts keep only a few significant digits, so both sides of the range are hit.
+      if (rng() % 2) {
+        const std::size_t first = text.find_first_of("123456789");
+        if (first != std::string::npos && text.size() - first > 10) {
+          text.erase(first, text.size() - first - (9 + rng() % 3));
+        }
+      }
+      std::string_view digits = text;
+      if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+      std::int32_t want = 0;
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), want);
+      const bool ok = ec == std::errc{} && end == digits.data() + digits.size();
+      Longint got = -99;
+      ASSERT_EQ(TryStrToInt(" " + text + " ", got), ok) << '"' << text << '"';
+      ASSERT_EQ(got, ok ? want : -99) << '"' << text << '"';
+      const std::string grouped = WithThousands(text, ",");
+      if (grouped != text) {
+        ASSERT_FALSE(TryStrToInt(grouped, got)) << grouped;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calcora
