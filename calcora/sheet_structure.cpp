@@ -294,6 +294,7 @@ void TCalcora::MakeNewSheet() {
     if (cell.Bitmap && !controls_detail::HoldsControl(cell))
       holders.push_back(static_cast<std::size_t>(cell.Row) * ucols + static_cast<std::size_t>(cell.Col));
   });
+  InvalidateRecalc();  // every entry went at once
   std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
     return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
   });
