@@ -425,5 +425,6 @@ void TStringGrid::TopLeftChanged() {
 }
 
 void TStringGrid::Resized() {}
+bool TStringGrid::MoveDrawnCells(int, int, const QRect&) { return false; }
 
 }  // namespace calcora

@@ -120,6 +120,9 @@ class TStringGridPrivate {
   // ===== scrolling (string_grid_view.cpp)
   // Sets the first scrollable column and row shown; fires TopLeftChanged on a change.
   void SetTopLeft(Longint left, Longint top);
+  // Lets the grid move what is drawn for a step to (newLeft, newTop), before the step
+  // changes the first column and row shown; false when the view must repaint whole.
+  bool MoveDrawn(Longint newLeft, Longint newTop);
   void ScrollInView(TGridCoord cell);
   void SyncScrollBars();
   void LayoutChanged();  // sizes, counts or lines changed: ranges, clamp, editor, repaint

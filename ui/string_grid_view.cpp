@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/inplace_edit.h"
 #include "ui/guard.h"
@@ -144,13 +145,32 @@ void TStringGridPrivate::SetTopLeft(Longint left, Longint top) {
   left = fit(TAxisKind::Cols, left);
   top = fit(TAxisKind::Rows, top);
   const bool changed = left != leftCol || top != topRow;
+  // Asked while the view still shows the old first column and row, so that what
+  // waits to be painted can be painted as it was before the pixels move.
+  const bool moved = changed && MoveDrawn(left, top);
   leftCol = left;
   topRow = top;
   SyncScrollBars();
   if (!changed) return;
   PlaceEditor();
-  q->viewport()->update();
+  if (!moved) q->viewport()->update();
   q->TopLeftChanged();
+}
+
+bool TStringGridPrivate::MoveDrawn(Longint newLeft, Longint newTop) {
+  QWidget* view = q->viewport();
+  const int w = view->width(), h = view->height();
+  const int fixedW = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Cols), w));
+  const int fixedH = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Rows), h));
+  const std::int64_t dx = cols.Offset(leftCol) - cols.Offset(newLeft);
+  const std::int64_t dy = rows.Offset(topRow) - rows.Offset(newTop);
+  // Drag feedback is drawn over the cells and would move with them; a step as large
+  // as the view leaves nothing to keep.
+  const bool feedback = state != TGridState::Normal && state != TGridState::Selecting;
+  if (feedback || !view->isVisible() || std::abs(dx) >= w - fixedW || std::abs(dy) >= h - fixedH)
+    return false;
+  return q->MoveDrawnCells(static_cast<int>(dx), static_cast<int>(dy),
+                           QRect(fixedW, fixedH, w - fixedW, h - fixedH));
 }
 
 void TStringGridPrivate::ScrollInView(TGridCoord cell) {
