@@ -31,6 +31,17 @@ class PaintWatch : public QObject {
   }
 };
 
+// What the window shows: the backing store's pixels, not a fresh rendering.
+QImage Shown(QWidget& window) { return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage(); }
+
+// What the window shows after everything on it is painted again.
+QImage RepaintedWhole(QWidget& window) {
+  window.update();
+  for (QWidget* child : window.findChildren<QWidget*>()) child->update();
+  QApplication::processEvents();
+  return Shown(window);
+}
+
 class ControlsScrollPixels : public ControlsForm {
  protected:
   void SetUp() override {
@@ -52,14 +63,6 @@ class ControlsScrollPixels : public ControlsForm {
   }
 
   static void Settle() { QApplication::processEvents(); }
-  // What the window shows: the backing store's pixels, not a fresh rendering.
-  QImage Shown() { return QGuiApplication::primaryScreen()->grabWindow(form.winId()).toImage(); }
-  QImage RepaintedWhole() {
-    form.update();
-    for (QWidget* child : form.findChildren<QWidget*>()) child->update();
-    Settle();
-    return Shown();
-  }
   long long ViewArea() const {
     return static_cast<long long>(grid->viewport()->width()) * grid->viewport()->height();
   }
@@ -108,10 +111,10 @@ TEST_F(ControlsScrollPixels, AStepWithControlsInViewShowsWhatAWholeRepaintDraws)
     PaintWatch watch(grid->viewport());
     step.Act(*grid);
     Settle();
-    const QImage scrolled = Shown();
+    const QImage scrolled = Shown(form);
     // The step paints the strip that came into view, not the view.
     EXPECT_LT(watch.Area, ViewArea() * 3 / 4);
-    EXPECT_TRUE(scrolled == RepaintedWhole());
+    EXPECT_TRUE(scrolled == RepaintedWhole(form));
   }
 }
 
@@ -124,8 +127,36 @@ TEST_F(ControlsScrollPixels, AnotherWidgetOverTheCellsStaysInPlace) {
   Settle();
   grid->SetTopRow(2);
   Settle();
-  const QImage scrolled = Shown();
-  EXPECT_TRUE(scrolled == RepaintedWhole());
+  const QImage scrolled = Shown(form);
+  EXPECT_TRUE(scrolled == RepaintedWhole(form));
+}
+
+TEST(ControlsScrollPixelsOnAPanel, AStepShowsWhatAWholeRepaintDraws) {
+  // The grid and its controls on a panel inside the window, not on the window itself.
+  QWidget window;
+  window.resize(520, 420);
+  auto* panel = new QWidget(&window);
+  panel->setGeometry(15, 25, 480, 360);
+  panel->setAutoFillBackground(true);
+  auto* grid = new TCalcora(panel);
+  grid->setGeometry(5, 5, 450, 330);
+  grid->SetColCount(8);
+  grid->SetRowCount(30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  grid->HandleNeeded();
+  for (Longint r = 0; r < 30; ++r)
+    for (Longint c = 0; c < 8; ++c) grid->SetCells(c, r, std::to_string(r * 8 + c));
+  grid->MakeButton(1, 1, "Top", "");
+  grid->MakeComboBox(2, 3, csDropDown, "");
+  grid->MakeCheckBox(3, 5, "Mid", true, "");
+  QApplication::processEvents();
+  PaintWatch watch(grid->viewport());
+  grid->SetTopRow(2);
+  QApplication::processEvents();
+  const QImage scrolled = Shown(window);
+  EXPECT_LT(watch.Area, static_cast<long long>(grid->viewport()->width()) * grid->viewport()->height() / 2);
+  EXPECT_TRUE(scrolled == RepaintedWhole(window));
 }
 
 }  // namespace
