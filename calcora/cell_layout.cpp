@@ -202,9 +202,12 @@ class THeldRepaints {
 bool TCalcora::MoveDrawnCells(int dx, int dy, const QRect& cells) {
   QWidget* parent = parentWidget();
   // Without controls on show the view moves its own pixels; a pass held back by a
-  // structural change, or an open editor, would leave moved pixels out of place.
+  // structural change, or an open editor, would leave moved pixels out of place; a
+  // step taken while painting cannot paint what waits first.
   if (parent == nullptr || FShownControls.empty() || Designing() || FRestructuring > 0 ||
-      (InplaceEditor() && InplaceEditor()->isVisible()))
+      (InplaceEditor() && InplaceEditor()->isVisible()) ||
+      viewport()->testAttribute(Qt::WA_WState_InPaintEvent) ||
+      parent->testAttribute(Qt::WA_WState_InPaintEvent))
     return false;
   const QPoint origin = viewport()->mapTo(parent, QPoint(0, 0));
   const QRect area = cells.translated(origin) & parent->rect();
