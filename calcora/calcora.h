@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 #include "calcora/cell.h"
 #include "calcora/cell_store.h"
@@ -291,6 +293,9 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
+  // With controls on show, a scroll step moves the drawn area in the parent (cells
+  // and controls together) and the following pass moves the controls over it unpainted.
+  bool MoveDrawnCells(int dx, int dy, const QRect& cells) override;
   // The controls are the grid's siblings: they follow the grid when it moves.
   void moveEvent(QMoveEvent* event) override;
   // Notes a cell control being shown (by the grid or by the program).
@@ -397,6 +402,11 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void PlaceCellControls(const TCell& cell);
   void PlaceControl(const TCell& cell, TCellControlKind Kind, bool grow);
   TRect CellRectInParent(Longint Col, Longint Row) const;
+  // Sets a control's geometry; after a drawn move it repaints only what the moved
+  // pixels did not bring (see FDrawnMove).
+  void SetControlGeometry(QWidget& widget, const QRect& geometry);
+  // A control leaves the view: after a drawn move, its moved pixels are repainted.
+  void ForgetDrawnPixels(const QWidget& widget);
 
   // --- cell control events (cell_control_events.cpp) ---
   // The grid's handlers of its controls' events, each given the sending control.
@@ -480,6 +490,12 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   Longint FLayoutOrderCols = -1;
   bool FLayoutOrderStale = true;
   std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
+  // The scroll step being laid out moved the drawn pixels of `area` (parent
+  // coordinates) by `by`; empty area outside such a step.
+  struct TDrawnMove {
+    QPoint by;
+    QRect area;
+  } FDrawnMove;
   QPointer<QWidget> FLastTabControl;  // the control made last, for the Tab order
   bool FCellsPending = true;
   bool FStretchBitmap = false;

@@ -8,13 +8,18 @@
 //      no cell holds a control.
 //   2. Placement — a check box or button hangs from the cell's top-left corner; a
 //      spin edit or combo box stands on its bottom edge, growing its row or column.
+//   3. Scroll steps — the drawn area moves in the parent with the controls on it, so
+//      that a step repaints only what comes into view, as a view's own children do.
 //
 // Call flow: Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged, the row
 // and column moves, Make… and the bitmaps → LayoutObjects → PlaceCellControls →
 // PlaceControl (growing a row or column runs LayoutObjects again from the start; the
 // nested pass finds them large enough, so the end result is that of one pass).
+#include <QCoreApplication>
 #include <QMoveEvent>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
@@ -87,8 +92,10 @@ void TCalcora::moveEvent(QMoveEvent* event) {
 void TCalcora::HideCellControls(const TCell& cell) {
   for (TCellControlKind kind : controls_detail::HideOrder) {
     const QWidget* widget = controls_detail::Widget(cell, kind);
-    if (widget && controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget)))
+    if (widget && controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget))) {
+      ForgetDrawnPixels(*widget);
       controls_detail::Control(cell, kind)->SetVisible(false);
+    }
   }
 }
 
@@ -115,24 +122,30 @@ void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass)
   // Growing a row or column runs a nested pass, which never resizes the store, so
   // the record stays where it is.
   TControl* control = controls_detail::Control(cell, Kind);
+  QWidget* widget = controls_detail::Widget(cell, Kind);
   const Longint col = cell.Col, row = cell.Row;
   const bool fill = cell.ObjectAlignment == alfill;
   const int inset = fill ? 1 : 2;
   const int shrink = fill ? 0 : 2;
   TRect R = CellRectInParent(col, row);
+  // The size the cell asks for, within the control's own limits (as QWidget::resize
+  // gives it).
+  const QSize size = QSize(std::max(0, R.Width() - shrink), std::max(0, R.Height() - shrink))
+                         .boundedTo(widget->maximumSize())
+                         .expandedTo(widget->minimumSize());
+  auto show = [&] {
+    if (pass && widget->isHidden()) control->SetVisible(true);
+  };
 
   if (!controls_detail::StandsOnBottom(Kind)) {
-    control->SetBounds(R.Left + inset, R.Top + inset, R.Width() - shrink, R.Height() - shrink);
-    if (pass) control->SetVisible(true);
+    SetControlGeometry(*widget, QRect(QPoint(R.Left + inset, R.Top + inset), size));
+    show();
     return;
   }
   // A spin edit or combo box may keep a height of its own; its row and column grow
-  // to hold it, then it is placed on the cell's bottom edge (one move, so that the
-  // window repaints it once).
-  QWidget* widget = controls_detail::Widget(cell, Kind);
-  widget->resize(std::max(0, R.Width() - shrink), std::max(0, R.Height() - shrink));
-  const int height = control->Height();
-  const int width = control->Width();
+  // to hold it, then it is placed on the cell's bottom edge in one geometry change.
+  const int height = size.height();
+  const int width = size.width();
   if (pass) {
     auto growRow = [&] {
       if (RowHeights(row) >= height) return;
@@ -154,8 +167,94 @@ void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass)
     R = CellRectInParent(col, row);
   }
   const bool centredCombo = Kind == TCellControlKind::ComboBox && !fill;
-  widget->move(R.Left + (centredCombo ? 2 : 1), R.Bottom - height + (centredCombo ? 2 : 0));
-  if (pass) control->SetVisible(true);
+  const QPoint at(R.Left + (centredCombo ? 2 : 1), R.Bottom - height + (centredCombo ? 2 : 0));
+  SetControlGeometry(*widget, QRect(at, size));
+  show();
+}
+
+// ---------------------------------------------------------------------------
+// 3. Scroll steps
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Holds a widget's repaints while its geometry changes, without the repaint of the
+// whole widget that QWidget::setUpdatesEnabled(true) makes afterwards.
+class THeldRepaints {
+ public:
+  explicit THeldRepaints(QWidget* widget)
+      : widget_(widget), held_(widget && !widget->testAttribute(Qt::WA_UpdatesDisabled)) {
+    if (held_) widget_->setAttribute(Qt::WA_UpdatesDisabled, true);
+  }
+  ~THeldRepaints() {
+    if (held_) widget_->setAttribute(Qt::WA_UpdatesDisabled, false);
+  }
+  THeldRepaints(const THeldRepaints&) = delete;
+  THeldRepaints& operator=(const THeldRepaints&) = delete;
+
+ private:
+  QWidget* widget_;
+  bool held_;
+};
+
+}  // namespace
+
+bool TCalcora::MoveDrawnCells(int dx, int dy, const QRect& cells) {
+  QWidget* parent = parentWidget();
+  // Without controls on show the view moves its own pixels; a pass held back by a
+  // structural change, or an open editor, would leave moved pixels out of place; a
+  // step taken while painting cannot paint what waits first.
+  if (parent == nullptr || FShownControls.empty() || Designing() || FRestructuring > 0 ||
+      (InplaceEditor() && InplaceEditor()->isVisible()) ||
+      viewport()->testAttribute(Qt::WA_WState_InPaintEvent) ||
+      parent->testAttribute(Qt::WA_WState_InPaintEvent))
+    return false;
+  const QPoint origin = viewport()->mapTo(parent, QPoint(0, 0));
+  const QRect area = cells.translated(origin) & parent->rect();
+  // Only the grid and its controls on show may be drawn there: another widget's
+  // pixels would move with the cells.
+  for (const QObject* child : parent->children()) {
+    const auto* widget = qobject_cast<const QWidget*>(child);
+    if (widget && widget != this && !widget->isHidden() && !widget->isWindow() &&
+        widget->geometry().intersects(area) &&
+        !std::binary_search(FShownControls.begin(), FShownControls.end(), child))
+      return false;
+  }
+  // The pixels must be those of the state before the step: what waits to be painted
+  // is painted first (nothing when nothing waits).
+  QEvent paintPending(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(window(), &paintPending);
+  parent->scroll(dx, dy, area);
+  // The header bands beside the cells move along one axis.
+  if (dx != 0 && cells.top() > 0)
+    parent->scroll(dx, 0, QRect(cells.left(), 0, cells.width(), cells.top()).translated(origin) & parent->rect());
+  if (dy != 0 && cells.left() > 0)
+    parent->scroll(0, dy, QRect(0, cells.top(), cells.left(), cells.height()).translated(origin) & parent->rect());
+  FDrawnMove = {QPoint(dx, dy), area};
+  return true;
+}
+
+void TCalcora::SetControlGeometry(QWidget& widget, const QRect& geometry) {
+  const QRect old = widget.geometry();
+  if (geometry == old) return;
+  if (!FDrawnMove.area.isEmpty() && !widget.isHidden()) {
+    const QRect moved = old.translated(FDrawnMove.by);
+    if (geometry == moved && FDrawnMove.area.contains(old) && FDrawnMove.area.contains(moved)) {
+      // Its pixels are already there, and so are those of the place it left.
+      THeldRepaints parent(widget.parentWidget());
+      THeldRepaints self(&widget);
+      widget.setGeometry(geometry);
+      return;
+    }
+    ForgetDrawnPixels(widget);
+  }
+  widget.setGeometry(geometry);
+}
+
+void TCalcora::ForgetDrawnPixels(const QWidget& widget) {
+  if (FDrawnMove.area.isEmpty() || widget.isHidden()) return;
+  if (QWidget* parent = widget.parentWidget())
+    parent->update(widget.geometry().translated(FDrawnMove.by) & FDrawnMove.area);
 }
 
 }  // namespace calcora

@@ -209,6 +209,7 @@ void TCalcora::RowHeightsChanged() {
 void TCalcora::TopLeftChanged() {
   TStringGrid::TopLeftChanged();
   if (!Designing()) RequestLayout();
+  FDrawnMove = {};
 }
 
 void TCalcora::RequestLayout() {

@@ -432,5 +432,6 @@ void TStringGrid::TopLeftChanged() {
 
 void TStringGrid::Resized() {}
 void TStringGrid::TextsChanged(Longint, Longint) {}
+bool TStringGrid::MoveDrawnCells(int, int, const QRect&) { return false; }
 
 }  // namespace calcora

@@ -6,8 +6,10 @@
 
 #include <QMetaObject>
 #include <QPoint>
+#include <QRect>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@
 
 class QKeyEvent;
 class QPainter;
-class QRect;
+
 
 namespace calcora {
 
@@ -119,9 +121,22 @@ class TStringGridPrivate {
 
   // ===== scrolling (string_grid_view.cpp)
   // Sets the first scrollable column and row shown; fires TopLeftChanged on a change.
-  // With movePixels the view moves what is drawn and repaints what comes into view;
-  // without (the geometry changed too), it repaints everything.
+  // With movePixels the view moves what is drawn and repaints what comes into view
+  // (the grid may move it itself: MoveDrawnCells); without (the geometry changed too),
+  // it repaints everything.
   void SetTopLeft(Longint left, Longint top, bool movePixels = true);
+  // A step's pixel offsets and the viewport's scrollable part, or nothing when the view
+  // must repaint whole (drag feedback on show, hidden, a step as large as the view).
+  struct TPixelStep {
+    int dx, dy;
+    int fixedW, fixedH;
+    QRect cells;
+  };
+  std::optional<TPixelStep> PixelStep(Longint fromLeft, Longint fromTop, Longint toLeft,
+                                      Longint toTop) const;
+  // Lets the grid move what is drawn for a step to (newLeft, newTop), before the step
+  // changes the first column and row shown; false when it does not.
+  bool MoveDrawn(Longint newLeft, Longint newTop);
   // Moves the drawn scrollable region (and the header bands along it) after the first
   // column or row shown changed from (oldLeft, oldTop).
   void ScrollPixels(Longint oldLeft, Longint oldTop);

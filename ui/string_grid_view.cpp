@@ -146,38 +146,62 @@ void TStringGridPrivate::SetTopLeft(Longint left, Longint top, bool movePixels) 
   top = fit(TAxisKind::Rows, top);
   const bool changed = left != leftCol || top != topRow;
   const Longint oldLeft = leftCol, oldTop = topRow;
+  // The grid is asked while the view still shows the old first column and row, so that
+  // what waits to be painted can be painted as it was before the pixels move.
+  const bool moved = changed && movePixels && MoveDrawn(left, top);
   leftCol = left;
   topRow = top;
   SyncScrollBars();
   if (!changed) return;
   PlaceEditor();
-  if (movePixels)
+  if (moved) {
+    // the grid moved what is drawn itself
+  } else if (movePixels) {
     ScrollPixels(oldLeft, oldTop);
-  else
+  } else {
     q->viewport()->update();
+  }
   q->TopLeftChanged();
+}
+
+std::optional<TStringGridPrivate::TPixelStep> TStringGridPrivate::PixelStep(
+    Longint fromLeft, Longint fromTop, Longint toLeft, Longint toTop) const {
+  const QWidget* view = q->viewport();
+  const int w = view->width(), h = view->height();
+  const int fixedW = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Cols), w));
+  const int fixedH = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Rows), h));
+  const std::int64_t dx = cols.Offset(fromLeft) - cols.Offset(toLeft);
+  const std::int64_t dy = rows.Offset(fromTop) - rows.Offset(toTop);
+  // Drag feedback is drawn over the cells and would move with them; a step as large
+  // as the view leaves nothing to keep.
+  const bool feedback = state != TGridState::Normal && state != TGridState::Selecting;
+  if (feedback || !view->isVisible() || std::abs(dx) >= w - fixedW || std::abs(dy) >= h - fixedH)
+    return std::nullopt;
+  return TPixelStep{.dx = static_cast<int>(dx),
+                    .dy = static_cast<int>(dy),
+                    .fixedW = fixedW,
+                    .fixedH = fixedH,
+                    .cells = QRect(fixedW, fixedH, w - fixedW, h - fixedH)};
+}
+
+bool TStringGridPrivate::MoveDrawn(Longint newLeft, Longint newTop) {
+  const auto step = PixelStep(leftCol, topRow, newLeft, newTop);
+  return step && q->MoveDrawnCells(step->dx, step->dy, step->cells);
 }
 
 void TStringGridPrivate::ScrollPixels(Longint oldLeft, Longint oldTop) {
   QWidget* view = q->viewport();
-  const int w = view->width(), h = view->height();
-  const int fixedW = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Cols), w));
-  const int fixedH = static_cast<int>(std::min<std::int64_t>(FixedExtent(TAxisKind::Rows), h));
-  const std::int64_t dx = cols.Offset(oldLeft) - cols.Offset(leftCol);
-  const std::int64_t dy = rows.Offset(oldTop) - rows.Offset(topRow);
-  // Drag feedback is drawn over the cells and would move with them; a step as large
-  // as the view leaves nothing to keep.
-  const bool feedback = state != TGridState::Normal && state != TGridState::Selecting;
-  if (feedback || !view->isVisible() || std::abs(dx) >= w - fixedW || std::abs(dy) >= h - fixedH) {
+  const auto step = PixelStep(oldLeft, oldTop, leftCol, topRow);
+  if (!step) {
     view->update();
     return;
   }
-  const int x = static_cast<int>(dx), y = static_cast<int>(dy);
+  const int x = step->dx, y = step->dy, w = view->width(), h = view->height();
   // The scrollable cells move both ways; the header row band only sideways, the
   // header column band only up and down; the fixed corner stays.
-  view->scroll(x, y, QRect(fixedW, fixedH, w - fixedW, h - fixedH));
-  if (x != 0 && fixedH > 0) view->scroll(x, 0, QRect(fixedW, 0, w - fixedW, fixedH));
-  if (y != 0 && fixedW > 0) view->scroll(0, y, QRect(0, fixedH, fixedW, h - fixedH));
+  view->scroll(x, y, step->cells);
+  if (x != 0 && step->fixedH > 0) view->scroll(x, 0, QRect(step->fixedW, 0, w - step->fixedW, step->fixedH));
+  if (y != 0 && step->fixedW > 0) view->scroll(0, y, QRect(0, step->fixedH, step->fixedW, h - step->fixedH));
 }
 
 void TStringGridPrivate::ScrollInView(TGridCoord cell) {

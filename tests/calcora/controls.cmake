@@ -7,5 +7,6 @@ calcora_add_test(calcora_controls_tests
     controls_layout_test.cpp
     controls_events_test.cpp
     controls_bitmaps_test.cpp
+    controls_scroll_pixels_test.cpp
   LIBS Calcora::calcora
   QT)

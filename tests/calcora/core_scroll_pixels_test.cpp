@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                            .FixedRows = 0, .Width = 333, .Height = 257, .Range = true},
                       View{.Name = "Tall", .Cols = 10, .Rows = 100000, .FixedCols = 1,
                            .FixedRows = 1, .Width = 800, .Height = 600, .Range = false}),
-    [](const ::testing::TestParamInfo<View>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<View>& view) { return std::string(view.param.Name); });
 
 }  // namespace
 }  // namespace calcora::testing
