@@ -27,6 +27,26 @@ void Shift(Seq& seq, Longint from, Longint to) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t ArenaAlignment(std::size_t bytes) {
+  return bytes >= 4 * kHugePage ? kHugePage : alignof(TCell);
+}
+
+}  // namespace
+
+TCellStore::TArena::TArena(std::size_t bytes)
+    : block(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{ArenaAlignment(bytes)}))),
+      size(bytes) {
+#if __has_include(<sys/mman.h>) && defined(MADV_HUGEPAGE)
+  if (ArenaAlignment(bytes) == kHugePage) madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+}
+
+TCellStore::TArena::~TArena() { ::operator delete(block, std::align_val_t{ArenaAlignment(size)}); }
+
 void TCellStore::TArena::Release([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if __has_include(<sys/mman.h>)
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));

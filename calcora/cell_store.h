@@ -150,10 +150,10 @@ class CALCORA_EXPORT TCellStore {
   // One block that the rows of a built sheet take their records' space from, in turn;
   // space given back to it stays unused until the block goes.
   struct TArena {
-    explicit TArena(std::size_t bytes)
-        : block(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{alignof(TCell)}))),
-          size(bytes) {}
-    ~TArena() { ::operator delete(block, std::align_val_t{alignof(TCell)}); }
+    // A big block asks for huge pages: a pass over every record (a renumber) then
+    // misses the address cache once per 2 MB, not once per 4 KB.
+    explicit TArena(std::size_t bytes);
+    ~TArena();
     TArena(const TArena&) = delete;
     TArena& operator=(const TArena&) = delete;
     void* Take(std::size_t bytes) {
