@@ -101,7 +101,7 @@ class TPaintCount : public QObject {
 // after one round of the loop instead painted ours twice (it paints from that round)
 // and the table view once; asking for an update before the loop makes the table view
 // paint twice (before and after its layout).
-void Settle(QAbstractScrollArea& view, TPaintCount& count) {
+void Settle(TPaintCount& count) {
   count.paints = 0;
   for (int round = 0, before = -1; round < 20 && count.paints != before; ++round) {
     before = count.paints > 0 ? count.paints : -1;
@@ -118,11 +118,11 @@ void Timed(benchmark::State& state, QAbstractScrollArea& view, const std::functi
   int paints = 0;
   for (auto _ : state) {
     step();
-    Settle(view, count);
+    Settle(count);
     state.PauseTiming();
     paints += count.paints;
     undo();
-    Settle(view, count);
+    Settle(count);
     state.ResumeTiming();
   }
   view.viewport()->removeEventFilter(&count);
