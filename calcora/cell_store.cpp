@@ -81,9 +81,9 @@ void TCellStore::InParts(std::size_t count, std::size_t records,
   // Below this a pass takes well under a millisecond; starting a thread costs tens of
   // microseconds.
   constexpr std::size_t kRecordsPerThread = std::size_t{1} << 17;
-  // More threads gain little once memory is busy (on a 1000 x 1000 sheet six take 15%
-  // less than four), and the machine has other work.
-  constexpr std::size_t kMaxThreads = 6;
+  // Each thread adds less once memory is busy: the pass after inserting row 1 of a
+  // 1000 x 1000 sheet took about 2.6, 2.3 and 1.95 ms with four, six and eight.
+  constexpr std::size_t kMaxThreads = 8;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts =
       std::min({count, records / kRecordsPerThread + 1, kMaxThreads, cores});
