@@ -10,7 +10,9 @@
 // own, and the pages a built row leaves go back to the system at once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -99,6 +101,8 @@ class CALCORA_EXPORT TCellStore {
   }
   // Removes row (column) At with its records, the later ones closing the gap; then
   // visit(c, r, record) runs for each record whose place changed, at its new place.
+  // On a big sheet the rows are shared out among a few threads: visit runs for
+  // different rows at once and must touch nothing but the record and that row's own.
   struct TNoVisit {
     void operator()(Longint, Longint, TCell&) const {}
   };
@@ -107,14 +111,13 @@ class CALCORA_EXPORT TCellStore {
     if (At < 0 || At >= RowCount()) return;
     rows_.erase(rows_.begin() + At);
     if (rows_.empty()) cols_ = 0;
-    for (Longint r = At; r < RowCount(); ++r) {
-      TLine& line = rows_[Idx(r)];
+    ForRows(At, RowCount() - 1, [&](Longint r, TLine& line) {
       for (Longint c = 0; c < cols_; ++c) {
         TCell& cell = line[Idx(c)];
         cell.Row = r;
         visit(c, r, cell);
       }
-    }
+    });
   }
   template <typename Visit = TNoVisit>
   void RemoveCol(Longint At, Visit visit = {}) {
@@ -122,14 +125,13 @@ class CALCORA_EXPORT TCellStore {
     for (TLine& line : rows_) line.erase(line.begin() + At);
     --cols_;
     if (cols_ == 0) rows_.clear();
-    for (Longint r = 0; r < RowCount(); ++r) {
-      TLine& line = rows_[Idx(r)];
+    ForRows(0, RowCount() - 1, [&](Longint r, TLine& line) {
       for (Longint c = At; c < cols_; ++c) {
         TCell& cell = line[Idx(c)];
         cell.Col = c;
         visit(c, r, cell);
       }
-    }
+    });
   }
   // Moves row (column) From to position To, shifting the ones between by one place.
   void MoveRow(Longint From, Longint To);
@@ -150,10 +152,10 @@ class CALCORA_EXPORT TCellStore {
   // One block that the rows of a built sheet take their records' space from, in turn;
   // space given back to it stays unused until the block goes.
   struct TArena {
-    explicit TArena(std::size_t bytes)
-        : block(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{alignof(TCell)}))),
-          size(bytes) {}
-    ~TArena() { ::operator delete(block, std::align_val_t{alignof(TCell)}); }
+    // A big block asks for huge pages: a pass over every record (a renumber) then
+    // misses the address cache once per 2 MB, not once per 4 KB.
+    explicit TArena(std::size_t bytes);
+    ~TArena();
     TArena(const TArena&) = delete;
     TArena& operator=(const TArena&) = delete;
     void* Take(std::size_t bytes) {
@@ -214,6 +216,27 @@ class CALCORA_EXPORT TCellStore {
     for (Longint i = 0; i < Count; ++i) line.push_back(make(i));
     return line;
   }
+  // Runs fn(r, row) for the rows First..Last. A pass over many records is bound by
+  // memory, not by work, and one core cannot keep enough of it on its way: a long run
+  // is cut into parts for a few threads (the caller takes one), each row in one part.
+  template <typename Fn>
+  void ForRows(Longint First, Longint Last, Fn fn) {
+    First = std::max<Longint>(First, 0);
+    Last = std::min(Last, RowCount() - 1);
+    if (Last < First) return;
+    const auto rows = Idx(Last - First + 1);
+    InParts(rows, rows * Cols(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        const Longint r = First + static_cast<Longint>(i);
+        fn(r, rows_[Idx(r)]);
+      }
+    });
+  }
+  // Runs part(begin, end) over pieces of 0..count that cover it, at once on threads
+  // when the pass touches enough records to pay for them; a thread that cannot be
+  // started leaves its piece to the caller.
+  static void InParts(std::size_t count, std::size_t records,
+                      const std::function<void(std::size_t, std::size_t)>& part);
   // Col and Row of the records in rows (columns) First..Last := their place.
   void RenumberRows(Longint First, Longint Last);
   void RenumberCols(Longint First, Longint Last);

@@ -21,6 +21,7 @@
 // (sizes, current cell) → RowMoved → store move → ControlsMoved → base step (texts,
 // OnRowMoved).
 #include <algorithm>
+#include <vector>
 
 #include "calcora/calcora.h"
 #include "calcora/cell_controls_detail.h"
@@ -213,14 +214,21 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
         ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
         SetLineCount(Rows, count - 1);
         if (!records) return;
-        // The moved cells show their computed texts; most do already.
-        auto show = [this](Longint c, Longint r, const TCell& cell) {
-          if (Cells(c, r) != cell.CellValue) SetCells(c, r, cell.CellValue);
+        // The moved cells show their computed texts; most do already. The store's pass
+        // (shared among threads) only finds the rows where some do not.
+        std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
+        auto find = [&](Longint c, Longint r, const TCell& cell) {
+          if (Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
         };
         if (Rows)
-          CellList.RemoveRow(Position, show);
+          CellList.RemoveRow(Position, find);
         else
-          CellList.RemoveCol(Position, show);
+          CellList.RemoveCol(Position, find);
+        const Longint firstMoved = Rows ? 0 : Position;
+        for (Longint r = 0; r < CellList.RowCount(); ++r)
+          for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
+            if (const TCell& cell = *CellList.Find(c, r); Cells(c, r) != cell.CellValue)
+              SetCells(c, r, cell.CellValue);
       },
       [&](Longint& c, Longint& r) {
         Longint& p = Rows ? r : c;

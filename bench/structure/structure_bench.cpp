@@ -6,12 +6,13 @@
 //   - insert of row 1 on a 300 × 300 sheet, to see the cost grow with the sheet;
 //   - the peak memory each operation takes beyond the sheet it works on, and the first
 //     column insert on a fresh sheet (its rows grow then, by an eighth, once).
-// Every timed step includes what it causes on screen (the event loop runs once after
-// it, then the view paints once in full); the step that undoes it is not timed. The figures and the ratio lines (medians) are
-// printed after the runs.
+// Every timed step includes what it causes on screen (the event loop runs until the
+// view has painted, see Settle); the step that undoes it is not timed. The
+// figures and the ratio lines (medians) are printed after the runs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <chrono>
@@ -82,21 +83,50 @@ QTableWidget& Table() {
   return *table;
 }
 
-// Times `step` with what follows it on screen: the event loop's pending work (a table
-// view lays itself out there) and then one full paint of the view; `undo` restores the
-// sheet, untimed.
+// Counts the paint events of a view's viewport.
+class TPaintCount : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// What a step causes on screen, as a person sees it: the event loop runs until the view
+// has painted and a further round paints no more (the screen is final then), so each
+// side pays all its pending work (a table view lays itself out first) and the paint it
+// asks for itself (one paint of the whole view on both sides; the table view leaves its
+// unchanged first row out on a move). A forced repaint
+// after one round of the loop instead painted ours twice (it paints from that round)
+// and the table view once; asking for an update before the loop makes the table view
+// paint twice (before and after its layout).
+void Settle(TPaintCount& count) {
+  count.paints = 0;
+  for (int round = 0, before = -1; round < 20 && count.paints != before; ++round) {
+    before = count.paints > 0 ? count.paints : -1;
+    QApplication::processEvents();
+  }
+}
+
+// Times `step` with what follows it on screen; `undo` restores the sheet, untimed. The
+// paints per step are reported beside the times.
 void Timed(benchmark::State& state, QAbstractScrollArea& view, const std::function<void()>& step,
            const std::function<void()>& undo) {
+  TPaintCount count;
+  view.viewport()->installEventFilter(&count);
+  int paints = 0;
   for (auto _ : state) {
     step();
-    QApplication::processEvents();
-    view.viewport()->repaint();
+    Settle(count);
     state.PauseTiming();
+    paints += count.paints;
     undo();
-    QApplication::processEvents();
-    view.viewport()->repaint();
+    Settle(count);
     state.ResumeTiming();
   }
+  view.viewport()->removeEventFilter(&count);
+  state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
 }
 
 void BM_InsertRow_Calcora(benchmark::State& s) {

@@ -174,6 +174,22 @@ TEST_F(Rows, DeleteRowClosesTheGapShowingValuesAndCarryingTheHeight) {
   EXPECT_STORE_SOUND(grid);
 }
 
+TEST_F(Rows, DeleteRowOfABigSheetShowsValuesInEveryMovedRowAndNowhereElse) {
+  // Big enough that the store shares its pass among threads: the typed texts lie in
+  // the first and the last part, and one in the row above the deleted one.
+  MakeSheet(400, 400);
+  for (Longint r : {2, 3, 398, 399}) Tag(7, r, "V" + std::to_string(r));
+  grid->SetCells(7, 3, "typed 3");
+  grid->SetCells(7, 399, "typed 399");
+  grid->SetCells(7, 1, "typed 1");
+  grid->DeleteRow(2);
+  EXPECT_EQ(grid->Cells(7, 2), "V3");
+  EXPECT_EQ(grid->Cells(7, 398), "V399");
+  EXPECT_EQ(grid->Cells(7, 397), "V398");
+  EXPECT_EQ(grid->Cells(7, 1), "typed 1") << "a row that did not move keeps its text";
+  EXPECT_STORE_SOUND(grid);
+}
+
 TEST_F(Rows, DeleteColClosesTheGapCarryingTheWidth) {
   for (Longint c = 1; c <= 4; ++c) TagCol(c, std::string(1, static_cast<char>('P' + c - 1)));
   grid->SetColWidths(3, 90);

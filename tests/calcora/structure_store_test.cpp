@@ -3,6 +3,8 @@
 // the tag they were built with) exactly as a row or column of texts would move.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,6 +115,42 @@ TEST(CellStoreBlocks, RowMajorIndexAndRecordsKeptInPlaceByRowChanges) {
   store.InsertCol(0, Fresh);
   EXPECT_EQ(store.Find(3, 1)->Formula, "2,1");
   EXPECT_EQ(store.Find(3, 1)->Col, 3);
+}
+
+TEST(CellStoreBlocks, BigPassesRenumberAndVisitEachMovedRecordOnce) {
+  // 600 × 600 records: the passes are shared among threads.
+  TCellStore store;
+  store.Build(600, 600, [](Longint c, Longint r) {
+    TCell cell;
+    cell.Col = c;
+    cell.Row = r;
+    cell.Decimals = static_cast<std::int16_t>(r);  // the row it was built in
+    return cell;
+  });
+  struct Visits {
+    std::atomic<long> count{0}, misplaced{0};
+    std::function<void(Longint, Longint, TCell&)> Counter() {
+      return [this](Longint c, Longint r, TCell& cell) {
+        ++count;
+        if (cell.Col != c || cell.Row != r) ++misplaced;
+      };
+    }
+  };
+  store.InsertRow(1, Fresh);
+  EXPECT_EQ(store.Fault(), "");
+  Visits rows;
+  store.RemoveRow(1, rows.Counter());
+  EXPECT_EQ(rows.count, 599 * 600);
+  EXPECT_EQ(rows.misplaced, 0);
+  Visits cols;
+  store.RemoveCol(1, cols.Counter());
+  EXPECT_EQ(cols.count, 600 * 598);
+  EXPECT_EQ(cols.misplaced, 0);
+  store.MoveRow(1, 500);
+  EXPECT_EQ(store.Fault(), "");
+  EXPECT_EQ(store.Find(0, 500)->Decimals, 1);
+  EXPECT_EQ(store.Find(0, 1)->Decimals, 2);
+  EXPECT_EQ(store.Find(0, 501)->Decimals, 501);
 }
 
 TEST(CellStoreBlocks, TheCheckNamesAFault) {
