@@ -384,13 +384,19 @@ void TStringGridPrivate::FinishDrag() {
       Fire(q->OnClick);
       return;
     case TGridState::RowMoving:
+    case TGridState::ColMoving: {
       q->viewport()->update();
-      if (dropIndex != dragIndex) q->MoveRow(dragIndex, dropIndex);
+      if (dropIndex == dragIndex) return;
+      // The current cell follows the moved rows or columns; when it moved, OnClick tells
+      // the program, as for any other move of the current cell by mouse or keyboard.
+      const TGridCoord before = current;
+      if (was == TGridState::RowMoving)
+        q->MoveRow(dragIndex, dropIndex);
+      else
+        q->MoveColumn(dragIndex, dropIndex);
+      if (!(current == before)) Fire(q->OnClick);
       return;
-    case TGridState::ColMoving:
-      q->viewport()->update();
-      if (dropIndex != dragIndex) q->MoveColumn(dragIndex, dropIndex);
-      return;
+    }
     case TGridState::RowSizing:
       q->viewport()->update();
       q->SetRowHeights(dragIndex, std::max(0, sizingPos - sizingStart));

@@ -2,6 +2,7 @@
 // dragging selects a range; dragging a header cell moves its row or column; dragging
 // a header border sizes; the wheel and the scroll bars scroll.
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "grid_probe.h"
 
@@ -92,7 +93,23 @@ TEST_F(MouseTest, DraggingARowHeaderMovesTheRowWithItsTextsAndHeight) {
   EXPECT_EQ(grid->Cells(1, 5), "r5");
   EXPECT_EQ(Current(), (TCellCall{1, 4})) << "the current cell follows its row";
   EXPECT_EQ(moved, (std::vector<std::pair<Longint, Longint>>{{2, 4}}));
-  EXPECT_EQ(grid->Log, (std::vector<std::string>{"RowHeightsChanged", "RowMoved 2 4"}));
+  EXPECT_EQ(grid->Log,
+            (std::vector<std::string>{"RowHeightsChanged", "RowMoved 2 4", "OnClick"}))
+      << "the current cell moved with its row: OnClick follows the move";
+}
+
+// A status line kept by OnClick went stale when a header drag moved the current cell.
+TEST_F(MouseTest, AHeaderDragFiresOnClickOnlyWhenTheCurrentCellMoves) {
+  grid->SetOptions(grid->Options() | goRowMoving | goColMoving);
+  grid->MoveCurrent(2, 5);
+  grid->Log.clear();
+  Drag(Center(0, 1), Center(0, 3));  // rows above the current one: it stays on row 5
+  Drag(Center(3, 0), Center(4, 0));  // columns right of it
+  EXPECT_EQ(Current(), (TCellCall{2, 5}));
+  EXPECT_EQ(std::count(grid->Log.begin(), grid->Log.end(), "OnClick"), 0);
+  Drag(Center(0, 3), Center(0, 6));  // row 5 moves up to 4
+  EXPECT_EQ(Current(), (TCellCall{2, 4}));
+  EXPECT_EQ(std::count(grid->Log.begin(), grid->Log.end(), "OnClick"), 1);
 }
 
 TEST_F(MouseTest, DraggingAColumnHeaderMovesTheColumnOnlyWithTheOption) {
