@@ -209,11 +209,11 @@ class RecalculationByKeyboard : public FormulaGrid {
   }
   // A printable key opens the editor on the current cell; the rest goes to the editor.
   void TypeAndLeave(const std::string& text) {
-    QTest::keyClick(grid.get(), text[0]);
+    TypeText(grid.get(), text.substr(0, 1));
     QWidget* editor = grid->InplaceEditor();
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QString::fromStdString(text.substr(1)));
-    QTest::keyClick(editor, Qt::Key_Down);
+    TypeText(editor, text.substr(1));
+    PressKey(editor, Qt::Key_Down);
   }
 };
 

@@ -37,7 +37,7 @@ class DemoForm : public ::testing::Test {
     return w ? w : form.get();
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Focused(), key, mods); }
-  void Type(const char* text) { QTest::keyClicks(Focused(), QString::fromUtf8(text)); }
+  void Type(const char* text) { TypeText(Focused(), text); }
 
   void ClickCell(Longint c, Longint r) {
     const TRect rect = Grid().CellRect(c, r);

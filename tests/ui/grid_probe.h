@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_test_support.h"
 #include "ui/string_grid.h"
 
 namespace calcora::testing {
@@ -121,7 +122,7 @@ class GridFixture : public ::testing::Test {
     return w ? w : grid.get();
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Focused(), key, mods); }
-  void Type(const char* text) { QTest::keyClicks(Focused(), QString::fromUtf8(text)); }
+  void Type(const char* text) { TypeText(Focused(), text); }
 
   QPoint Center(Longint c, Longint r) const {
     const TRect rect = grid->CellRect(c, r);
