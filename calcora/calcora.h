@@ -324,6 +324,9 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void InvalidateRecalc();
   void NoteCellChanged(Longint Col, Longint Row);
   void NoteEntryWritten(Longint Col, Longint Row);
+  // Makes Text the cell's entry as shown and computed (Formula, CellValue and the grid's
+  // text), as a handler's replacement or a control's value does.
+  void PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text);
   recalc_detail::TShape RecalcShape() const;
   // Recalculate and RecalculateAll: the skipping sweep, or every cell computed.
   void Sweep(bool EveryCell);

@@ -201,10 +201,14 @@ void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
   CutTextInPlace(replacement);
   TCell* cell = Cell(ACol, ARow);
   if (cell == nullptr) return;
-  cell->CellValue = replacement;
-  cell->Formula = replacement;
-  NoteEntryWritten(ACol, ARow);
-  SetCells(ACol, ARow, replacement);
+  PutEntryTexts(*cell, ACol, ARow, replacement);
+}
+
+void TCalcora::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {
+  Cell.CellValue = Text;
+  Cell.Formula = Text;
+  NoteEntryWritten(Col, Row);
+  SetCells(Col, Row, Text);
 }
 
 }  // namespace calcora

@@ -112,10 +112,7 @@ void TCalcora::WriteControlValue(Longint col, Longint row, const std::string& va
   SetCells(col, row, value);
   TCell* cell = Cell(col, row);
   if (cell == nullptr) return;
-  cell->Formula = value;
-  cell->CellValue = value;
-  NoteEntryWritten(col, row);
-  SetCells(col, row, value);
+  PutEntryTexts(*cell, col, row, value);
   if (modified) cell->Modified = true;
   CalculateCell(col, row);
   if (FCalcOnChange) Recalculate();

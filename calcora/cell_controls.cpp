@@ -163,11 +163,7 @@ void TCalcora::MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const 
         // The value is the cell's entry: formulas elsewhere see it.
         const std::string text = std::to_string(Value);
         SetCells(Col, Row, text);
-        if (TCell* cell = Cell(Col, Row)) {
-          cell->Formula = text;
-          cell->CellValue = text;
-          NoteEntryWritten(Col, Row);
-        }
+        if (TCell* cell = Cell(Col, Row)) PutEntryTexts(*cell, Col, Row, text);
       });
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
 #include <string>
@@ -56,4 +57,18 @@ inline void PressKey(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers mods 
       QTest::keyRelease(target(), modKey, down);
     }
 }
+
+// Adds up the area a widget is asked to paint (a scroll step must paint less than the view).
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* view) { view->installEventFilter(this); }
+  long long Area = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        Area += static_cast<long long>(r.width()) * r.height();
+    }
+    return false;
+  }
+};
 }  // namespace calcora::testing

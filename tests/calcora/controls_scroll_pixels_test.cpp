@@ -14,22 +14,11 @@
 #include <string>
 
 #include "controls_fixture.h"
+#include "qt_test_support.h"
 
 namespace calcora::testing {
 namespace {
 
-// Adds up the area the grid's viewport is asked to paint.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* view) { view->installEventFilter(this); }
-  long long Area = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-        Area += static_cast<long long>(r.width()) * r.height();
-    return false;
-  }
-};
 
 // What the window shows: the backing store's pixels, not a fresh rendering.
 QImage Shown(QWidget& window) { return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage(); }

@@ -14,23 +14,11 @@
 
 #include "calcora/calcora.h"
 #include "runtime/format_settings.h"
+#include "qt_test_support.h"
 
 namespace calcora::testing {
 namespace {
 
-// Adds up the area the viewport is asked to paint.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* view) { view->installEventFilter(this); }
-  long long Area = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-        Area += static_cast<long long>(r.width()) * r.height();
-    }
-    return false;
-  }
-};
 
 struct View {
   const char* Name;
