@@ -26,6 +26,8 @@ namespace calcora {
 TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), grid_(grid) {
   setFrame(false);
   setObjectName(QStringLiteral("InplaceEditor"));
+  // Part of the grid, not a stop of its own in the tab order: Tab reaches the grid.
+  setFocusPolicy(Qt::ClickFocus);
   connect(this, &QLineEdit::textEdited, this,
           [this](const QString& text) { Guard([&] { grid_->d->EditorTextEdited(text); }); });
 }

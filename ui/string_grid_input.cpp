@@ -248,6 +248,10 @@ bool TStringGrid::focusNextPrevChild(bool next) {
   // A Tab whose move failed with an error stays with the grid.
   if ((d->options & goTabs) && ours && (!Guard([&] { moved = d->TabMove(next); }) || moved))
     return true;
+  // Focus leaves from the grid's own place in the tab order: the editor is made on
+  // demand, so it stands last in the window's focus chain, and a Tab from it would wrap
+  // round to the first control. What was typed stays in the cell.
+  if (d->editor && d->editor->hasFocus()) setFocus(Qt::OtherFocusReason);
   return QAbstractScrollArea::focusNextPrevChild(next);
 }
 

@@ -237,6 +237,24 @@ TEST_F(DemoFormTest, TabVisitsTheControlsInTheStoredOrder) {
   EXPECT_EQ(visited, expected);
 }
 
+// Found by use: Tab pressed while typing into a cell seemed to do nothing (the editor
+// is made on demand, so it stood last in the window's focus chain and Tab wrapped round
+// to the grid). Without the tabs option Tab leaves the grid for the next control; what
+// was typed stays in the cell.
+TEST_F(DemoFormTest, TabWhileTypingLeavesTheGridForTheNextControl) {
+  ClickCell(1, 2);
+  Type("=A1*(2+3)");
+  ASSERT_TRUE(Grid().EditorMode());
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusedControl(*form), form->ComboBox1);
+  EXPECT_EQ(Grid().Cells(1, 2), "=A1*(2+3)");
+  ClickCell(1, 3);
+  Type("7");
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(FocusedControl(*form), form->Button2) << "Shift+Tab from the grid's own place";
+  EXPECT_EQ(Grid().Cells(1, 3), "7");
+}
+
 TEST_F(DemoFormTest, AccessKeysReachTheirControls) {
   // A label's access key focuses its control.
   Key(Qt::Key_T, Qt::AltModifier);
