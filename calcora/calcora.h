@@ -355,6 +355,10 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void AddLine(bool Rows);
   void InsertLine(bool Rows, Longint Position);
   void DeleteLine(bool Rows, Longint Position);
+  // Whether the rows after row Row look the same one place on once a row is inserted
+  // there (Deleted false) or Row is deleted, with nothing else on screen changing: no
+  // controls; for a delete, none of Row's cells with a bitmap.
+  bool RowsKeepLook(Longint Row, bool Deleted) const;
   // Empties one cell of a deleted row or column: its controls and bitmap, its texts.
   void ClearDeletedCell(Longint Col, Longint Row);
   // Names, places and shows the controls after records moved.

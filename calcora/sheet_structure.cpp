@@ -163,16 +163,23 @@ void TCalcora::InsertLine(bool Rows, Longint Position) {
   const Longint at = std::min(Position, count - 1);
   PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
   const bool records = StoreComplete();
-  Restructure(
-      [&] {
-        SetLineCount(Rows, count + 1);
-        if (records) InsertLineRecords(Rows, at);
-        ShiftLineTexts(Rows, count, at);
-      },
-      [&](Longint& c, Longint& r) {
-        Longint& p = Rows ? r : c;
-        if (p >= at) ++p;
-      });
+  auto insert = [&] {
+    Restructure(
+        [&] {
+          SetLineCount(Rows, count + 1);
+          if (records) InsertLineRecords(Rows, at);
+          ShiftLineTexts(Rows, count, at);
+        },
+        [&](Longint& c, Longint& r) {
+          Longint& p = Rows ? r : c;
+          if (p >= at) ++p;
+        });
+  };
+  // The rows that moved down keep their look: their pixels move where the view allows.
+  if (Rows)
+    MoveRowsDrawn(at, 1, RowsKeepLook(at, false), insert);
+  else
+    insert();
   ControlsMoved();
 }
 
@@ -189,53 +196,70 @@ void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
   SetCells(Col, Row, std::string());
 }
 
+bool TCalcora::RowsKeepLook(Longint Row, bool Deleted) const {
+  // A control is a widget of its own over the cells; a bitmap cleared resets sizes.
+  if (!FControlCells.empty() || Designing()) return false;
+  for (Longint c = 0; Deleted && c < ColCount(); ++c)
+    if (const TCell* cell = Cell(c, Row); cell && (cell->Bitmap || controls_detail::HoldsControl(*cell)))
+      return false;
+  return true;
+}
+
 void TCalcora::DeleteLine(bool Rows, Longint Position) {
   const Longint count = LineCount(Rows);
   const Longint fixed = Rows ? FixedRows() : FixedCols();
   if (fixed + 1 == count) return;  // the last scrollable line stays
   if (Position > count - 1 || Position < fixed) return;
-  for (Longint i = LineCount(!Rows) - 1; i >= 0; --i) {
-    if (Rows) {
-      ClearDeletedCell(i, Position);
-      continue;
+  auto remove = [&] {
+    for (Longint i = LineCount(!Rows) - 1; i >= 0; --i) {
+      if (Rows) {
+        ClearDeletedCell(i, Position);
+        continue;
+      }
+      // No cell may become current while a cell of the column is being cleared.
+      struct TFlag {
+        TFlag() { DeletingColumn = true; }
+        ~TFlag() { DeletingColumn = false; }
+      } flag;
+      ClearDeletedCell(Position, i);
     }
-    // No cell may become current while a cell of the column is being cleared.
-    struct TFlag {
-      TFlag() { DeletingColumn = true; }
-      ~TFlag() { DeletingColumn = false; }
-    } flag;
-    ClearDeletedCell(Position, i);
-  }
-  auto size = [&](Longint i) { return Rows ? RowHeights(i) : ColWidths(i); };
-  const int carried = Position < count - 1 ? size(Position + 1) : 0;
-  const bool records = StoreComplete();
-  Restructure(
-      [&] {
-        ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
-        SetLineCount(Rows, count - 1);
-        if (!records) return;
-        // The moved cells show their computed texts; most do already. The store's pass
-        // (shared among threads) only finds the rows where some do not.
-        std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
-        auto find = [&](Longint c, Longint r, const TCell& cell) {
-          if (Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
-        };
-        if (Rows)
-          CellList.RemoveRow(Position, find);
-        else
-          CellList.RemoveCol(Position, find);
-        const Longint firstMoved = Rows ? 0 : Position;
-        for (Longint r = 0; r < CellList.RowCount(); ++r)
-          for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-            if (const TCell& cell = *CellList.Find(c, r); Cells(c, r) != cell.CellValue)
-              SetCells(c, r, cell.CellValue);
-      },
-      [&](Longint& c, Longint& r) {
-        Longint& p = Rows ? r : c;
-        p = p == Position ? -1 : p > Position ? p - 1 : p;
-      });
-  if (carried > 0 && Rows) SetRowHeights(Position, carried);
-  if (carried > 0 && !Rows) SetColWidths(Position, carried);
+    auto size = [&](Longint i) { return Rows ? RowHeights(i) : ColWidths(i); };
+    const int carried = Position < count - 1 ? size(Position + 1) : 0;
+    const bool records = StoreComplete();
+    Restructure(
+        [&] {
+          ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
+          SetLineCount(Rows, count - 1);
+          if (!records) return;
+          // The moved cells show their computed texts; most do already. The store's pass
+          // (shared among threads) only finds the rows where some do not.
+          std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
+          auto find = [&](Longint c, Longint r, const TCell& cell) {
+            if (Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
+          };
+          if (Rows)
+            CellList.RemoveRow(Position, find);
+          else
+            CellList.RemoveCol(Position, find);
+          const Longint firstMoved = Rows ? 0 : Position;
+          for (Longint r = 0; r < CellList.RowCount(); ++r)
+            for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
+              if (const TCell& cell = *CellList.Find(c, r); Cells(c, r) != cell.CellValue)
+                SetCells(c, r, cell.CellValue);
+        },
+        [&](Longint& c, Longint& r) {
+          Longint& p = Rows ? r : c;
+          p = p == Position ? -1 : p > Position ? p - 1 : p;
+        });
+    if (carried > 0 && Rows) SetRowHeights(Position, carried);
+    if (carried > 0 && !Rows) SetColWidths(Position, carried);
+  };
+  // Most of a row delete's cost on screen is repainting the view: the rows that moved
+  // up keep their look, so their pixels move instead where the view allows it.
+  if (Rows)
+    MoveRowsDrawn(Position, -1, RowsKeepLook(Position, true), remove);
+  else
+    remove();
   ControlsMoved();
 }
 

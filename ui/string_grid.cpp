@@ -110,7 +110,7 @@ QSize TStringGrid::sizeHint() const {
               horizontalScrollBar()->sizeHint().height())};
 }
 
-void TStringGrid::Invalidate() { viewport()->update(); }
+void TStringGrid::Invalidate() { d->RepaintView(); }
 
 TCanvas& TStringGrid::Canvas() { return d->canvas; }
 
@@ -149,7 +149,7 @@ void TStringGrid::SetFont(const TFont& font) {
   setFont(font.ToQFont());
   d->settingFont = false;
   if (d->editor) d->editor->setFont(QWidget::font());
-  viewport()->update();
+  d->RepaintView();
 }
 
 void TStringGrid::changeEvent(QEvent* event) {
@@ -159,7 +159,7 @@ void TStringGrid::changeEvent(QEvent* event) {
     d->font = TFont::FromQFont(QWidget::font(), d->font.Color());
     d->canvas.Font = d->font;
     if (d->editor) d->editor->setFont(QWidget::font());
-    viewport()->update();
+    d->RepaintView();
   }
 }
 
@@ -231,7 +231,7 @@ TColor TStringGrid::FixedColor() const { return d->fixedColor; }
 void TStringGrid::SetFixedColor(TColor color) {
   if (color == d->fixedColor) return;
   d->fixedColor = color;
-  viewport()->update();
+  d->RepaintView();
 }
 
 int TStringGrid::DefaultColWidth() const { return d->cols.DefaultSize(); }
@@ -279,7 +279,7 @@ void TStringGrid::SetOptions(TGridOptions options) {
   if (!(options & goEditing)) d->CloseEditor();
   if (!(options & goRangeSelect)) d->anchor = d->current;
   d->UpdateLineWidths();
-  viewport()->update();
+  d->RepaintView();
   if ((options & goEditing) && (options & goAlwaysShowEditor) && hasFocus()) d->OpenEditor(nullptr);
 }
 
@@ -300,7 +300,7 @@ bool TStringGrid::DefaultDrawing() const { return d->defaultDrawing; }
 void TStringGrid::SetDefaultDrawing(bool on) {
   if (on == d->defaultDrawing) return;
   d->defaultDrawing = on;
-  viewport()->update();
+  d->RepaintView();
 }
 
 // ===== 5. row and column moves
@@ -371,7 +371,7 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
     }
   }
   q->TextsChanged(-1, -1);
-  q->viewport()->update();
+  RepaintView(true);
   return true;
 }
 

@@ -217,6 +217,17 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // firing nothing. Closes the editor; repaints. Indexes outside do nothing.
   void ShiftRowTexts(Longint From, Longint To);
   void ShiftColTexts(Longint From, Longint To);
+  // Runs change(), which deletes row Row (By -1: the later rows one place up) or inserts
+  // a row there (By 1: the rows from Row one place down), the heights staying with the
+  // positions; then shows the result by moving the drawn rows instead of repainting the
+  // view: only the row that comes into view, the current cell and the selection, and
+  // the cells repainted meanwhile are painted. That needs RowsKeepLook from the caller
+  // (each moved row is drawn at its new place as at its old one, and the change alters
+  // nothing else on screen) and a view that allows it: shown, no OnDrawCell handler, no
+  // drag or open editor, rows of equal height from Row to the end of the view, and the
+  // first row shown, the current cell and the selection unchanged by the change.
+  // Otherwise the view repaints whole.
+  void MoveRowsDrawn(Longint Row, int By, bool RowsKeepLook, const std::function<void()>& change);
   // Asked before ColCount or RowCount changes, with the counts the grid would then
   // have; raising an error refuses the change, and every count stays. Base: nothing.
   virtual void SizeChanging(Longint NewColCount, Longint NewRowCount);

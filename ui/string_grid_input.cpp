@@ -58,7 +58,7 @@ bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   if (cell == current) {
     if (!(anchor == current)) {
       anchor = current;
-      q->viewport()->update();
+      RepaintView();
     }
     ScrollInView(cell);
     return true;
@@ -70,7 +70,7 @@ bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   const TGridCoord old = current;
   current = anchor = cell;
   if (hadRange) {
-    q->viewport()->update();
+    RepaintView();
   } else {
     UpdateCell(old);
     UpdateCell(cell);
@@ -86,7 +86,7 @@ void TStringGridPrivate::MoveAnchor(TGridCoord cell) {
   if (cell == anchor) return;
   CloseEditor();  // the editor belongs to one cell, not to a range
   anchor = cell;
-  q->viewport()->update();
+  RepaintView();
   ScrollInView(anchor);
 }
 
@@ -272,7 +272,7 @@ void TStringGrid::focusOutEvent(QFocusEvent* event) {
     if (d->state != TGridState::Normal && event->reason() != Qt::OtherFocusReason) {
       d->state = TGridState::Normal;
       d->autoScroll.stop();
-      viewport()->update();
+      d->RepaintView();
     }
     QAbstractScrollArea::focusOutEvent(event);
   });
@@ -323,7 +323,7 @@ void TStringGridPrivate::Press(QPoint p, bool extend) {
   if (SizingBorderAt(p, axis, dragIndex, sizingStart)) {
     state = axis == TAxisKind::Cols ? TGridState::ColSizing : TGridState::RowSizing;
     sizingPos = axis == TAxisKind::Cols ? p.x() : p.y();
-    q->viewport()->update();
+    RepaintView();
     return;
   }
   Longint c = 0, r = 0;
@@ -365,13 +365,13 @@ void TStringGridPrivate::DragTo(QPoint p) {
       const bool rowsMove = state == TGridState::RowMoving;
       dropIndex = rowsMove ? ClampedHit(TAxisKind::Rows, p.y()) : ClampedHit(TAxisKind::Cols, p.x());
       dragged = dragged || dropIndex != dragIndex;
-      q->viewport()->update();
+      RepaintView();
       return;
     }
     case TGridState::RowSizing:
     case TGridState::ColSizing:
       sizingPos = state == TGridState::ColSizing ? p.x() : p.y();
-      q->viewport()->update();
+      RepaintView();
       return;
     case TGridState::Normal:
       return;
@@ -389,7 +389,7 @@ void TStringGridPrivate::FinishDrag() {
       return;
     case TGridState::RowMoving:
     case TGridState::ColMoving: {
-      q->viewport()->update();
+      RepaintView();
       if (dropIndex == dragIndex) return;
       // The current cell follows the moved rows or columns; when it moved, OnClick tells
       // the program, as for any other move of the current cell by mouse or keyboard.
@@ -402,11 +402,11 @@ void TStringGridPrivate::FinishDrag() {
       return;
     }
     case TGridState::RowSizing:
-      q->viewport()->update();
+      RepaintView();
       q->SetRowHeights(dragIndex, std::max(0, sizingPos - sizingStart));
       return;
     case TGridState::ColSizing:
-      q->viewport()->update();
+      RepaintView();
       q->SetColWidths(dragIndex, std::max(0, sizingPos - sizingStart));
       return;
     case TGridState::Normal:

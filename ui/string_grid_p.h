@@ -95,6 +95,23 @@ class TStringGridPrivate {
   };
   std::vector<TSpan> colSpans, rowSpans;
 
+  // --- repaints held while a row insert or delete moves what is drawn (MoveRowsDrawn)
+  struct TDrawnHold {
+    bool all = false;          // something asked for more than the moved rows show
+    std::vector<QRect> cells;  // cells repainted meanwhile, repainted again after the move
+  };
+  TDrawnHold* drawnHold = nullptr;
+  // What a row insert or delete may move: the rows from `first` on, drawn from viewport
+  // y `top` in rows of equal pitch, by one row down (by 1) or up (-1); and what must not
+  // change for the move to show the result.
+  struct TRowsMove {
+    Longint first;
+    int by, top, pitch;
+    Longint topRow, leftCol;
+    TGridCoord current, anchor;
+    std::int64_t colsTotal;
+  };
+
   // ===== axis helpers (string_grid_view.cpp)
   TAxisGeometry& Geo(TAxisKind a) { return a == TAxisKind::Cols ? cols : rows; }
   const TAxisGeometry& Geo(TAxisKind a) const { return a == TAxisKind::Cols ? cols : rows; }
@@ -153,7 +170,22 @@ class TStringGridPrivate {
   void CollectSpans(TAxisKind a, int lo, int hi, std::vector<TSpan>& out) const;
   void PaintGridLines(QPainter& painter);
   TGridDrawState DrawStateOf(Longint c, Longint r) const;
+
+  // ===== repaints (string_grid_repaint.cpp)
+  // The whole view. A structural one (texts shifted, counts changed) is left to a held
+  // row insert or delete, which shows it by moving what is drawn; any other one held
+  // voids the move.
+  void RepaintView(bool structural = false);
+  void RepaintArea(const QRect& area);
   void UpdateCell(TGridCoord cell);  // schedule a repaint of one cell
+  // The move a change at `row` that moves the later rows `by` one place may show itself
+  // by, or nothing when the view must repaint.
+  std::optional<TRowsMove> RowsMoveFor(Longint row, int by) const;
+  // Whether the rows from `first`, drawn from y `top`, all have `pitch` up to y `end`.
+  bool EqualPitches(Longint first, int top, int pitch, int end) const;
+  // After the change: the drawn rows moved, or the view repainted when the change did
+  // more than the move shows.
+  void ShowRowsMoved(const TRowsMove& move, const TDrawnHold& hold);
 
   // ===== texts (string_grid.cpp)
   void ClampToCounts();  // current cell, anchor and editor after counts or fixed counts change

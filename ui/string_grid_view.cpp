@@ -159,7 +159,7 @@ void TStringGridPrivate::SetTopLeft(Longint left, Longint top, bool movePixels) 
   } else if (movePixels) {
     ScrollPixels(oldLeft, oldTop);
   } else {
-    q->viewport()->update();
+    RepaintView();
   }
   q->TopLeftChanged();
 }
@@ -191,9 +191,13 @@ bool TStringGridPrivate::MoveDrawn(Longint newLeft, Longint newTop) {
 
 void TStringGridPrivate::ScrollPixels(Longint oldLeft, Longint oldTop) {
   QWidget* view = q->viewport();
+  if (drawnHold) {
+    RepaintView();  // a held row delete moves no pixels of its own then
+    return;
+  }
   const auto step = PixelStep(oldLeft, oldTop, leftCol, topRow);
   if (!step) {
-    view->update();
+    RepaintView();
     return;
   }
   const int x = step->dx, y = step->dy, w = view->width(), h = view->height();
@@ -228,7 +232,7 @@ void TStringGridPrivate::SyncScrollBars() {
 void TStringGridPrivate::LayoutChanged() {
   SetTopLeft(leftCol, topRow, false);
   PlaceEditor();
-  q->viewport()->update();
+  RepaintView(true);
 }
 
 void TStringGridPrivate::SizeChanged(TAxisKind a, Longint i) {
@@ -248,8 +252,7 @@ void TStringGridPrivate::SizeChanged(TAxisKind a, Longint i) {
   if (start >= extent) return;
   const int s = static_cast<int>(start);
   const int across = a == TAxisKind::Cols ? q->viewport()->height() : q->viewport()->width();
-  q->viewport()->update(a == TAxisKind::Cols ? QRect(s, 0, extent - s, across)
-                                             : QRect(0, s, across, extent - s));
+  RepaintArea(a == TAxisKind::Cols ? QRect(s, 0, extent - s, across) : QRect(0, s, across, extent - s));
 }
 
 void TStringGridPrivate::ScrollTowards(QPoint p) {
@@ -306,7 +309,14 @@ void TStringGrid::resizeEvent(QResizeEvent*) {
 void TStringGrid::paintEvent(QPaintEvent* event) {
   Guard([&] {
     QPainter painter(viewport());
-    d->Paint(painter, event->rect());
+    // A few separate bands (a row come into view and the current cell's, after rows
+    // moved) are painted each alone; their bounding rectangle may be the whole view.
+    const QRegion& region = event->region();
+    if (region.rectCount() > 4) {
+      d->Paint(painter, event->rect());
+      return;
+    }
+    for (const QRect& rect : region) d->Paint(painter, rect);
   });
 }
 
@@ -447,11 +457,6 @@ void TStringGridPrivate::PaintDragFeedback(QPainter& painter) {
   const QRect line = cols_ ? QRect(at - 1, 0, 3, ViewExtent(TAxisKind::Rows))
                            : QRect(0, at - 1, ViewExtent(TAxisKind::Cols), 3);
   painter.fillRect(line, ToQColor(clHighlight));
-}
-
-void TStringGridPrivate::UpdateCell(TGridCoord cell) {
-  const TRect r = q->CellRect(cell.X, cell.Y);
-  if (!r.IsEmpty()) q->viewport()->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
 }  // namespace calcora

@@ -9,5 +9,6 @@ calcora_add_test(calcora_structure_tests
     structure_drag_test.cpp
     structure_controls_test.cpp
     structure_model_test.cpp
+    structure_drawn_rows_test.cpp
   LIBS Calcora::calcora
   QT)

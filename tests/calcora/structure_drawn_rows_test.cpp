@@ -1,0 +1,170 @@
+// A row inserted or deleted moves the drawn rows after it instead of repainting the
+// view, where they keep their look. Whatever path a change takes, the window must then
+// show exactly what a repaint of the whole view draws.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "calcora/calcora.h"
+#include "qt_test_support.h"
+#include "runtime/format_settings.h"
+
+namespace calcora::testing {
+namespace {
+
+struct Change {
+  const char* Name;
+  std::function<void(TCalcora&)> Before = {};  // set-up after the sheet is filled and painted
+  std::function<void(TCalcora&)> Act;
+  bool Moves;  // the change paints well under the view, not all of it
+};
+
+class DrawnRows : public ::testing::TestWithParam<Change> {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    grid = std::make_unique<TCalcora>();
+    grid->SetColCount(12);
+    grid->SetRowCount(80);
+    grid->resize(520, 420);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    // Every cell shows its computed text, as after an entry; the fixed ones label rows.
+    for (Longint r = 0; r < grid->RowCount(); ++r)
+      for (Longint c = 0; c < grid->ColCount(); ++c) Put(c, r, "r" + std::to_string(r) + "c" + std::to_string(c));
+    // A styled cell and a right-aligned column: pixels that show a row put back wrong.
+    TBrush brush;
+    brush.Color = clYellow;
+    grid->SetCellBrush(3, 6, brush);
+    grid->SetColAlignment(2, taRightJustify);
+    grid->MoveCurrent(2, 2);
+    Settle();
+  }
+
+  void Put(Longint c, Longint r, const std::string& text) {
+    TCell* cell = grid->Cell(c, r);
+    cell->Formula = cell->CellValue = text;
+    grid->SetCells(c, r, text);
+  }
+  void Settle() { QApplication::processEvents(); }
+  // What the window shows: the backing store's pixels, not a fresh rendering.
+  QImage Shown() { return QGuiApplication::primaryScreen()->grabWindow(grid->winId()).toImage(); }
+  QImage RepaintedWhole() {
+    grid->viewport()->update();
+    Settle();
+    return Shown();
+  }
+  long long ViewArea() const {
+    return static_cast<long long>(grid->viewport()->width()) * grid->viewport()->height();
+  }
+
+  std::unique_ptr<TCalcora> grid;
+};
+
+TEST_P(DrawnRows, TheWindowShowsWhatAWholeRepaintDraws) {
+  const Change& change = GetParam();
+  if (change.Before) change.Before(*grid);
+  Settle();
+  PaintWatch watch(grid->viewport());
+  change.Act(*grid);
+  Settle();
+  const QImage shown = Shown();
+  EXPECT_EQ(watch.Area < ViewArea() / 2, change.Moves) << "painted " << watch.Area << " of " << ViewArea();
+  EXPECT_TRUE(shown == RepaintedWhole());
+  EXPECT_EQ(grid->StoreFault(), "");
+}
+
+void Select(TCalcora& g, Longint c, Longint r) {
+  g.MoveCurrent(c, r);
+  g.SetSelection({c, r, c + 2, r + 2});
+}
+
+const Change kChanges[] = {
+    {.Name = "DeleteInViewBelowTheCurrentCell", .Act = [](TCalcora& g) { g.DeleteRow(4); }, .Moves = true},
+    {.Name = "DeleteAboveASelectedRange",
+     .Before = [](TCalcora& g) { Select(g, 2, 8); },
+     .Act = [](TCalcora& g) { g.DeleteRow(4); },
+     .Moves = true},
+    {.Name = "DeleteTheCurrentRow",
+     .Before = [](TCalcora& g) { g.MoveCurrent(3, 5); },
+     .Act = [](TCalcora& g) { g.DeleteRow(5); },
+     .Moves = true},
+    {.Name = "DeleteARowAboveTheView",
+     .Before = [](TCalcora& g) { g.SetTopRow(20); },
+     .Act = [](TCalcora& g) { g.DeleteRow(3); },
+     .Moves = true},
+    {.Name = "InsertInViewBelowTheCurrentCell", .Act = [](TCalcora& g) { g.InsertRow(4); }, .Moves = true},
+    {.Name = "InsertAboveASelectedRange",
+     .Before = [](TCalcora& g) { Select(g, 2, 8); },
+     .Act = [](TCalcora& g) { g.InsertRow(4); },
+     .Moves = true},
+    {.Name = "InsertARowAboveTheView",
+     .Before = [](TCalcora& g) { g.SetTopRow(20); },
+     .Act = [](TCalcora& g) { g.InsertRow(3); },
+     .Moves = true},
+    {.Name = "DeleteMovingAStaleText",  // the moved cell shows its computed text again
+     .Before = [](TCalcora& g) { g.SetCells(1, 7, "typed"); },
+     .Act = [](TCalcora& g) { g.DeleteRow(4); },
+     .Moves = true},
+    {.Name = "DeleteRightAfterATextChangeNotYetPainted",
+     .Act =
+         [](TCalcora& g) {
+           g.Cell(1, 9)->CellValue = "fresh";
+           g.SetCells(1, 9, "fresh");
+           g.DeleteRow(4);
+         },
+     .Moves = true},
+    {.Name = "DeleteMovingAStretchedPicture",
+     .Before =
+         [](TCalcora& g) {
+           g.SetStretchBitmap(true);
+           QImage image(8, 8, QImage::Format_RGB32);
+           image.fill(Qt::red);
+           TBitmap picture;
+           picture.SetImage(image);
+           g.PutBitMap(4, 9, picture);
+         },
+     .Act = [](TCalcora& g) { g.DeleteRow(4); },
+     .Moves = true},
+    // The rows cannot simply move: the view repaints.
+    {.Name = "DeleteWithATallerRowInView",
+     .Before = [](TCalcora& g) { g.SetRowHeights(9, 40); },
+     .Act = [](TCalcora& g) { g.DeleteRow(4); },
+     .Moves = false},
+    {.Name = "DeleteWithAHandlerDrawingCells",
+     .Before = [](TCalcora& g) { g.OnDrawCell = [](Longint, Longint, const TRect&, TGridDrawState) {}; },
+     .Act = [](TCalcora& g) { g.DeleteRow(4); },
+     .Moves = false},
+    {.Name = "DeleteAPictureOfTheDeletedRow",  // its column's width goes back
+     .Before =
+         [](TCalcora& g) {
+           QImage image(90, 24, QImage::Format_RGB32);
+           image.fill(Qt::blue);
+           TBitmap picture;
+           picture.SetImage(image);
+           g.PutBitMap(4, 4, picture);
+         },
+     .Act = [](TCalcora& g) { g.DeleteRow(4); },
+     .Moves = false},
+    {.Name = "DeleteTheLastRowUnderTheCurrentCell",
+     .Before =
+         [](TCalcora& g) {
+           g.SetTopRow(g.RowCount() - 5);
+           g.MoveCurrent(2, g.RowCount() - 1);
+         },
+     .Act = [](TCalcora& g) { g.DeleteRow(g.RowCount() - 1); },
+     .Moves = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, DrawnRows, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<Change>& param) { return std::string(param.param.Name); });
+
+}  // namespace
+}  // namespace calcora::testing
