@@ -27,27 +27,22 @@ void Shift(Seq& seq, Longint from, Longint to) {
     std::rotate(first, last - 1, last);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t ArenaAlignment(std::size_t bytes) {
-  return bytes >= 4 * kHugePage ? kHugePage : alignof(TCell);
-}
 
 }  // namespace
 
 TCellStore::TArena::TArena(std::size_t bytes)
-    : block(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{ArenaAlignment(bytes)}))),
-      size(bytes) {
+    : block(static_cast<std::byte*>(::operator new(bytes))), size(bytes) {
 #if __has_include(<sys/mman.h>) && defined(MADV_HUGEPAGE)
-  if (ArenaAlignment(bytes) == kHugePage) madvise(block, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+  // The whole 2 MB pages inside the block: aligning the block itself would set aside up
+  // to 2 MB more that is never used.
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) / kHugePage * kHugePage;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kHugePage * kHugePage;
+  if (bytes >= 4 * kHugePage && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
 
-TCellStore::TArena::~TArena() { ::operator delete(block, std::align_val_t{ArenaAlignment(size)}); }
+TCellStore::TArena::~TArena() { ::operator delete(block); }
 
 void TCellStore::TArena::Release([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #if __has_include(<sys/mman.h>)
