@@ -22,6 +22,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QPolygon>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -251,6 +252,40 @@ void TCanvas::FillRect(const TRect& rect) {
     painter_->fillRect(ToQRect(rect), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
 }
 
+namespace {
+
+QPolygon FocusDots(QPainter& painter, const TRect& rect) {
+  // Every other pixel round the frame, counted from its top-left corner and put down
+  // one by one: a dashed pen starts its pattern afresh where the device cuts a line, so
+  // a frame partly out of view would not match the same frame drawn whole and moved.
+  const int l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
+  QRect shown(QPoint(l, t), QPoint(r, b));
+  if (painter.device() && painter.transform().isIdentity())
+    shown &= QRect(0, 0, painter.device()->width(), painter.device()->height());
+  QPolygon dots;
+  if (shown.isEmpty()) return dots;
+  const long long w = r - l, h = b - t;
+  // Side by side: the pixels of one row (column) of the frame, and how far round the
+  // frame each one lies.
+  auto row = [&](int y, int x0, int x1, auto along) {
+    if (y < shown.top() || y > shown.bottom()) return;
+    for (int x = std::max(x0, shown.left()); x <= std::min(x1, shown.right()); ++x)
+      if ((along(x) & 1) == 0) dots << QPoint(x, y);
+  };
+  auto column = [&](int x, int y0, int y1, auto along) {
+    if (x < shown.left() || x > shown.right()) return;
+    for (int y = std::max(y0, shown.top()); y <= std::min(y1, shown.bottom()); ++y)
+      if ((along(y) & 1) == 0) dots << QPoint(x, y);
+  };
+  row(t, l, r, [&](int x) { return x - l; });
+  column(r, t + 1, b, [&](int y) { return w + (y - t); });
+  if (h > 0) row(b, l, r - 1, [&](int x) { return w + h + (r - x); });
+  if (w > 0) column(l, t + 1, b - 1, [&](int y) { return 2 * w + h + (b - y); });
+  return dots;
+}
+
+}  // namespace
+
 void TCanvas::FrameFocusRect(const TRect& rect) {
   if (!painter_ || rect.IsEmpty()) return;
   painter_->save();
@@ -261,11 +296,8 @@ void TCanvas::FrameFocusRect(const TRect& rect) {
     painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     color = Qt::white;
   }
-  QPen pen(color, 0, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-  pen.setDashPattern({1, 1});
-  painter_->setPen(pen);
-  painter_->setBrush(Qt::NoBrush);
-  painter_->drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+  painter_->setPen(QPen(color, 0));
+  painter_->drawPoints(FocusDots(*painter_, rect));
   painter_->restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "calcora/calcora.h"
@@ -26,7 +27,7 @@ struct Change {
   bool Moves;  // the change paints well under the view, not all of it
 };
 
-class DrawnRows : public ::testing::TestWithParam<Change> {
+class DrawnRowsSheet : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
@@ -67,6 +68,8 @@ class DrawnRows : public ::testing::TestWithParam<Change> {
 
   std::unique_ptr<TCalcora> grid;
 };
+
+class DrawnRows : public DrawnRowsSheet, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(DrawnRows, TheWindowShowsWhatAWholeRepaintDraws) {
   const Change& change = GetParam();
@@ -165,6 +168,59 @@ const Change kChanges[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryChange, DrawnRows, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<Change>& param) { return std::string(param.param.Name); });
+
+// Inserts and deletes among the other things a user does to the view, in a seeded
+// random order: after each one the window shows what a whole repaint draws.
+TEST_F(DrawnRowsSheet, ARandomRunOfInsertsAndDeletesShowsWhatAWholeRepaintDraws) {
+  std::mt19937 random(20261224);
+  auto pick = [&](Longint lo, Longint hi) { return std::uniform_int_distribution<Longint>(lo, hi)(random); };
+  int moved = 0;
+  for (int step = 0; step < 300; ++step) {
+    const Longint row = pick(0, grid->RowCount());  // the count itself, and 0, are bad positions
+    const Longint col = pick(1, grid->ColCount() - 1);
+    std::string what;
+    switch (pick(0, 7)) {
+      case 0:
+        what = "current cell";
+        grid->MoveCurrent(col, std::max<Longint>(row, 1));
+        break;
+      case 1:
+        what = "range";
+        grid->SetSelection({col, std::max<Longint>(row, 1), std::min(col + 2, grid->ColCount() - 1),
+                            std::min(std::max<Longint>(row, 1) + 3, grid->RowCount() - 1)});
+        break;
+      case 2:
+        what = "top row";
+        grid->SetTopRow(std::max<Longint>(row, 1));
+        break;
+      case 3:
+        what = "text";
+        Put(col, std::max<Longint>(row, 1) % grid->RowCount(), "t" + std::to_string(step));
+        break;
+      case 4:
+        what = "row height";
+        grid->SetRowHeights(std::max<Longint>(row, 1) % grid->RowCount(), pick(0, 3) == 0 ? 40 : grid->DefaultRowHeight());
+        break;
+      default: {
+        const bool insert = pick(0, 1) == 0;
+        what = (insert ? "insert row " : "delete row ") + std::to_string(row);
+        PaintWatch watch(grid->viewport());
+        if (insert)
+          grid->InsertRow(row);
+        else
+          grid->DeleteRow(row);
+        Settle();
+        moved += watch.Area < ViewArea() / 2;
+        break;
+      }
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+    Settle();
+    const QImage shown = Shown();
+    ASSERT_TRUE(shown == RepaintedWhole());
+  }
+  EXPECT_GT(moved, 20) << "the drawn rows moved in too few of the changes to tell";
+}
 
 }  // namespace
 }  // namespace calcora::testing

@@ -226,6 +226,25 @@ TEST_F(CanvasOnImage, FocusRectIsADottedFrameThatASecondDrawTakesAway) {
   EXPECT_TRUE(Ink().IsEmpty());
 }
 
+// Found by a random run of scrolls: the frame of a current cell cut off by the view's
+// edge had the dots of its left side one pixel off from the same frame drawn whole.
+TEST_F(CanvasOnImage, FocusRectDotsStayInPlaceWhereTheDeviceCutsTheFrame) {
+  canvas_.FrameFocusRect({10, 10, 30, 20});
+  const QImage whole = Image().copy();
+  for (const QRect& device : {QRect(0, 0, 40, 15), QRect(0, 0, 22, 40), QRect(0, 0, 40, 40)}) {
+    SCOPED_TRACE(device.width() * 100 + device.height());
+    QImage cut(device.size(), QImage::Format_RGB32);
+    cut.fill(Qt::white);
+    QPainter painter(&cut);
+    TCanvas canvas;
+    canvas.Begin(&painter);
+    canvas.FrameFocusRect({10, 10, 30, 20});
+    canvas.End();
+    painter.end();
+    EXPECT_TRUE(cut == whole.copy(device)) << "the dots moved where the frame is cut";
+  }
+}
+
 TEST(CanvasWithoutPainter, MeasuresTextAndDrawsNothing) {
   TCanvas canvas;
   canvas.Font.SetHeight(-15);
