@@ -119,7 +119,9 @@ void TComboBox::UserPicked() {
 }
 
 void TComboBox::UserTyped() {
-  typedSincePick_ = true;
+  // As for a text the program sets: the selected item's own text keeps it selected
+  // (Qt picks an item typed in full on Enter only when it is not the selected one).
+  typedSincePick_ = !(currentIndex() >= 0 && itemText(currentIndex()) == currentText());
   Fire(OnChange);
 }
 

@@ -1,6 +1,8 @@
 // "Set Formulas", the header numbers written again after the row and column
 // methods, the panel's settings as the methods take them, and the cases where
 // "Execute Method" does nothing.
+#include <QLineEdit>
+
 #include "demo_panel.h"
 
 namespace calcora::testing {
@@ -137,6 +139,24 @@ TEST_F(DemoActionsTest, EachRadioButtonPassesItsAlignment) {
     ClickCell(4, 4);
     Execute("SetCellAlignment");
     EXPECT_EQ(Grid().Cell(4, 4)->Alignment, radio.alignment);
+  }
+}
+
+// Found by use: typing the method run last into the list again and pressing Execute
+// did nothing.
+TEST_F(DemoActionsTest, AMethodTypedIntoTheListRunsEachTimeItIsExecuted) {
+  ClickCell(3, 4);
+  const Longint rows = Grid().RowCount();
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    QLineEdit* edit = form->ComboBox1->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, "InsertRow");
+    PressKey(edit, Qt::Key_Return);
+    PressExecute();
+    EXPECT_EQ(Grid().RowCount(), rows + time);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "ui/controls.h"
 #include "ui/errors.h"
+#include "qt_test_support.h"
 #include "ui_base_form.h"
 
 namespace calcora {
@@ -152,6 +153,27 @@ TEST_F(ShownWindow, PickingAnItemOrTypingFiresOnChange) {
   EXPECT_EQ(combo.ItemCount(), 3);
   QTest::keyClick(&combo, Qt::Key_Return);  // Enter adds no item
   EXPECT_EQ(combo.ItemCount(), 3);
+}
+
+// Found by use: the demo's Execute did nothing after the method run last was typed
+// into its list again, as Enter picks a typed item only when another one is selected.
+TEST_F(ShownWindow, TypingAnItemInFullSelectsItOnEnterEvenWhenItIsSelectedAlready) {
+  TComboBox combo(&window_, &owner_);
+  for (const char* item : {"One", "Two", "Three"}) combo.AddItem(item);
+  Show();
+  combo.SetFocus();
+  auto typeOver = [&](const char* text) {
+    QTest::keyClick(&combo, Qt::Key_A, Qt::ControlModifier);
+    testing::TypeText(&combo, text);
+  };
+  for (const char* text : {"Two", "Two", "Three"}) {
+    SCOPED_TRACE(text);
+    typeOver(text);
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(combo.ItemIndex(), combo.IndexOfItem(text));
+  }
+  typeOver("Four");
+  EXPECT_EQ(combo.ItemIndex(), -1) << "a text no item has selects nothing";
 }
 
 TEST(ComboBox, OwnerDrawRowsAreItemHeightHigh) {
