@@ -290,8 +290,8 @@ class CALCORA_UI_EXPORT TRadioButton : public TWinControl<QRadioButton> {
 // demand, like csDropDown); the others pick from the list only, csOwnerDraw… with
 // list rows ItemHeight high. ItemIndex is -1 while nothing is selected, also after
 // items are added and while the edit field holds a text the user typed other than the
-// selected item's (Enter or leaving the field picks an item typed in full). OnChange fires when
-// the user picks an item or types, not when the program sets the selection.
+// selected item's (Enter or leaving the field picks an item typed in full). OnChange
+// fires when the user picks an item or types, not when the program sets the selection.
 class CALCORA_UI_EXPORT TComboBox : public TWinControl<QComboBox> {
   Q_OBJECT
   Q_PROPERTY(calcora::controls_enums::TComboBoxStyle Style READ Style WRITE SetStyle)
