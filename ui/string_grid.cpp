@@ -1,4 +1,4 @@
-// TStringGrid, part 1 of 3: construction, texts, counts, sizes, settings, row and
+// TStringGrid, part 1 of 4: construction, texts, counts, sizes, settings, row and
 // column moves, and the base steps of the overridable methods.
 //
 // Sections:

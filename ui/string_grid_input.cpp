@@ -1,4 +1,4 @@
-// TStringGrid, part 3 of 3: the current cell, range selection, keyboard and mouse
+// TStringGrid, part 3 of 4: the current cell, range selection, keyboard and mouse
 // (the editor's side is in inplace_edit.cpp).
 //
 // Sections:

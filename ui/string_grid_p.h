@@ -1,6 +1,7 @@
 // The state of TStringGrid and the helpers its source files share (string_grid.cpp:
 // texts, sizes, moves, base steps; string_grid_view.cpp: geometry, scrolling,
-// painting; string_grid_input.cpp: current cell, selection, keyboard, mouse;
+// painting; string_grid_repaint.cpp: repaints, and the rows an insert or delete moves
+// on screen; string_grid_input.cpp: current cell, selection, keyboard, mouse;
 // inplace_edit.cpp: the editor). Not part of the API.
 #pragma once
 

@@ -1,4 +1,4 @@
-// TStringGrid: repaints, and the rows a row insert or delete moves on screen.
+// TStringGrid, part 4 of 4: repaints, and the rows an insert or delete moves on screen.
 //
 // Every repaint the grid asks for goes through RepaintView, RepaintArea or UpdateCell,
 // so that an insert or delete can hold them: MoveRowsDrawn finds whether the drawn

@@ -1,4 +1,4 @@
-// TStringGrid, part 2 of 3: geometry, scrolling and painting.
+// TStringGrid, part 2 of 4: geometry, scrolling and painting.
 //
 // Sections:
 //   1. axis helpers, written once for columns and rows over TAxisGeometry
@@ -192,7 +192,7 @@ bool TStringGridPrivate::MoveDrawn(Longint newLeft, Longint newTop) {
 void TStringGridPrivate::ScrollPixels(Longint oldLeft, Longint oldTop) {
   QWidget* view = q->viewport();
   if (drawnHold) {
-    RepaintView();  // a held row delete moves no pixels of its own then
+    RepaintView();  // amid a held row insert or delete: the view repaints instead
     return;
   }
   const auto step = PixelStep(oldLeft, oldTop, leftCol, topRow);
