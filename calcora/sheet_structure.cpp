@@ -47,19 +47,6 @@ TCell TCalcora::NewCell(Longint column, Longint row) {
   return cell;
 }
 
-namespace {
-
-// Where position p of a line goes when line From moves to To, the ones between
-// shifting by one place.
-Longint Shifted(Longint p, Longint From, Longint To) {
-  if (p == From) return To;
-  if (From < To && p > From && p <= To) return p - 1;
-  if (To < From && p >= To && p < From) return p + 1;
-  return p;
-}
-
-}  // namespace
-
 template <typename Change, typename Map>
 bool TCalcora::Restructure(Change change, Map map) {
   struct TDepth {
@@ -293,7 +280,7 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(0, FromIndex) &&
       CellList.Find(0, ToIndex)) {
     Restructure([&] { CellList.MoveRow(FromIndex, ToIndex); },
-                [&](Longint&, Longint& r) { r = Shifted(r, FromIndex, ToIndex); });
+                [&](Longint&, Longint& r) { r = MovedIndex(r, FromIndex, ToIndex); });
     ControlsMoved();
   }
   TStringGrid::RowMoved(FromIndex, ToIndex);
@@ -303,7 +290,7 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(FromIndex, 0) &&
       CellList.Find(ToIndex, 0)) {
     Restructure([&] { CellList.MoveCol(FromIndex, ToIndex); },
-                [&](Longint& c, Longint&) { c = Shifted(c, FromIndex, ToIndex); });
+                [&](Longint& c, Longint&) { c = MovedIndex(c, FromIndex, ToIndex); });
     ControlsMoved();
   }
   TStringGrid::ColumnMoved(FromIndex, ToIndex);

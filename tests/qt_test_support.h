@@ -1,8 +1,12 @@
 // Shared support for the Qt tests (tests/qt_main.cpp).
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <string>
@@ -59,6 +63,32 @@ inline void PressKey(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers mods 
 }
 
 // Adds up the area a widget is asked to paint (a scroll step must paint less than the view).
+// What a window shows: its backing store's pixels, not a fresh rendering.
+inline QImage ShownPixels(QWidget& window) {
+  return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+}
+
+// What the window shows once it and everything on it are painted again.
+inline QImage RepaintedWhole(QWidget& window) {
+  window.update();
+  for (QWidget* child : window.findChildren<QWidget*>()) child->update();
+  QApplication::processEvents();
+  return ShownPixels(window);
+}
+
+// The viewport's area in pixels, to weigh how much a step painted (PaintWatch::Area).
+inline long long ViewArea(const QAbstractScrollArea& view) {
+  return static_cast<long long>(view.viewport()->width()) * view.viewport()->height();
+}
+
+// Press at `from`, move through the middle to `to`, release: a user's drag.
+inline void DragOn(QWidget* view, QPoint from, QPoint to) {
+  QTest::mousePress(view, Qt::LeftButton, {}, from);
+  QTest::mouseMove(view, (from + to) / 2);
+  QTest::mouseMove(view, to);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+}
+
 class PaintWatch : public QObject {
  public:
   explicit PaintWatch(QWidget* view) { view->installEventFilter(this); }

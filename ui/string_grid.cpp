@@ -305,6 +305,13 @@ void TStringGrid::SetDefaultDrawing(bool on) {
 
 // ===== 5. row and column moves
 
+Longint TStringGrid::MovedIndex(Longint i, Longint From, Longint To) {
+  if (i == From) return To;
+  if (From < To && i > From && i <= To) return i - 1;
+  if (To < From && i >= To && i < From) return i + 1;
+  return i;
+}
+
 void TStringGrid::MoveRow(Longint from, Longint to) { d->Move(TAxisKind::Rows, from, to); }
 void TStringGrid::MoveColumn(Longint from, Longint to) { d->Move(TAxisKind::Cols, from, to); }
 
@@ -319,12 +326,7 @@ void TStringGridPrivate::Move(TAxisKind a, Longint from, Longint to) {
   else
     q->RowHeightsChanged();
   Longint& cur = a == TAxisKind::Cols ? current.X : current.Y;
-  if (cur == from)
-    cur = to;
-  else if (from < to && cur > from && cur <= to)
-    --cur;
-  else if (to < from && cur >= to && cur < from)
-    ++cur;
+  cur = TStringGrid::MovedIndex(cur, from, to);
   ClampToCounts();  // a programmatic move may carry the current cell into the fixed part
   anchor = current;
   if (a == TAxisKind::Cols)

@@ -212,6 +212,9 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
   virtual void ColumnMoved(Longint FromIndex, Longint ToIndex);
+  // The place entry i takes when a move carries entry From to To, the ones between
+  // shifting by one place: what a descendant keeping data per row or column follows.
+  static Longint MovedIndex(Longint i, Longint From, Longint To);
   // Moves the texts of row (column) From to position To, shifting those between by one
   // place, as a move's base step does, but leaving sizes and the current cell alone and
   // firing nothing. Closes the editor; repaints. Indexes outside do nothing.

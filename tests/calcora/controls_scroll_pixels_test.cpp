@@ -20,17 +20,6 @@ namespace calcora::testing {
 namespace {
 
 
-// What the window shows: the backing store's pixels, not a fresh rendering.
-QImage Shown(QWidget& window) { return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage(); }
-
-// What the window shows after everything on it is painted again.
-QImage RepaintedWhole(QWidget& window) {
-  window.update();
-  for (QWidget* child : window.findChildren<QWidget*>()) child->update();
-  QApplication::processEvents();
-  return Shown(window);
-}
-
 class ControlsScrollPixels : public ControlsForm {
  protected:
   void SetUp() override {
@@ -100,7 +89,7 @@ TEST_F(ControlsScrollPixels, AStepWithControlsInViewShowsWhatAWholeRepaintDraws)
     PaintWatch watch(grid->viewport());
     step.Act(*grid);
     Settle();
-    const QImage scrolled = Shown(form);
+    const QImage scrolled = ShownPixels(form);
     // The step paints the strip that came into view, not the view.
     EXPECT_LT(watch.Area, ViewArea() * 3 / 4);
     EXPECT_TRUE(scrolled == RepaintedWhole(form));
@@ -116,7 +105,7 @@ TEST_F(ControlsScrollPixels, AnotherWidgetOverTheCellsStaysInPlace) {
   Settle();
   grid->SetTopRow(2);
   Settle();
-  const QImage scrolled = Shown(form);
+  const QImage scrolled = ShownPixels(form);
   EXPECT_TRUE(scrolled == RepaintedWhole(form));
 }
 
@@ -143,7 +132,7 @@ TEST(ControlsScrollPixelsOnAPanel, AStepShowsWhatAWholeRepaintDraws) {
   PaintWatch watch(grid->viewport());
   grid->SetTopRow(2);
   QApplication::processEvents();
-  const QImage scrolled = Shown(window);
+  const QImage scrolled = ShownPixels(window);
   EXPECT_LT(watch.Area, static_cast<long long>(grid->viewport()->width()) * grid->viewport()->height() / 2);
   EXPECT_TRUE(scrolled == RepaintedWhole(window));
 }

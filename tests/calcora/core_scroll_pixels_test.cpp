@@ -64,19 +64,6 @@ class ScrollPixels : public ::testing::TestWithParam<View> {
   }
 
   void Settle() { QApplication::processEvents(); }
-  // What the window shows: the backing store's pixels, not a fresh rendering.
-  QImage Shown() {
-    return QGuiApplication::primaryScreen()->grabWindow(grid->winId()).toImage();
-  }
-  QImage RepaintedWhole() {
-    grid->viewport()->update();
-    Settle();
-    return Shown();
-  }
-  long long ViewArea() const {
-    return static_cast<long long>(grid->viewport()->width()) * grid->viewport()->height();
-  }
-
   std::unique_ptr<TCalcora> grid;
 };
 
@@ -106,10 +93,10 @@ TEST_P(ScrollPixels, AScrollStepShowsWhatAWholeRepaintDraws) {
     PaintWatch watch(grid->viewport());
     step.Act(*grid);
     Settle();
-    const QImage scrolled = Shown();
+    const QImage scrolled = ShownPixels(*grid);
     // A step repaints the strip that came into view, not the view.
-    EXPECT_LT(watch.Area, ViewArea() * 3 / 4);
-    EXPECT_TRUE(scrolled == RepaintedWhole());
+    EXPECT_LT(watch.Area, ViewArea(*grid) * 3 / 4);
+    EXPECT_TRUE(scrolled == RepaintedWhole(*grid));
   }
 }
 
@@ -135,7 +122,7 @@ TEST_P(ScrollPixels, ASizeChangeRepaintsFromItsColumnOrRowOn) {
     change.Act();
     Settle();
     EXPECT_LE(watch.Area, change.MostArea);
-    EXPECT_TRUE(Shown() == RepaintedWhole());
+    EXPECT_TRUE(ShownPixels(*grid) == RepaintedWhole(*grid));
   }
 }
 

@@ -55,17 +55,6 @@ class DrawnRowsSheet : public ::testing::Test {
     grid->SetCells(c, r, text);
   }
   void Settle() { QApplication::processEvents(); }
-  // What the window shows: the backing store's pixels, not a fresh rendering.
-  QImage Shown() { return QGuiApplication::primaryScreen()->grabWindow(grid->winId()).toImage(); }
-  QImage RepaintedWhole() {
-    grid->viewport()->update();
-    Settle();
-    return Shown();
-  }
-  long long ViewArea() const {
-    return static_cast<long long>(grid->viewport()->width()) * grid->viewport()->height();
-  }
-
   std::unique_ptr<TCalcora> grid;
 };
 
@@ -78,10 +67,18 @@ TEST_P(DrawnRows, TheWindowShowsWhatAWholeRepaintDraws) {
   PaintWatch watch(grid->viewport());
   change.Act(*grid);
   Settle();
-  const QImage shown = Shown();
-  EXPECT_EQ(watch.Area < ViewArea() / 2, change.Moves) << "painted " << watch.Area << " of " << ViewArea();
-  EXPECT_TRUE(shown == RepaintedWhole());
+  const QImage shown = ShownPixels(*grid);
+  EXPECT_EQ(watch.Area < ViewArea(*grid) / 2, change.Moves) << "painted " << watch.Area << " of " << ViewArea(*grid);
+  EXPECT_TRUE(shown == RepaintedWhole(*grid));
   EXPECT_EQ(grid->StoreFault(), "");
+}
+
+TBitmap Picture(int width, int height, Qt::GlobalColor colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  TBitmap picture;
+  picture.SetImage(image);
+  return picture;
 }
 
 void Select(TCalcora& g, Longint c, Longint r) {
@@ -128,11 +125,7 @@ const Change kChanges[] = {
      .Before =
          [](TCalcora& g) {
            g.SetStretchBitmap(true);
-           QImage image(8, 8, QImage::Format_RGB32);
-           image.fill(Qt::red);
-           TBitmap picture;
-           picture.SetImage(image);
-           g.PutBitMap(4, 9, picture);
+           g.PutBitMap(4, 9, Picture(8, 8, Qt::red));
          },
      .Act = [](TCalcora& g) { g.DeleteRow(4); },
      .Moves = true},
@@ -147,13 +140,7 @@ const Change kChanges[] = {
      .Moves = false},
     {.Name = "DeleteAPictureOfTheDeletedRow",  // its column's width goes back
      .Before =
-         [](TCalcora& g) {
-           QImage image(90, 24, QImage::Format_RGB32);
-           image.fill(Qt::blue);
-           TBitmap picture;
-           picture.SetImage(image);
-           g.PutBitMap(4, 4, picture);
-         },
+         [](TCalcora& g) { g.PutBitMap(4, 4, Picture(90, 24, Qt::blue)); },
      .Act = [](TCalcora& g) { g.DeleteRow(4); },
      .Moves = false},
     {.Name = "DeleteTheLastRowUnderTheCurrentCell",
@@ -210,14 +197,14 @@ TEST_F(DrawnRowsSheet, ARandomRunOfInsertsAndDeletesShowsWhatAWholeRepaintDraws)
         else
           grid->DeleteRow(row);
         Settle();
-        moved += watch.Area < ViewArea() / 2;
+        moved += watch.Area < ViewArea(*grid) / 2;
         break;
       }
     }
     SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
     Settle();
-    const QImage shown = Shown();
-    ASSERT_TRUE(shown == RepaintedWhole());
+    const QImage shown = ShownPixels(*grid);
+    ASSERT_TRUE(shown == RepaintedWhole(*grid));
   }
   EXPECT_GT(moved, 20) << "the drawn rows moved in too few of the changes to tell";
 }

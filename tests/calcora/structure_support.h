@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calcora/calcora.h"
+#include "qt_test_support.h"
 #include "runtime/format_settings.h"
 
 namespace calcora::testing {
@@ -68,13 +69,7 @@ class SheetTest : public ::testing::Test {
     const TRect rect = grid->CellRect(c, r);
     return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
   }
-  void Drag(QPoint from, QPoint to) {
-    QWidget* view = grid->viewport();
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    QTest::mouseMove(view, (from + to) / 2);
-    QTest::mouseMove(view, to);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
-  }
+  void Drag(QPoint from, QPoint to) { DragOn(grid->viewport(), from, to); }
   // Every shown text equals its record's CellValue.
   void ExpectTextsShowValues() {
     for (Longint r = 0; r < grid->RowCount(); ++r)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid_probe.h"
+#include "qt_test_support.h"
 
 namespace calcora::testing {
 namespace {
@@ -15,14 +16,7 @@ class MouseTest : public GridFixture {
     GridFixture::SetUp();
     grid->OnClick = [this] { grid->Log.push_back("OnClick"); };
   }
-  // Press at `from`, move through `via` to `to`, release: a user's drag.
-  void Drag(QPoint from, QPoint to) {
-    QWidget* view = grid->viewport();
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    QTest::mouseMove(view, (from + to) / 2);
-    QTest::mouseMove(view, to);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
-  }
+  void Drag(QPoint from, QPoint to) { DragOn(grid->viewport(), from, to); }
 };
 
 TEST_F(MouseTest, AClickMovesThroughSelectCellThenFiresOnClick) {
