@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPoint>
@@ -398,7 +399,12 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   // and touches no widget of the other cells out of view. A control shown by anyone
   // (the program included) joins it (eventFilter); held by address, it needs no
   // remapping when records move.
-  void HideCellControls(const TCell& cell);
+  // Returns whether a hidden control had the keyboard: the focus then went to the
+  // grid, whose handlers may have changed anything (cell included).
+  bool HideCellControls(const TCell& cell);
+  // Hides one control; one with the keyboard gives it to the grid first (handlers of
+  // that focus change may run: returns whether it had it).
+  bool HideControl(QWidget& widget);
   // A control the grid made was destroyed (by its owner): the cell forgets it.
   void ForgetControl(const QObject* control);
   // The grid goes: its controls keep living with their owner, without its handlers.
@@ -504,6 +510,12 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
     QRect area;
   } FDrawnMove;
   QPointer<QWidget> FLastTabControl;  // the control made last, for the Tab order
+  // Depth of the grid's own focus moves (a cell's control given the keyboard, a
+  // focused control hidden): a control's entry then moves no current cell.
+  int FOwnFocusMoves = 0;
+  // The cells the running selection checks move to, innermost last: a control's
+  // entry there moves nothing.
+  std::vector<std::pair<Longint, Longint>> FEntering;
   bool FCellsPending = true;
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;

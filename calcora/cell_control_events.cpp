@@ -12,7 +12,11 @@
 // Call flow: control signal → the handler MakeControl attached (errors go to the
 // application there) → Cell…Click/Enter/Change → LocateControlCell → SetRow/SetCol
 // (SelectCell) → Fire(On…) → cell texts → CalculateCell (→ Recalculate).
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "calcora/calcora.h"
 #include "calcora/cell_controls_detail.h"
@@ -77,10 +81,21 @@ void TCalcora::CellButtonClick(TButton& Sender) {
 
 // A control was entered: its cell becomes current (in `onFinding` order when it was
 // found in a cell, column first when its name told the cell), and it keeps the focus.
+// The grid's own focus moves, and an entry into the cell that is current or being
+// entered, move nothing: the move there is made or under way.
 void TCalcora::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding) {
+  if (FOwnFocusMoves > 0) return;
   Longint col = 0, row = 0;
-  if (!LocateControlCell(Sender, Kind, onFinding, col, row)) MoveCurrentTo(col, row, TMoveOrder::ColFirst);
-  if (Sender.Enabled() && Sender.Visible()) Sender.SetFocus();
+  const bool found = LocateControlCell(Sender, Kind, TMoveOrder::None, col, row);
+  const std::pair<Longint, Longint> cell{col, row};
+  if (std::find(FEntering.begin(), FEntering.end(), cell) != FEntering.end()) return;
+  // The move's handlers may take the control away (and let its deletion run).
+  const QPointer<QWidget> alive = dynamic_cast<QWidget*>(&Sender);
+  MoveCurrentTo(col, row, found ? onFinding : TMoveOrder::ColFirst);
+  if (alive && Sender.Enabled() && Sender.Visible()) {
+    const controls_detail::TDepth own(FOwnFocusMoves);
+    Sender.SetFocus();
+  }
 }
 
 void TCalcora::CellButtonEnter(TButton& Sender) {

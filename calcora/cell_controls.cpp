@@ -198,11 +198,14 @@ void TCalcora::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
   widget->removeEventFilter(this);
   controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget));
   DetachHandlers(*control);
-  control->SetVisible(false);
+  const QPointer<QWidget> alive = widget;
+  HideControl(*widget);  // a focus change: the program's handlers may delete it
   // Its name is free at once; the widget goes once its own event handling is over
   // (a handler of the control may be what removes it).
-  control->SetName(std::string());
-  widget->deleteLater();
+  if (alive) {
+    control->SetName(std::string());
+    widget->deleteLater();
+  }
 
   if (controls_detail::StandsOnBottom(Kind)) {
     SetCells(Col, Row, std::string());

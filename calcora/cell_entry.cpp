@@ -5,12 +5,15 @@
 //   1. SetEditText — the editor stores a keystroke's text; the cell becomes Modified.
 //   2. SelectCell — exit and enter events (each may refuse), the computation of the
 //      cell being left, its computed text put back, the checks on the new cell, the
-//      formula shown while a cell is current, the focus for the cell's controls.
+//      formula shown while a cell is current, the focus for one of the cell's controls.
 //
 // Call flow: key or click → TStringGrid → SelectCell → OnRowExit/OnRowEnter,
 // OnColExit/OnColEnter, OnCellExit/OnCellEnter → CalculateCell (→ Recalculate) →
 // SetCells → TStringGrid::SelectCell (OnSelectCell) → the move.
+#include <QWidget>
+
 #include "calcora/calcora.h"
+#include "calcora/cell_controls_detail.h"
 #include "ui/controls.h"
 #include "ui/events.h"
 
@@ -26,20 +29,17 @@ bool Confirmed(const Event& event, Args... args) {
   return confirm;
 }
 
-// A control of the cell being entered takes the focus; a hidden or disabled one
-// makes the cell refuse to be entered.
-template <typename Control>
-bool FocusControl(Control* control) {
-  if (!control) return true;
-  if (!control->Enabled() || !control->Visible()) return false;
-  control->SetFocus();
-  return true;
-}
+// The kinds in the order the cell's controls are checked when it is entered.
+constexpr TCellControlKind EnterOrder[] = {TCellControlKind::ComboBox, TCellControlKind::CheckBox,
+                                           TCellControlKind::Button, TCellControlKind::SpinEdit};
 
 // The checks on the cell being entered: a locked cell refuses; under ssformulas a
 // formula, date or time cell shows its source (`formulaShown`), unless a failed entry
-// is pending there, which stays on show as typed; its controls take the focus.
-bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown) {
+// is pending there, which stays on show as typed; a hidden or disabled control refuses.
+// One control takes the keyboard, the first, unless one of the cell's has it already:
+// the focus change may run handlers, so it is the last step and nothing read before
+// it (the record included) is used after it.
+bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown, int& ownFocusMoves) {
   const TCell* entered = grid.Cell(ACol, ARow);
   if (!entered) return true;
   if (entered->Locked) return false;
@@ -50,8 +50,22 @@ bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown) {
     grid.SetCells(ACol, ARow, entered->Formula);
     formulaShown = true;
   }
-  return FocusControl(entered->ComboBox) && FocusControl(entered->CheckBox) &&
-         FocusControl(entered->Button) && FocusControl(entered->SpinEdit);
+  TControl* first = nullptr;
+  bool keyboardInCell = false;
+  const QWidget* focus = grid.window()->focusWidget();
+  for (TCellControlKind kind : EnterOrder) {
+    TControl* control = controls_detail::Control(*entered, kind);
+    if (!control) continue;
+    if (!control->Enabled() || !control->Visible()) return false;
+    const QWidget* widget = controls_detail::Widget(*entered, kind);
+    keyboardInCell = keyboardInCell || (focus && (focus == widget || widget->isAncestorOf(focus)));
+    if (!first) first = control;
+  }
+  if (first && !keyboardInCell) {
+    const controls_detail::TDepth own(ownFocusMoves);
+    first->SetFocus();
+  }
+  return true;
 }
 
 }  // namespace
@@ -75,6 +89,13 @@ void TCalcora::SetEditText(Longint ACol, Longint ARow, const std::string& Value)
 bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
   // A deleted column's cells are being cleared: nothing may move meanwhile.
   if (DeletingColumn) return false;
+  // Until the move ends, a control of the target cell that takes the keyboard (given
+  // it here, or by a handler) does not move the current cell there again.
+  FEntering.emplace_back(ACol, ARow);
+  struct TEntered {
+    std::vector<std::pair<Longint, Longint>>& cells;
+    ~TEntered() { cells.pop_back(); }
+  } entered{FEntering};
 
   const Longint oldCol = Col();
   const Longint oldRow = Row();
@@ -112,7 +133,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
     // when next left; otherwise the cell shows its computed text.
     if (left && !left->Modified) SetCells(oldCol, oldRow, left->CellValue);
 
-    if (!EnterCell(*this, ACol, ARow, formulaShown)) return refuse();
+    if (!EnterCell(*this, ACol, ARow, formulaShown, FOwnFocusMoves)) return refuse();
   }
   if (TStringGrid::SelectCell(ACol, ARow)) return true;
   return refuse();

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QMoveEvent>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -77,8 +78,10 @@ void TCalcora::LayoutObjects() {
     const TCell& cell = CellList[index];
     if (r >= view.top && c >= view.left && r <= view.lastRow && c <= view.lastCol) {
       PlaceCellControls(cell);
-    } else {
-      HideCellControls(cell);
+    } else if (HideCellControls(cell)) {
+      // The focus moved: its handlers may have reshaped the sheet or scrolled it.
+      LayoutObjects();
+      return;
     }
   }
 }
@@ -89,14 +92,31 @@ void TCalcora::moveEvent(QMoveEvent* event) {
 }
 
 // Out of view: only controls that may be on show have anything to hide.
-void TCalcora::HideCellControls(const TCell& cell) {
+bool TCalcora::HideCellControls(const TCell& cell) {
   for (TCellControlKind kind : controls_detail::HideOrder) {
-    const QWidget* widget = controls_detail::Widget(cell, kind);
+    QWidget* widget = controls_detail::Widget(cell, kind);
     if (widget && controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget))) {
       ForgetDrawnPixels(*widget);
-      controls_detail::Control(cell, kind)->SetVisible(false);
+      if (HideControl(*widget)) return true;
     }
   }
+  return false;
+}
+
+// A control with the keyboard gives it to the grid before it hides, so that the
+// focus does not pass on to another control, whose entry would move the current cell
+// there; a focus change the grid makes moves no current cell.
+bool TCalcora::HideControl(QWidget& widget) {
+  const controls_detail::TDepth own(FOwnFocusMoves);
+  const QWidget* focus = widget.window()->focusWidget();
+  if (!focus || (focus != &widget && !widget.isAncestorOf(focus))) {
+    widget.hide();
+    return false;
+  }
+  const QPointer<QWidget> alive = &widget;
+  setFocus(Qt::OtherFocusReason);
+  if (alive) alive->hide();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

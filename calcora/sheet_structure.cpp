@@ -18,13 +18,13 @@
 //
 // Call flow: InsertRow → InsertLine → Restructure(RowCount, store insert, texts) →
 // ControlsMoved (RenameObjects, LayoutObjects). A dragged header → TStringGrid::MoveRow
-// (sizes, current cell) → RowMoved → store move → ControlsMoved → base step (texts,
-// OnRowMoved).
+// (sizes, current cell) → RowMoved → store and texts move → ControlsMoved → OnRowMoved.
 #include <algorithm>
 #include <vector>
 
 #include "calcora/calcora.h"
 #include "calcora/cell_controls_detail.h"
+#include "ui/events.h"
 
 namespace calcora {
 
@@ -276,12 +276,19 @@ void TCalcora::InsertCol(Longint column) {
 
 void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   // The records shift exactly as the base step shifts the texts, over one place or
-  // several, so every record stays under its text.
+  // several, so every record stays under its text. Both have moved before the layout,
+  // whose focus changes run handlers, and before OnRowMoved.
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(0, FromIndex) &&
       CellList.Find(0, ToIndex)) {
-    Restructure([&] { CellList.MoveRow(FromIndex, ToIndex); },
-                [&](Longint&, Longint& r) { r = MovedIndex(r, FromIndex, ToIndex); });
+    Restructure(
+        [&] {
+          CellList.MoveRow(FromIndex, ToIndex);
+          ShiftRowTexts(FromIndex, ToIndex);
+        },
+        [&](Longint&, Longint& r) { r = MovedIndex(r, FromIndex, ToIndex); });
     ControlsMoved();
+    Fire(OnRowMoved, FromIndex, ToIndex);
+    return;
   }
   TStringGrid::RowMoved(FromIndex, ToIndex);
 }
@@ -289,9 +296,15 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
   if (StoreComplete() && FromIndex != ToIndex && CellList.Find(FromIndex, 0) &&
       CellList.Find(ToIndex, 0)) {
-    Restructure([&] { CellList.MoveCol(FromIndex, ToIndex); },
-                [&](Longint& c, Longint&) { c = MovedIndex(c, FromIndex, ToIndex); });
+    Restructure(
+        [&] {
+          CellList.MoveCol(FromIndex, ToIndex);
+          ShiftColTexts(FromIndex, ToIndex);
+        },
+        [&](Longint& c, Longint&) { c = MovedIndex(c, FromIndex, ToIndex); });
     ControlsMoved();
+    Fire(OnColumnMoved, FromIndex, ToIndex);
+    return;
   }
   TStringGrid::ColumnMoved(FromIndex, ToIndex);
 }

@@ -6,6 +6,7 @@ calcora_add_test(calcora_controls_tests
     controls_making_test.cpp
     controls_layout_test.cpp
     controls_events_test.cpp
+    controls_focus_test.cpp
     controls_bitmaps_test.cpp
     controls_scroll_pixels_test.cpp
   LIBS Calcora::calcora

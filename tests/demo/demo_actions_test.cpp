@@ -160,6 +160,28 @@ TEST_F(DemoActionsTest, AMethodTypedIntoTheListRunsEachTimeItIsExecuted) {
   }
 }
 
+// A combo box and a spin edit made in one cell: coming back to the cell gives the
+// keyboard to the combo box (the first of the two), and what is typed goes into it.
+TEST_F(DemoActionsTest, ACellWithAComboBoxAndASpinEditCanBeLeftAndEnteredAgain) {
+  TCalcora& g = Grid();
+  ClickCell(3, 4);
+  Execute("MakeComboBox");
+  Execute("MakeSpinEdit");
+  ASSERT_TRUE(QTest::qWaitFor([&g] { return QApplication::focusWidget() == &g; }, 2000));
+  Key(Qt::Key_Down);
+  ASSERT_EQ(g.Row(), 5);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(g.Col(), 3);
+  EXPECT_EQ(g.Row(), 4);
+  TComboBox* box = g.Cell(3, 4)->ComboBox;
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(Focused() == box || box->isAncestorOf(Focused()));
+  Type("Six");
+  EXPECT_TRUE(box->lineEdit()->text().endsWith("Six")) << box->lineEdit()->text().toStdString();
+  EXPECT_EQ(g.Row(), 4);
+  EXPECT_TRUE(ShownErrors().empty());
+}
+
 TEST_F(DemoActionsTest, NothingHappensWithoutAMethodOrPastTheTable) {
   ClickCell(3, 4);
   const SheetState before = Capture(Grid());
