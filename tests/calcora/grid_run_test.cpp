@@ -1,0 +1,49 @@
+// The grid-operation run (fuzz/grid_run.h) from a seed: grids made one after another,
+// each taking a few hundred operations, until CALCORA_GRIDRUN_STEPS operations are
+// done (default 80000); CALCORA_GRIDRUN_SEED sets the seed (default 1) and
+// CALCORA_GRIDRUN_AVOID steps around known faults (see TOptions). Prints the number of
+// operations performed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "grid_run.h"
+#include "ui/application.h"
+
+namespace calcora::gridrun {
+namespace {
+
+long EnvOr(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+TEST(GridRun, OperationsAndHandlersThatChangeTheSheetKeepTheGridSound) {
+  InstallErrorCounter(*TApplication::Instance());
+  const long steps = EnvOr("CALCORA_GRIDRUN_STEPS", 80000);
+  const long seed = EnvOr("CALCORA_GRIDRUN_SEED", 1);
+  constexpr long PerGrid = 300;
+  TSeededChoices choices(static_cast<std::uint64_t>(seed));
+  const TOptions options = OptionsFromEnvironment();
+  const auto start = std::chrono::steady_clock::now();
+  long done = 0, caught = 0, grids = 0;
+  while (done < steps) {
+    TGridRun run(choices, options);
+    ++grids;
+    for (long i = 0; i < PerGrid && done < steps; ++i) {
+      run.Step();
+      ++done;
+      ASSERT_EQ(run.Fault(), "") << "seed " << seed << ", grid " << grids << ", operation " << done;
+    }
+    caught += run.CaughtErrors();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("grid run: %ld operations on %ld grids in %.1f s (seed %ld); handlers' errors: %ld caught "
+              "by the caller, %ld shown by the application\n",
+              done, grids, seconds, seed, caught, ShownErrors());
+}
+
+}  // namespace
+}  // namespace calcora::gridrun
