@@ -437,6 +437,14 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   // was found.
   bool LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
                          Longint& col, Longint& row);
+  // The indexed cell holding `control` (nullptr: none) as its control of kind Kind;
+  // col and row are left alone when there is none.
+  bool FindControlCell(const TControl* control, TCellControlKind Kind, Longint& col, Longint& row);
+  // After a program's handler ran, the cell a changed control's value goes to: the
+  // one holding the control now, else the one it was in (col, row) while no structure
+  // change has come since `structure`, which is brought up to date. False: none.
+  bool ControlCellAfterHandlers(const TControl* control, TCellControlKind Kind,
+                                std::uint64_t& structure, Longint& col, Longint& row);
   void MoveCurrentTo(Longint col, Longint row, TMoveOrder order);
   // The entry handlers' steps: the cell made current, the focus kept on the control.
   void EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding);
@@ -516,6 +524,7 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   // The cells the running selection checks move to, innermost last: a control's
   // entry there moves nothing.
   std::vector<std::pair<Longint, Longint>> FEntering;
+  bool FRenaming = false;  // RenameObjects runs: texts following names are no changes
   bool FCellsPending = true;
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;

@@ -7,7 +7,8 @@
 //   1. LocateControlCell — the indexed cells searched for the control, else the
 //      coordinates read from its name; the move of the current cell.
 //   2. Buttons and check boxes — click (event only) and entry (current cell, focus).
-//   3. Combo boxes and spin edits — entry, and a change written into the cell.
+//   3. Combo boxes and spin edits — entry, and a change written into the cell that
+//      holds the control once the program's handlers have run.
 //
 // Call flow: control signal → the handler MakeControl attached (errors go to the
 // application there) → Cell…Click/Enter/Change → LocateControlCell → SetRow/SetCol
@@ -45,17 +46,26 @@ void TCalcora::MoveCurrentTo(Longint col, Longint row, TMoveOrder order) {
   }
 }
 
-bool TCalcora::LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
-                                 Longint& col, Longint& row) {
+bool TCalcora::FindControlCell(const TControl* control, TCellControlKind Kind, Longint& col,
+                               Longint& row) {
+  if (control == nullptr) return false;
   // The control itself is looked for, not its name: names may be empty or changed.
   const auto rows = static_cast<std::size_t>(RowCount());
   const auto cols = static_cast<std::size_t>(ColCount());
   for (std::size_t index : ControlCellsByColumn()) {
     if (index >= CellList.size() || index / cols >= rows) continue;
     const TCell& cell = CellList[index];
-    if (controls_detail::Control(cell, Kind) != &Sender) continue;
+    if (controls_detail::Control(cell, Kind) != control) continue;
     col = cell.Col;
     row = cell.Row;
+    return true;
+  }
+  return false;
+}
+
+bool TCalcora::LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+                                 Longint& col, Longint& row) {
+  if (FindControlCell(&Sender, Kind, col, row)) {
     MoveCurrentTo(col, row, order);
     return true;
   }
@@ -133,24 +143,57 @@ void TCalcora::WriteControlValue(Longint col, Longint row, const std::string& va
   if (FCalcOnChange) Recalculate();
 }
 
+bool TCalcora::ControlCellAfterHandlers(const TControl* control, TCellControlKind Kind,
+                                        std::uint64_t& structure, Longint& col, Longint& row) {
+  const bool cellsStayed = structure == FStructure;
+  structure = FStructure;
+  return FindControlCell(control, Kind, col, row) || cellsStayed;
+}
+
+// The move of the current cell and the event run the program's handlers, which may
+// move the control's cell, take the control out or let its deletion run: the control
+// is held by a guard, its name and value are copied, and its cell is found again after
+// each handler. A control that is gone gives the value read before the move.
 void TCalcora::CellComboBoxChange(TComboBox& Sender) {
+  if (FRenaming) return;  // a text following a rename is no choice
+  // Only a chosen item counts: text typed into the edit field gives the empty text.
+  const auto chosenIn = [](const TComboBox& box) {
+    const int selected = box.ItemIndex();
+    return selected >= 0 ? box.Item(selected) : std::string();
+  };
+  const QPointer<TComboBox> box(&Sender);
+  std::string chosen = chosenIn(Sender);
+  std::string name = Sender.Name();
+  std::uint64_t structure = FStructure;
   Longint col = 0, row = 0;
   LocateControlCell(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst, col, row);
-  // Only a chosen item counts: text typed into the edit field gives the empty text.
-  const int selected = Sender.ItemIndex();
-  const std::string chosen = selected >= 0 ? Sender.Item(selected) : std::string();
-  Fire(OnComboChange, col, row, Sender.Name(), chosen);
-  // The handler may have taken the control away: it is not read again.
+  if (!ControlCellAfterHandlers(box, TCellControlKind::ComboBox, structure, col, row)) return;
+  if (box) {
+    chosen = chosenIn(*box);
+    name = box->Name();
+  }
+  Fire(OnComboChange, col, row, name, chosen);
+  if (!ControlCellAfterHandlers(box, TCellControlKind::ComboBox, structure, col, row)) return;
   WriteControlValue(col, row, chosen, false);
 }
 
 void TCalcora::CellSpinEditChange(TSpinEdit& Sender) {
+  if (FRenaming) return;  // a text following a rename is no change of the value
+  const QPointer<TSpinEdit> spin(&Sender);
+  Longint value = Sender.Value();
+  std::string name = Sender.Name();
+  std::uint64_t structure = FStructure;
   Longint col = 0, row = 0;
   LocateControlCell(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst, col, row);
   // A change made while the sheet is recalculated is not taken into the cell.
   if (Recalculating) return;
-  const Longint value = Sender.Value();
-  Fire(OnSpinChange, col, row, Sender.Name(), value);
+  if (!ControlCellAfterHandlers(spin, TCellControlKind::SpinEdit, structure, col, row)) return;
+  if (spin) {
+    value = spin->Value();
+    name = spin->Name();
+  }
+  Fire(OnSpinChange, col, row, name, value);
+  if (!ControlCellAfterHandlers(spin, TCellControlKind::SpinEdit, structure, col, row)) return;
   WriteControlValue(col, row, std::to_string(value), true);
 }
 

@@ -14,6 +14,7 @@
 // margin, place again), handlers, show → LayoutObjects (cell_layout.cpp).
 // Structure changes → ReindexControls → RenameObjects → LayoutObjects.
 #include <QObject>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <functional>
 
@@ -232,6 +233,7 @@ TComponent* TCalcora::ControlOwner() const {
 
 void TCalcora::RenameObjects() {
   if (!FDefaultNaming) return;
+  const QScopedValueRollback<bool> renaming(FRenaming, true);
   const auto cols = static_cast<std::size_t>(ColCount());
   const auto rows = static_cast<std::size_t>(RowCount());
   // Every name is freed before any new one is given, so that no new name meets one

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
@@ -215,7 +216,10 @@ TAlign TControl::Align() const { return ControlAlign(self_); }
 void TControl::SetAlign(TAlign align) { SetControlAlign(self_, align); }
 
 void TControl::NameChanged(const std::string& oldName, const std::string& newName) {
-  if (GetText() == oldName) SetTextValue(newName);
+  // A rename in two steps (emptied, then given) keeps a text that showed the name.
+  const bool follows = GetText() == oldName && (!oldName.empty() || textIsName_);
+  textIsName_ = follows;
+  if (follows) SetTextValue(newName);
 }
 
 void TControl::FocusIn(Qt::FocusReason) {
@@ -223,13 +227,13 @@ void TControl::FocusIn(Qt::FocusReason) {
     EndAway();
     return;
   }
-  Fire(OnEnter);
+  FireOwn(OnEnter);
 }
 
 void TControl::FocusOut(Qt::FocusReason reason) {
   if (away_) return;
   if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-    Fire(OnExit);
+    FireOwn(OnExit);
     return;
   }
   // Watch where the focus goes meanwhile: to a normal widget elsewhere is an exit.
@@ -238,9 +242,33 @@ void TControl::FocusOut(Qt::FocusReason reason) {
       return;
     Guard([this] {
       EndAway();
-      Fire(OnExit);
+      FireOwn(OnExit);
     });
   });
+}
+
+void TControl::FireOwn(const TNotifyEvent& event) {
+  const QPointer<QWidget> alive(self_);
+  ++firing_;
+  const auto done = [&] {
+    // A handler that deleted the control outright took the count with it.
+    if (!alive || --firing_ > 0 || !deleteWhenDone_) return;
+    deleteWhenDone_ = false;
+    QCoreApplication::postEvent(self_, new QDeferredDeleteEvent());
+  };
+  try {
+    Fire(event);
+  } catch (...) {
+    done();
+    throw;
+  }
+  done();
+}
+
+bool TControl::HoldDeletion() {
+  if (firing_ == 0) return false;
+  deleteWhenDone_ = true;
+  return true;
 }
 
 void TControl::EndAway() {

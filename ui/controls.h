@@ -4,7 +4,9 @@
 // form it sits on (TComponent::FormOf), and its objectName is its Name.
 //
 // Captions use "&" for the access key. A caption or text equal to the control's
-// name follows a rename through SetName (not a name given while a form loads).
+// name follows a rename through SetName (not a name given while a form loads); an
+// empty one only while it is the name (a new control, or one whose text followed its
+// name to empty), not one the user or the program emptied.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -129,13 +131,25 @@ class CALCORA_UI_EXPORT TControl : public TComponent {
   // entry, and only the focus going to another widget is an exit.
   void FocusIn(Qt::FocusReason reason);
   void FocusOut(Qt::FocusReason reason);
-  void FireClick() { Fire(OnClick); }
+  void FireClick() { FireOwn(OnClick); }
+  // Fires one of the control's own events. A deferred deletion that comes due while it
+  // runs (a handler removed the control, then let pending events run) waits until it
+  // is over and is asked for again then: Qt's code around the event, which goes on
+  // after the handler, never meets a freed widget.
+  void FireOwn(const TNotifyEvent& event);
+  // Whether a deferred deletion that came due now waits for the running event.
+  bool HoldDeletion();
 
  private:
   void EndAway();
 
   QWidget* self_;
   QMetaObject::Connection away_;  // set while the focus is away without an exit
+  // The text followed the name at the last rename, or no rename came yet: an empty
+  // text is then the empty name itself, not a field the user emptied.
+  bool textIsName_ = true;
+  int firing_ = 0;              // own events running (nested ones included)
+  bool deleteWhenDone_ = false;  // a deletion waits for them
 };
 
 // Binds a Qt widget class to TControl: naming through objectName, focus events.
@@ -165,6 +179,10 @@ class TWinControl : public QtWidget, public TControl {
   void focusOutEvent(QFocusEvent* event) override {
     QtWidget::focusOutEvent(event);
     Guard([&] { FocusOut(event->reason()); });
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::DeferredDelete && HoldDeletion()) return true;
+    return QtWidget::event(event);
   }
 };
 

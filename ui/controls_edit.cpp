@@ -115,14 +115,14 @@ void TComboBox::SetTextValue(const std::string& text) {
 
 void TComboBox::UserPicked() {
   typedSincePick_ = false;
-  Fire(OnChange);
+  FireOwn(OnChange);
 }
 
 void TComboBox::UserTyped() {
   // As for a text the program sets: the selected item's own text keeps it selected
   // (Qt picks an item typed in full on Enter only when it is not the selected one).
   typedSincePick_ = !(currentIndex() >= 0 && itemText(currentIndex()) == currentText());
-  Fire(OnChange);
+  FireOwn(OnChange);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,7 +132,7 @@ void TComboBox::UserTyped() {
 TSpinEdit::TSpinEdit(QWidget* parent, TComponent* owner)
     : TWinControl<QAbstractSpinBox>(parent, owner) {
   lineEdit()->setText(QStringLiteral("0"));
-  connect(lineEdit(), &QLineEdit::textChanged, this, [this] { Guard([this] { Fire(OnChange); }); });
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this] { Guard([this] { FireOwn(OnChange); }); });
   connect(this, &QAbstractSpinBox::editingFinished, this, [this] { Guard([this] { EditingEnded(); }); });
 }
 

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "controls_fixture.h"
@@ -210,5 +212,112 @@ TEST_F(ControlsEvents, AHandlerMayRemoveTheControlThatFiredIt) {
   EXPECT_FALSE(button);
 }
 
+
+// Moving the current cell to a changed control runs the program's handlers; here the
+// column exit inserts a column before the control. The value goes into the control's
+// own cell, one column on, and the cell that moved under the old coordinates keeps
+// its text. The combo box is picked from through its list, the spin edit set by the
+// program.
+TEST_F(ControlsEvents, AValueGoesIntoItsControlsCellWhenAMoveHandlerInsertedAColumnBeforeIt) {
+  grid->SetCellText(2, 2, "victim");
+  grid->MakeComboBox(3, 2, csDropDownList, "");
+  grid->AddComboItem(3, 2, "picked");
+  grid->SetCellText(2, 5, "victim");
+  grid->MakeSpinEdit(3, 5, 4, "");
+  TComboBox* box = grid->Cell(3, 2)->ComboBox;
+  TSpinEdit* spin = grid->Cell(3, 5)->SpinEdit;
+  bool armed = false;
+  grid->OnColExit = [&](Longint, Longint, bool&) {
+    if (!std::exchange(armed, false)) return;
+    grid->InsertCol(2);
+  };
+  struct Case {
+    const char* what;
+    Longint row;
+    std::function<void()> change;
+    std::string value, name;
+  };
+  const Case cases[] = {
+      {"combo box", 2, [&] { Choose(*box, "picked"); }, "picked", "Combocol4row2"},
+      // The first insert moved the spin edit to column 4; this one moves it to 5.
+      {"spin edit", 5, [&] { spin->SetValue(9); }, "9", "Spineditcol5row5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->SetCol(1);
+    grid->SetRow(1);
+    fired.clear();
+    armed = true;
+    const Longint before = grid->ColCount();
+    c.change();
+    ASSERT_EQ(grid->ColCount(), before + 1) << "the handler inserted a column";
+    const Longint col = c.row == 2 ? 4 : 5;
+    EXPECT_EQ(grid->Cells(col - 1, c.row), "victim");
+    EXPECT_EQ(grid->Cell(col - 1, c.row)->Formula, "victim");
+    EXPECT_EQ(grid->Cells(col, c.row), c.value);
+    EXPECT_EQ(grid->Cell(col, c.row)->Formula, c.value);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].col, col) << "the event names the control's cell as it is now";
+    EXPECT_EQ(fired[0].row, c.row);
+    EXPECT_EQ(fired[0].name, c.name);
+    EXPECT_EQ(fired[0].value, c.value);
+  }
+}
+
+// The move's handler deletes the spin edit's row and lets pending events and
+// deletions run: the control's deletion waits until its own event is over, and the
+// grid writes its value into no other cell.
+TEST_F(ControlsEvents, ASpinEditWhoseRowAMoveHandlerDeletedChangesNoCell) {
+  grid->MakeSpinEdit(3, 2, 4, "");
+  grid->SetCellText(3, 3, "below");
+  QPointer<TSpinEdit> spin = grid->Cell(3, 2)->SpinEdit;
+  bool deleted = false;
+  grid->OnColExit = [&](Longint, Longint, bool&) {
+    if (std::exchange(deleted, true)) return;
+    grid->DeleteRow(2);
+    QCoreApplication::processEvents();
+    FinishDeletions();
+  };
+  spin->SetValue(9);
+  ASSERT_TRUE(deleted);
+  FinishDeletions();
+  EXPECT_FALSE(spin) << "the control went with its row";
+  EXPECT_TRUE(fired.empty());
+  EXPECT_EQ(grid->Cell(3, 2)->Formula, "below") << "the row that moved up keeps its entry";
+  EXPECT_EQ(grid->Cell(3, 3)->Formula, "");
+}
+
+// The user empties a spin edit's field, then a row is inserted above it: the rename
+// that follows leaves the empty text alone (an empty text is no empty name), fires no
+// change and leaves the current cell where it is. A text that is the name follows it,
+// and that is no change of the value either.
+TEST_F(ControlsEvents, ARenameLeavesASpinEditsEmptiedFieldAndFiresNothing) {
+  grid->MakeSpinEdit(3, 3, 5, "");
+  grid->MakeSpinEdit(6, 3, 2, "");
+  TSpinEdit* named = grid->Cell(6, 3)->SpinEdit;
+  named->SetText(named->Name());
+  TSpinEdit* spin = grid->Cell(3, 3)->SpinEdit;
+  spin->SetFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), spin);
+  PressKey(spin, Qt::Key_End);
+  PressKey(spin, Qt::Key_Backspace);
+  ASSERT_EQ(spin->Text(), "");
+  EXPECT_EQ(spin->Value(), 0) << "an empty field reads as MinValue";
+  EXPECT_EQ(grid->Cell(3, 3)->Formula, "0");
+  fired.clear();
+  const Longint col = grid->Col(), row = grid->Row();
+
+  grid->InsertRow(1);
+  ASSERT_EQ(grid->Cell(3, 4)->SpinEdit, spin);
+  EXPECT_EQ(spin->Name(), "Spineditcol3row4");
+  EXPECT_EQ(spin->Text(), "");
+  EXPECT_TRUE(fired.empty()) << fired.front();
+  EXPECT_EQ(grid->Col(), col);
+  EXPECT_EQ(grid->Row(), row);
+  EXPECT_EQ(grid->Cell(3, 4)->Formula, "0");
+  EXPECT_EQ(named->Text(), "Spineditcol6row4");
+  EXPECT_EQ(grid->Cell(6, 4)->Formula, "0") << "as its text last changed it";
+}
 }  // namespace
 }  // namespace calcora::testing

@@ -120,6 +120,30 @@ TEST(ControlNames, ACaptionOrTextEqualToTheOldNameFollowsARename) {
   EXPECT_EQ(check.Caption(), "Tick me");
 }
 
+// A rename in two steps, as a grid renames its controls: every name emptied, then the
+// new ones given. A text that showed the name follows it through the empty name; a
+// text emptied by the program or the user is no empty name and stays empty.
+TEST(ControlNames, ARenameThroughAnEmptyNameMovesOnlyATextThatShowedTheName) {
+  QWidget parent;
+  TComponent owner;
+  TComboBox shown(&parent, &owner), emptied(&parent, &owner);
+  TSpinEdit spin(&parent, &owner);
+  shown.SetName("Combocol1row1");
+  emptied.SetName("Combocol2row1");
+  spin.SetName("Spineditcol3row1");
+  emptied.SetText("");
+  spin.SetText("");
+  for (TControl* control : {static_cast<TControl*>(&shown), static_cast<TControl*>(&emptied),
+                            static_cast<TControl*>(&spin)})
+    control->SetName({});
+  shown.SetName("Combocol1row2");
+  emptied.SetName("Combocol2row2");
+  spin.SetName("Spineditcol3row2");
+  EXPECT_EQ(shown.Text(), "Combocol1row2");
+  EXPECT_EQ(emptied.Text(), "");
+  EXPECT_EQ(spin.Text(), "");
+}
+
 TEST(ControlNames, TheObjectNameIsTheNameAndAFormLoaderLeavesCaptionsAlone) {
   QWidget parent;
   TComponent owner;

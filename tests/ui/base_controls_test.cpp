@@ -4,9 +4,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 #include "ui/controls.h"
 #include "ui/errors.h"
@@ -185,6 +187,48 @@ TEST(ComboBox, OwnerDrawRowsAreItemHeightHigh) {
   EXPECT_EQ(combo.view()->sizeHintForRow(0), 31);
   combo.SetStyle(csDropDownList);
   EXPECT_NE(combo.view()->sizeHintForRow(0), 31);
+}
+
+// A handler that deletes its own control and lets pending events and deletions run,
+// from inside the control's event: the control lives on until Qt's code around the
+// event is done with it, and goes at the next turn.
+TEST_F(ShownWindow, AControlDeletedFromItsOwnEventLivesUntilTheEventIsOver) {
+  Show();
+  auto* spin = new TSpinEdit(&window_, &owner_);
+  auto* combo = new TComboBox(&window_, &owner_);
+  combo->AddItem("One");
+  spin->show();
+  combo->show();
+  struct Case {
+    const char* what;
+    QWidget* widget;
+    TControl::TNotifyEvent& event;
+    std::function<void()> userAct;
+  };
+  const Case cases[] = {
+      {"spin edit typed into", spin, spin->OnChange, [&] { QTest::keyClicks(spin, "7"); }},
+      {"combo box picked from", combo, combo->OnChange, [&] { QTest::keyClick(combo, Qt::Key_Down); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPointer<QWidget> control(c.widget);
+    c.widget->setFocus();
+    ASSERT_TRUE(c.widget->hasFocus());
+    int fired = 0;
+    bool aliveInside = false;
+    c.event = [&] {
+      ++fired;
+      control->deleteLater();
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      aliveInside = !control.isNull();
+    };
+    c.userAct();
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(aliveInside);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(control.isNull()) << "the deletion is asked for again when the event is over";
+  }
 }
 
 TEST(Buttons, OnClickFiresForPressesAndStateChanges) {
