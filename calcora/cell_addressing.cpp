@@ -198,17 +198,18 @@ void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
   std::string replacement = CutText(NewContents);
   Fire(OnCellEntryError, ACol, ARow, CellType, contents, replacement);
   if (replacement.empty()) return;
-  CutTextInPlace(replacement);
   TCell* cell = Cell(ACol, ARow);
   if (cell == nullptr) return;
   PutEntryTexts(*cell, ACol, ARow, replacement);
 }
 
 void TCalcora::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {
-  Cell.CellValue = Text;
-  Cell.Formula = Text;
+  // Cut as the grid cuts the text it shows, so that the three stay equal.
+  const std::string text = CutText(Text);
+  Cell.CellValue = text;
+  Cell.Formula = text;
   NoteEntryWritten(Col, Row);
-  SetCells(Col, Row, Text);
+  SetCells(Col, Row, text);
 }
 
 }  // namespace calcora

@@ -16,6 +16,7 @@
 // the message loop a turn), so the cell's record is looked up again after each.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calcora/calcora.h"
 #include "calcora/formula_detail.h"
@@ -70,7 +71,7 @@ namespace {
 // 2. Classification
 // ---------------------------------------------------------------------------
 
-enum class EntryKind { Other, Sum, Number };
+enum class EntryKind { Other, Sum, Number, FormatSymbols };
 
 struct Entry {
   Tctype Type = ctnone;
@@ -105,7 +106,15 @@ Entry ClassifyEntry(const TCell& cell, std::string& source) {
       e.Type = cttime;
     }
   } else {
-    source = StripNumberFormat(source, cell.Format);
+    std::string stripped = StripNumberFormat(source, cell.Format);
+    if (stripped.empty()) {
+      // Separators and currency symbols alone: a text with nothing in it to compute,
+      // which keeps what was typed.
+      e.Type = cttext;
+      e.Kind = EntryKind::FormatSymbols;
+      return e;
+    }
+    source = std::move(stripped);
     if (TryPlainNumber(source, e.Number)) {
       e.Type = ctformula;
       e.Kind = EntryKind::Number;
@@ -156,7 +165,7 @@ bool ConfirmEntryType(TCalcora& grid, Longint ACol, Longint ARow, Tctype entryTy
 void TCalcora::ComputeExpression(Longint ACol, Longint ARow, const std::string& Source) {
   Cell(ACol, ARow)->Formula = Source;
   std::string_view expression = Source;
-  if (expression.front() == '=') expression.remove_prefix(1);
+  if (expression.starts_with('=')) expression.remove_prefix(1);
   Real value;
   FRecalc->NoteEvaluated();
   const bool ok = formula_detail::RunEvaluator(*FEvaluator, expression, value);
@@ -176,15 +185,19 @@ void TCalcora::ComputeExpression(Longint ACol, Longint ARow, const std::string& 
 
 namespace {
 
-void ComputeDateOrTime(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source,
+// Answers false for a text that is no valid date or time: the cell keeps the entry as
+// its Formula and on show, its CellValue, and stays Modified, for the caller to report.
+bool ComputeDateOrTime(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source,
                        bool isDate) {
   std::string shown = isDate ? TCalcora::EvalDate(source) : TCalcora::EvalTime(source);
   CutTextInPlace(shown);
   TCell* cell = grid.Cell(ACol, ARow);
-  cell->CellValue = shown;
   cell->Formula = source;
+  if (shown.empty()) return false;
+  cell->CellValue = shown;
   cell->Modified = false;
   grid.SetCells(ACol, ARow, shown);
+  return true;
 }
 
 void ComputeText(TCalcora& grid, Longint ACol, Longint ARow) {
@@ -285,9 +298,13 @@ bool TCalcora::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
 
   switch (Cell(ACol, ARow)->CellType) {
     case ctdate:
-    case cttime:
-      ComputeDateOrTime(*this, ACol, ARow, source, Cell(ACol, ARow)->CellType == ctdate);
+    case cttime: {
+      const Tctype type = Cell(ACol, ARow)->CellType;
+      // A failed entry, as a failed formula is: a blank would hide what was typed.
+      if (!ComputeDateOrTime(*this, ACol, ARow, source, type == ctdate))
+        ReportEntryError(ACol, ARow, type, Cells(ACol, ARow), std::string());
       break;
+    }
     case cttext:
       ComputeText(*this, ACol, ARow);
       break;
@@ -296,6 +313,10 @@ bool TCalcora::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
         ComputeSum(*this, ACol, ARow, source);
       } else if (entry.Kind == EntryKind::Number) {
         ComputeNumber(*this, ACol, ARow, source, entry.Number);
+      } else if (entry.Kind == EntryKind::FormatSymbols) {
+        // Nothing to evaluate: a failed entry, not the value of an empty expression.
+        Cell(ACol, ARow)->Formula = source;
+        ReportEntryError(ACol, ARow, ctformula, Cells(ACol, ARow), std::string());
       } else {
         ComputeExpression(ACol, ARow, source);
       }

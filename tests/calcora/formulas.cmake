@@ -7,5 +7,6 @@ calcora_add_test(calcora_formula_tests
     ${CMAKE_CURRENT_LIST_DIR}/formulas_sheet_functions_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/formulas_recalc_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/formulas_skipping_sweep_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formulas_entry_texts_test.cpp
   LIBS Calcora::calcora
   QT)

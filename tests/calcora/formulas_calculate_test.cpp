@@ -185,8 +185,6 @@ TEST_F(CalculateCell, EntriesMatchingTheCellsTypeFireNoEvent) {
       {.cellType = ctdate, .typed = "12/31/95", .shown = "12/31/95", .formula = "12/31/95"},
       {.cellType = ctdate, .typed = "@DATE(12,31,1995)", .shown = "12/31/1995",
        .formula = "@DATE(12,31,1995)"},
-      {.cellType = ctdate, .typed = "@date(2,30,1995)", .shown = "",
-       .formula = "@date(2,30,1995)"},
       {.cellType = cttime, .typed = "10:30", .shown = "10:30", .formula = "10:30"},
       {.cellType = cttime, .typed = "@time(10:30:00)", .shown = "10:30:00",
        .formula = "@time(10:30:00)"},
@@ -207,10 +205,11 @@ TEST_F(CalculateCell, EntriesMatchingTheCellsTypeFireNoEvent) {
 
 TEST_F(CalculateCell, WithoutAHandlerTheEntryIsComputedAsTheCellsTypeSays) {
   CellAt(2, 2).CellType = ctdate;
-  Enter(2, 2, "hello");  // no date: the date cell shows nothing
-  EXPECT_EQ(Shown(2, 2), "");
+  Enter(2, 2, "hello");  // no date: a failed entry, left on show
+  EXPECT_EQ(Shown(2, 2), "hello");
   EXPECT_EQ(CellAt(2, 2).Formula, "hello");
   EXPECT_EQ(CellAt(2, 2).CellType, ctdate);
+  EXPECT_TRUE(CellAt(2, 2).Modified);
 
   for (Tctype type : {ctnone, ctobject}) {
     CellAt(3, 3).CellType = type;
