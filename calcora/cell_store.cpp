@@ -8,9 +8,15 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace calcora {
 
@@ -28,6 +34,110 @@ void Shift(Seq& seq, Longint from, Longint to) {
 }
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Each thread adds less once memory is busy: the pass after inserting row 1 of a
+// 1000 x 1000 sheet took about 2.6, 2.3 and 1.95 ms with four, six and eight.
+constexpr std::size_t kMaxPassThreads = 8;
+
+// The helpers of long passes, for the whole process: started with the first pass that
+// needs them, asleep between passes, joined at exit. One pass at a time: a pass that
+// finds the pool busy (another thread's, or one begun inside a piece) runs alone.
+class TPassPool {
+ public:
+  using TPart = std::function<void(std::size_t, std::size_t)>;
+
+  static TPassPool& Instance() {
+    static TPassPool pool(std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                kMaxPassThreads) - 1);
+    return pool;
+  }
+
+  // Runs part over `parts` even pieces of 0..count, the caller taking pieces as the
+  // helpers do, and returns once every piece is done; the first exception of a piece
+  // leaves here. False, and nothing run, when the pool is busy or has no helper.
+  bool Run(std::size_t count, std::size_t parts, const TPart& part) {
+    if (helpers_.empty() || busy_.exchange(true)) return false;
+    std::unique_lock lock(state_);
+    part_ = &part;
+    count_ = count;
+    parts_ = parts;
+    next_ = finished_ = 0;
+    failure_ = nullptr;
+    ++pass_number_;
+    wake_.notify_all();
+    TakePieces(lock);
+    done_.wait(lock, [this] { return finished_ == parts_; });
+    part_ = nullptr;
+    const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    lock.unlock();
+    busy_ = false;
+    if (failure) std::rethrow_exception(failure);
+    return true;
+  }
+
+  TPassPool(const TPassPool&) = delete;
+  TPassPool& operator=(const TPassPool&) = delete;
+
+ private:
+  explicit TPassPool(std::size_t helpers) {
+    helpers_.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) {
+      try {
+        helpers_.emplace_back([this] { Help(); });
+      } catch (const std::system_error&) {
+        break;  // the pool makes do with the helpers it has
+      }
+    }
+  }
+  ~TPassPool() {
+    {
+      std::lock_guard lock(state_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+  }
+
+  void Help() {
+    std::unique_lock lock(state_);
+    std::uint64_t seen = 0;
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || pass_number_ != seen; });
+      if (stopping_) return;
+      seen = pass_number_;
+      TakePieces(lock);
+    }
+  }
+
+  // Runs the pass's pieces that nobody has taken yet; lock is held between pieces.
+  void TakePieces(std::unique_lock<std::mutex>& lock) {
+    while (next_ < parts_) {
+      const std::size_t i = next_++;
+      const TPart& part = *part_;
+      const std::size_t begin = count_ * i / parts_, end = count_ * (i + 1) / parts_;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        part(begin, end);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure && !failure_) failure_ = failure;
+      if (++finished_ == parts_) done_.notify_all();
+    }
+  }
+
+  std::vector<std::thread> helpers_;  // made once, by the constructor
+  std::atomic<bool> busy_{false};     // a pass is being run
+  std::mutex state_;                  // guards everything below
+  std::condition_variable wake_, done_;
+  const TPart* part_ = nullptr;
+  std::size_t count_ = 0, parts_ = 0, next_ = 0, finished_ = 0;
+  std::exception_ptr failure_;
+  std::uint64_t pass_number_ = 0;
+  bool stopping_ = false;
+};
 
 }  // namespace
 
@@ -73,33 +183,11 @@ void TCellStore::MoveCol(Longint From, Longint To) {
 
 void TCellStore::InParts(std::size_t count, std::size_t records,
                          const std::function<void(std::size_t, std::size_t)>& part) {
-  // Below this a pass takes well under a millisecond; starting a thread costs tens of
-  // microseconds.
+  // Below this a pass takes well under a millisecond, less than waking the helpers.
   constexpr std::size_t kRecordsPerThread = std::size_t{1} << 17;
-  // Each thread adds less once memory is busy: the pass after inserting row 1 of a
-  // 1000 x 1000 sheet took about 2.6, 2.3 and 1.95 ms with four, six and eight.
-  constexpr std::size_t kMaxThreads = 8;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t parts =
-      std::min({count, records / kRecordsPerThread + 1, kMaxThreads, cores});
-  if (parts <= 1) {
-    part(0, count);
-    return;
-  }
-  std::vector<std::thread> helpers;
-  helpers.reserve(parts - 1);
-  std::size_t begin = 0;
-  for (std::size_t i = 1; i < parts; ++i) {
-    const std::size_t end = count * i / parts;
-    try {
-      helpers.emplace_back(part, begin, end);
-    } catch (const std::exception&) {
-      break;  // the caller goes on from begin
-    }
-    begin = end;
-  }
-  part(begin, count);
-  for (std::thread& helper : helpers) helper.join();
+  const std::size_t parts = std::min({count, records / kRecordsPerThread + 1, kMaxPassThreads,
+                                      std::size_t{std::max(1u, std::thread::hardware_concurrency())}});
+  if (parts <= 1 || !TPassPool::Instance().Run(count, parts, part)) part(0, count);
 }
 
 void TCellStore::RenumberRows(Longint First, Longint Last) {

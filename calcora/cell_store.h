@@ -218,7 +218,7 @@ class CALCORA_EXPORT TCellStore {
   }
   // Runs fn(r, row) for the rows First..Last. A pass over many records is bound by
   // memory, not by work, and one core cannot keep enough of it on its way: a long run
-  // is cut into parts for a few threads (the caller takes one), each row in one part.
+  // is cut into parts for a few threads, the caller among them, each row in one part.
   template <typename Fn>
   void ForRows(Longint First, Longint Last, Fn fn) {
     First = std::max<Longint>(First, 0);
@@ -232,9 +232,9 @@ class CALCORA_EXPORT TCellStore {
       }
     });
   }
-  // Runs part(begin, end) over pieces of 0..count that cover it, at once on threads
-  // when the pass touches enough records to pay for them; a thread that cannot be
-  // started leaves its piece to the caller.
+  // Runs part(begin, end) over pieces of 0..count that cover it, at once on the
+  // process's pass helpers when the pass touches enough records to pay for them, and
+  // in the caller alone otherwise.
   static void InParts(std::size_t count, std::size_t records,
                       const std::function<void(std::size_t, std::size_t)>& part);
   // Col and Row of the records in rows (columns) First..Last := their place.

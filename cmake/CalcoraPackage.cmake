@@ -1,6 +1,7 @@
 # The libraries as a package: export macros and symbol visibility, position-independent
 # code (the Designer plugin links the libraries into a module), and the install rules
-# that let another project say find_package(Calcora 0.1 REQUIRED).
+# that let another project say find_package(Calcora 0.1 REQUIRED) or ask pkg-config
+# for calcora.
 include(GenerateExportHeader)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -61,6 +62,16 @@ function(calcora_package_library target folder exportName)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${exportName})
+  # For calcora.pc: a library goes before the ones it was packaged after, which it uses.
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  get_property(libs GLOBAL PROPERTY CALCORA_PC_LIBS)
+  set_property(GLOBAL PROPERTY CALCORA_PC_LIBS "-l${name} ${libs}")
+  if(type STREQUAL "STATIC_LIBRARY")
+    set_property(GLOBAL APPEND_STRING PROPERTY CALCORA_PC_CFLAGS " -D${base}_STATIC_DEFINE")
+  endif()
   if(type STREQUAL "SHARED_LIBRARY")
     set_target_properties(${target} PROPERTIES
       VERSION ${PROJECT_VERSION}
@@ -87,8 +98,9 @@ function(calcora_package_library target folder exportName)
     DESTINATION ${CALCORA_INSTALL_INCLUDEDIR}/${folder})
 endfunction()
 
-# The export set, the package configuration and its version file. A 0.x series makes
-# no promise across minor versions: 0.1.x satisfies find_package(Calcora 0.1) only.
+# The export set, the package configuration and its version file, and calcora.pc. A 0.x
+# series makes no promise across minor versions: 0.1.x satisfies find_package(Calcora
+# 0.1) only.
 function(calcora_package_files)
   install(EXPORT CalcoraTargets NAMESPACE Calcora::
     FILE CalcoraTargets.cmake DESTINATION ${CALCORA_INSTALL_CMAKEDIR})
@@ -104,4 +116,18 @@ function(calcora_package_files)
   install(FILES ${PROJECT_BINARY_DIR}/CalcoraConfig.cmake
     ${PROJECT_BINARY_DIR}/CalcoraConfigVersion.cmake
     DESTINATION ${CALCORA_INSTALL_CMAKEDIR})
+
+  set(pcdir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  file(RELATIVE_PATH CALCORA_PC_TO_PREFIX "/${pcdir}" "/")
+  string(REGEX REPLACE "/$" "" CALCORA_PC_TO_PREFIX "${CALCORA_PC_TO_PREFIX}")
+  set(CALCORA_PC_REQUIRES "")
+  if(CALCORA_QT_VERSION)
+    set(CALCORA_PC_REQUIRES "Qt6Widgets >= ${CALCORA_QT_VERSION}")
+  endif()
+  get_property(CALCORA_PC_LIBS GLOBAL PROPERTY CALCORA_PC_LIBS)
+  get_property(CALCORA_PC_CFLAGS GLOBAL PROPERTY CALCORA_PC_CFLAGS)
+  string(STRIP "${CALCORA_PC_LIBS}" CALCORA_PC_LIBS)
+  string(STRIP "${CALCORA_PC_CFLAGS}" CALCORA_PC_CFLAGS)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/calcora.pc.in ${PROJECT_BINARY_DIR}/calcora.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/calcora.pc DESTINATION ${pcdir})
 endfunction()

@@ -23,7 +23,6 @@ namespace calcora::detail {
 namespace {
 
 constexpr bool IsSign(char c) { return c == '+' || c == '-'; }
-constexpr std::int16_t kInvalid = 4;
 
 // A character that belongs to an operand: neither an operator nor a parenthesis.
 constexpr bool IsOperandChar(char c) { return !IsOperator(c) && c != '(' && c != ')'; }
@@ -39,12 +38,12 @@ constexpr bool NeedsRightOperand(char c) { return IsOperator(c) && c != '!'; }
 
 bool TEvaluation::Run(const TExprText& normalised, Real& value) {
   try {
-    if (!IsBalanced(normalised.View())) Fail(2, "Unbalanced parentheses");
+    if (!IsBalanced(normalised.View())) Fail(ErrorText(TFiguraError::UnbalancedParentheses));
     value = Real();
     if (normalised.Empty()) return true;
     TExprText result;
     if (!EvaluateText(normalised, result, value) && !TextToNumber(result.View(), value)) {
-      Fail(kInvalid, "Invalid expression");
+      Fail(ErrorText(TFiguraError::InvalidExpression));
     }
     return true;
   } catch (const TStop&) {
@@ -52,9 +51,10 @@ bool TEvaluation::Run(const TExprText& normalised, Real& value) {
   }
 }
 
-void TEvaluation::Fail(std::int16_t number, std::string_view text, std::string_view name) {
+void TEvaluation::Fail(const TErrorText& error, std::string_view name) {
   reported_ = true;
-  std::string message(text);
+  const std::int16_t number = Number(error.Error);
+  std::string message(error.Text);
   message += name;
   CutTextInPlace(message);
   owner_.ErrorNumber = number;
@@ -66,8 +66,7 @@ void TEvaluation::Fail(std::int16_t number, std::string_view text, std::string_v
 
 Real TEvaluation::Operate(Real l, char op, Real r) {
   const TOperationResult res = EvaluateOperation(l, op, r);
-  if (res.Error == 1) Fail(1, "Divide by Zero");
-  if (res.Error == 5) Fail(5, "Overflow");
+  if (res.Error != TFiguraError::None) Fail(ErrorText(res.Error));
   return res.Value;
 }
 
@@ -90,14 +89,14 @@ bool TEvaluation::EvaluateText(const TExprText& s, TExprText& result, Real& valu
     result.Clear();
     return false;
   }
-  if (!AskVariable(b, value)) Fail(3, "Unrecognized Variable ", b);
+  if (!AskVariable(b, value)) Fail(ErrorText(TFiguraError::UnrecognizedVariable), b);
   result.Assign(TNumberText(value, 18).View());
   return true;
 }
 
 void TEvaluation::ApplyParenthesisRules(TExprText& s) {
   const std::string_view v = s.View();
-  if (NeedsLeftOperand(v[0])) Fail(kInvalid, "Invalid Expression");
+  if (NeedsLeftOperand(v[0])) Fail(kInvalidAtParenthesis);
   if (v.find_first_of("()") == std::string_view::npos) return;
   TExprText out;
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -106,7 +105,7 @@ void TEvaluation::ApplyParenthesisRules(TExprText& s) {
     if (i + 1 == v.size()) break;
     const char next = v[i + 1];
     if ((c == '(' && NeedsLeftOperand(next)) || (NeedsRightOperand(c) && next == ')')) {
-      Fail(kInvalid, "Invalid Expression");
+      Fail(kInvalidAtParenthesis);
     }
     if ((c == ')' && (next == '(' || IsOperandChar(next))) || (IsOperandChar(c) && next == '(')) {
       out.Append('*');
@@ -160,7 +159,7 @@ void TEvaluation::RewriteText(const TExprText& s, TExprText& out) {
       } else if (IsSign(next)) {
         out.Append(c);  // the sign is taken at the next position
       } else {
-        Fail(6, "Missing Operator");
+        Fail(ErrorText(TFiguraError::MissingOperator));
       }
     } else if (c != ' ') {
       out.Append(c);
@@ -259,7 +258,7 @@ Real TEvaluation::OperandValue(std::string_view x, bool right) {
   const bool negative = x[0] == '-';
   if (IsSign(x[0])) x.remove_prefix(1);
   if (x.empty() && right) throw TStop{};  // an operator followed by a sign alone: 2*-
-  if (!AskVariable(x, v)) Fail(3, "Unrecognized Variable ", x);
+  if (!AskVariable(x, v)) Fail(ErrorText(TFiguraError::UnrecognizedVariable), x);
   return negative ? Real(-static_cast<Extended>(v)) : v;
 }
 

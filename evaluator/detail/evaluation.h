@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "evaluator/detail/errors.h"
 #include "evaluator/detail/text_buffer.h"
 #include "evaluator/export.h"
 #include "runtime/real.h"
@@ -68,7 +69,8 @@ class CALCORA_EVALUATOR_EXPORT TEvaluation {
   Real OperandValue(std::string_view x, bool right);
   bool AskVariable(std::string_view name, Real& value);
   Real Operate(Real l, char op, Real r);
-  [[noreturn]] void Fail(std::int16_t number, std::string_view text, std::string_view name = {});
+  // Reports error's number and its text followed by name, and stops the run.
+  [[noreturn]] void Fail(const TErrorText& error, std::string_view name = {});
 
   TFigura& owner_;
   std::string name_;  // the name handed to OnGetVariable (kept: its capacity is reused)

@@ -31,7 +31,7 @@ std::int16_t Low16(Longint n) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(n)));
 }
 
-constexpr TOperationResult kOverflow{Real(), 5};
+constexpr TOperationResult kOverflow{Real(), TFiguraError::Overflow};
 
 TOperationResult Power(Real l, Real r) {
   const std::int16_t n = Low16(RoundToLongint(X(r)));
@@ -83,7 +83,7 @@ TOperationResult EvaluateOperation(Real l, char op, Real r) {
     case '-': return {Real(X(l) - X(r))};
     case '*': return {Real(X(l) * X(r))};
     case '/':
-      if (IsZero(r)) return {Real(), 1};
+      if (IsZero(r)) return {Real(), TFiguraError::DivideByZero};
       return {Real(X(l) / X(r))};
     case '=': return {Real(l == r ? 1 : 0)};
     case '<': return {Real(X(l) < X(r) ? 1 : 0)};

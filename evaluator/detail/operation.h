@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "evaluator/detail/errors.h"
 #include "evaluator/export.h"
 #include "runtime/real.h"
 
@@ -11,7 +12,7 @@ namespace calcora::detail {
 // The value of the operation, or the evaluator error it fails with.
 struct TOperationResult {
   Real Value;
-  std::int16_t Error = 0;  // 0, 1 (a "/" by 0) or 5 (a "^" or "!" beyond the Real range)
+  TFiguraError Error = TFiguraError::None;  // or DivideByZero, or Overflow (in "^", "!")
 };
 
 // `l op r` for the ten operator characters ("!" ignores r). Arithmetic in Extended, every

@@ -232,7 +232,10 @@ TEST_P(SkippingSweep, GivesThePlainSweepsResultsAndEvents) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SkippingSweep, ::testing::Range(1u, 41u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SkippingSweep, ::testing::Range(1u, 41u),
+                         [](const ::testing::TestParamInfo<unsigned>& seed) {
+                           return "Seed" + std::to_string(seed.param);
+                         });
 
 // The evaluator gives the message loop a turn after each evaluation: counting turns
 // counts the formulas a sweep computes.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calcora/cell_store.h"
@@ -117,25 +118,33 @@ TEST(CellStoreBlocks, RowMajorIndexAndRecordsKeptInPlaceByRowChanges) {
   EXPECT_EQ(store.Find(3, 1)->Col, 3);
 }
 
-TEST(CellStoreBlocks, BigPassesRenumberAndVisitEachMovedRecordOnce) {
-  // 600 × 600 records: the passes are shared among threads.
+// A cols × rows store whose records carry the row they were built in as Decimals.
+TCellStore RowTagged(Longint cols, Longint rows) {
   TCellStore store;
-  store.Build(600, 600, [](Longint c, Longint r) {
+  store.Build(cols, rows, [](Longint c, Longint r) {
     TCell cell;
     cell.Col = c;
     cell.Row = r;
-    cell.Decimals = static_cast<std::int16_t>(r);  // the row it was built in
+    cell.Decimals = static_cast<std::int16_t>(r);
     return cell;
   });
-  struct Visits {
-    std::atomic<long> count{0}, misplaced{0};
-    std::function<void(Longint, Longint, TCell&)> Counter() {
-      return [this](Longint c, Longint r, TCell& cell) {
-        ++count;
-        if (cell.Col != c || cell.Row != r) ++misplaced;
-      };
-    }
-  };
+  return store;
+}
+
+// Counts the visits of a pass, and those whose record names another place.
+struct Visits {
+  std::atomic<long> count{0}, misplaced{0};
+  std::function<void(Longint, Longint, TCell&)> Counter() {
+    return [this](Longint c, Longint r, TCell& cell) {
+      ++count;
+      if (cell.Col != c || cell.Row != r) ++misplaced;
+    };
+  }
+};
+
+TEST(CellStoreBlocks, BigPassesRenumberAndVisitEachMovedRecordOnce) {
+  // 600 × 600 records: the passes are shared among threads.
+  TCellStore store = RowTagged(600, 600);
   store.InsertRow(1, Fresh);
   EXPECT_EQ(store.Fault(), "");
   Visits rows;
@@ -151,6 +160,26 @@ TEST(CellStoreBlocks, BigPassesRenumberAndVisitEachMovedRecordOnce) {
   EXPECT_EQ(store.Find(0, 500)->Decimals, 1);
   EXPECT_EQ(store.Find(0, 1)->Decimals, 2);
   EXPECT_EQ(store.Find(0, 501)->Decimals, 501);
+}
+
+// The pass helpers serve one pass at a time: a big pass on another thread meanwhile
+// runs on its own, and neither sees the other's rows.
+TEST(CellStoreBlocks, BigPassesOnTwoThreadsAtOnceEachVisitTheirOwnStore) {
+  auto passes = [](long& wrong) {
+    TCellStore store = RowTagged(400, 400);  // 160,000 records: shared among threads
+    for (int i = 0; i < 40; ++i) {
+      store.InsertRow(1, Fresh);
+      Visits visits;
+      store.RemoveRow(1, visits.Counter());
+      if (visits.count != 399 * 400 || visits.misplaced != 0 || !store.Fault().empty()) ++wrong;
+    }
+  };
+  long wrong[2] = {0, 0};
+  std::thread other(passes, std::ref(wrong[1]));
+  passes(wrong[0]);
+  other.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
 }
 
 TEST(CellStoreBlocks, TheCheckNamesAFault) {

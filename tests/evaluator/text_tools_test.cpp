@@ -247,11 +247,11 @@ TEST(EvaluateOperation, Arithmetic) {
   for (const OperationCase& c : kOperations) {
     SCOPED_TRACE(::testing::Message() << c.Left << c.Op << c.Right);
     const TOperationResult r = EvaluateOperation(Real(c.Left), c.Op, Real(c.Right));
-    EXPECT_EQ(r.Error, 0);
+    EXPECT_EQ(Number(r.Error), 0);
     EXPECT_EQ(r.Value, Real(c.Expected));
   }
-  EXPECT_EQ(EvaluateOperation(Real(1), '/', Real()).Error, 1);
-  EXPECT_EQ(EvaluateOperation(Real(70000), '!', Real()).Error, 5);  // 4464 factors
+  EXPECT_EQ(Number(EvaluateOperation(Real(1), '/', Real()).Error), 1);
+  EXPECT_EQ(Number(EvaluateOperation(Real(70000), '!', Real()).Error), 5);  // 4464 factors
 }
 
 TEST(RoundToLongint, HalfToEvenWithin32Bits) {
