@@ -6,7 +6,8 @@ include(GenerateExportHeader)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(CALCORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/Calcora)
+# Every header is reached as <calcora/...>, installed and in the source tree alike.
+set(CALCORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(CALCORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Calcora)
 # Headers an application never includes: implementation parts of a layer.
 set(CALCORA_PRIVATE_HEADERS
@@ -32,19 +33,19 @@ function(_calcora_public_headers target out)
 endfunction()
 
 # calcora_package_library(<target> <folder> <export name> [PARTS <object libraries>])
-# Gives <target> its export header <folder>/export.h (macro CALCORA_<FOLDER>_EXPORT, or
-# CALCORA_EXPORT for the grid itself), hidden symbols by default, and its place in the
+# Gives <target> its export header calcora/<folder>/export.h (macro
+# CALCORA_<FOLDER>_EXPORT, or CALCORA_EXPORT for the grid itself), hidden symbols by default, and its place in the
 # package as Calcora::<export name>. PARTS are object libraries compiled into <target>:
 # they export through its macro.
 function(calcora_package_library target folder exportName)
   cmake_parse_arguments(ARG "" "" "PARTS" ${ARGN})
-  if(folder STREQUAL "calcora")
+  if(folder STREQUAL "grid")
     set(base CALCORA)
   else()
     string(TOUPPER "CALCORA_${folder}" base)
   endif()
   generate_export_header(${target} BASE_NAME ${base}
-    EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/include/${folder}/export.h)
+    EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/include/calcora/${folder}/export.h)
   get_target_property(type ${target} TYPE)
   foreach(t IN ITEMS ${target} ${ARG_PARTS})
     set_target_properties(${t} PROPERTIES
@@ -94,8 +95,8 @@ function(calcora_package_library target folder exportName)
         DESTINATION ${CALCORA_INSTALL_INCLUDEDIR}/${subdir})
     endforeach()
   endforeach()
-  install(FILES ${PROJECT_BINARY_DIR}/include/${folder}/export.h
-    DESTINATION ${CALCORA_INSTALL_INCLUDEDIR}/${folder})
+  install(FILES ${PROJECT_BINARY_DIR}/include/calcora/${folder}/export.h
+    DESTINATION ${CALCORA_INSTALL_INCLUDEDIR}/calcora/${folder})
 endfunction()
 
 # The export set, the package configuration and its version file, and calcora.pc. A 0.x

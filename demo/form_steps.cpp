@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "demo/unit1.h"
-#include "ui/controls.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora {
 

@@ -26,7 +26,7 @@
 
 #include "demo/form_steps.h"
 #include "demo/unit1.h"
-#include "ui/application.h"
+#include "calcora/ui/application.h"
 
 namespace {
 

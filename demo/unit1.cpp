@@ -21,9 +21,9 @@
 #include <QMenuBar>
 #include <functional>
 
-#include "ui/controls.h"
-#include "ui/graphics.h"
-#include "ui/guard.h"
+#include "calcora/ui/controls.h"
+#include "calcora/ui/graphics.h"
+#include "calcora/ui/guard.h"
 
 namespace calcora {
 

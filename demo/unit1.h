@@ -10,7 +10,7 @@
 #include <string>
 
 #include "calcora/calcora.h"
-#include "ui/component.h"
+#include "calcora/ui/component.h"
 #include "ui_unit1.h"
 
 class QColorDialog;

@@ -7,7 +7,7 @@
 
 #include "calcora/calcora.h"
 #include "designer/dom_xml.h"
-#include "ui/controls.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora::designer {
 
@@ -44,7 +44,7 @@ template <class Control>
 TWidgetDescription ControlDescription(const char* className, const char* extends,
                                       const char* defaultName, QSize size, const char* toolTip) {
   return {.ClassName = QString::fromLatin1(className),
-          .IncludeFile = QStringLiteral("ui/controls.h"),
+          .IncludeFile = QStringLiteral("calcora/ui/controls.h"),
           .Extends = QString::fromLatin1(extends),
           .DefaultName = QString::fromLatin1(defaultName),
           .DefaultSize = size,

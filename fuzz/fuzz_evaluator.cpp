@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "evaluator/evaluator.h"
-#include "runtime/errors.h"
-#include "runtime/message_loop.h"
-#include "runtime/text.h"
+#include "calcora/evaluator/evaluator.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/runtime/message_loop.h"
+#include "calcora/runtime/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "grid_run.h"
-#include "ui/application.h"
+#include "calcora/ui/application.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

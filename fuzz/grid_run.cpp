@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "calcora/calcora.h"
-#include "calcora/cell_controls_detail.h"
-#include "runtime/errors.h"
-#include "runtime/format_settings.h"
-#include "runtime/text.h"
-#include "ui/application.h"
-#include "ui/controls.h"
+#include "calcora/grid/cell_controls_detail.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/text.h"
+#include "calcora/ui/application.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora {
 

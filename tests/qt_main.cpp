@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_support.h"
-#include "ui/application.h"
+#include "calcora/ui/application.h"
 
 namespace calcora::testing {
 std::vector<std::string>& ShownErrors() {

@@ -17,7 +17,7 @@
 
 #include "bench/support/ratio_line.h"
 #include "bench/support/run_times.h"
-#include "evaluator/evaluator.h"
+#include "calcora/evaluator/evaluator.h"
 
 namespace {
 

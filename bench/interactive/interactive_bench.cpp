@@ -28,9 +28,9 @@
 #include <string>
 
 #include "calcora/calcora.h"
-#include "runtime/float_format.h"
-#include "runtime/format_settings.h"
-#include "ui/application.h"
+#include "calcora/runtime/float_format.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/ui/application.h"
 
 namespace {
 

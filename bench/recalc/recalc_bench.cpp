@@ -22,10 +22,10 @@
 #include <string>
 
 #include "calcora/calcora.h"
-#include "runtime/float_format.h"
-#include "runtime/format_settings.h"
-#include "runtime/message_loop.h"
-#include "ui/application.h"
+#include "calcora/runtime/float_format.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/message_loop.h"
+#include "calcora/ui/application.h"
 
 namespace {
 

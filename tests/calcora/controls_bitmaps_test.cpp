@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "controls_fixture.h"
-#include "ui/errors.h"
+#include "calcora/ui/errors.h"
 
 namespace calcora::testing {
 namespace {

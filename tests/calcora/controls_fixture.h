@@ -11,8 +11,8 @@
 
 #include "calcora/calcora.h"
 #include "qt_test_support.h"
-#include "runtime/format_settings.h"
-#include "ui/controls.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora::testing {
 

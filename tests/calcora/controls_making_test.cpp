@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls_fixture.h"
-#include "ui/errors.h"
+#include "calcora/ui/errors.h"
 
 namespace calcora::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core_support.h"
-#include "ui/controls.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora {
 namespace {

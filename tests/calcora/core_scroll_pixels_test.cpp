@@ -13,7 +13,7 @@
 #include <string>
 
 #include "calcora/calcora.h"
-#include "runtime/format_settings.h"
+#include "calcora/runtime/format_settings.h"
 #include "qt_test_support.h"
 
 namespace calcora::testing {

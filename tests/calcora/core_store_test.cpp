@@ -16,7 +16,7 @@
 
 #include "core_support.h"
 #include "qt_test_support.h"
-#include "runtime/errors.h"
+#include "calcora/runtime/errors.h"
 
 namespace calcora {
 namespace {

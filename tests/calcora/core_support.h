@@ -9,7 +9,7 @@
 
 #include "calcora/calcora.h"
 #include "qt_test_support.h"
-#include "runtime/format_settings.h"
+#include "calcora/runtime/format_settings.h"
 
 namespace calcora::testing {
 

@@ -7,7 +7,7 @@
 
 #include "formulas_fixture.h"
 #include "qt_test_support.h"
-#include "runtime/errors.h"
+#include "calcora/runtime/errors.h"
 
 namespace calcora::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "controls_fixture.h"
 #include "core_support.h"
 #include "formulas_fixture.h"
-#include "runtime/convert.h"
+#include "calcora/runtime/convert.h"
 
 namespace calcora::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calcora/calcora.h"
-#include "runtime/convert.h"
-#include "runtime/format_settings.h"
+#include "calcora/runtime/convert.h"
+#include "calcora/runtime/format_settings.h"
 
 namespace calcora::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "formulas_fixture.h"
-#include "runtime/errors.h"
+#include "calcora/runtime/errors.h"
 
 namespace calcora::testing {
 namespace {

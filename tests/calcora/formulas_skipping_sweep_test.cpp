@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "calcora/calcora.h"
-#include "runtime/convert.h"
-#include "runtime/errors.h"
-#include "runtime/format_settings.h"
-#include "runtime/message_loop.h"
+#include "calcora/runtime/convert.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/message_loop.h"
 
 namespace calcora {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "grid_run.h"
-#include "ui/application.h"
+#include "calcora/ui/application.h"
 
 namespace calcora::gridrun {
 namespace {

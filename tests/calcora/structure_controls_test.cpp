@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "structure_support.h"
-#include "ui/controls.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora {
 namespace {

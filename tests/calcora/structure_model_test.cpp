@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "structure_support.h"
-#include "ui/controls.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora {
 namespace {

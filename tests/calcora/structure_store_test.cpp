@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "calcora/cell_store.h"
+#include "calcora/grid/cell_store.h"
 
 namespace calcora {
 namespace {

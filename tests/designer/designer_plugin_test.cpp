@@ -32,14 +32,14 @@ TEST(DesignerPlugin, CollectionOffersEveryClassOfTheDemoForm) {
   };
   const Offered offered[] = {
       {.className = "calcora::TCalcora", .header = "calcora/calcora.h"},
-      {.className = "calcora::TPanel", .header = "ui/controls.h"},
-      {.className = "calcora::TBevel", .header = "ui/controls.h"},
-      {.className = "calcora::TLabel", .header = "ui/controls.h"},
-      {.className = "calcora::TButton", .header = "ui/controls.h"},
-      {.className = "calcora::TCheckBox", .header = "ui/controls.h"},
-      {.className = "calcora::TRadioButton", .header = "ui/controls.h"},
-      {.className = "calcora::TComboBox", .header = "ui/controls.h"},
-      {.className = "calcora::TSpinEdit", .header = "ui/controls.h"},
+      {.className = "calcora::TPanel", .header = "calcora/ui/controls.h"},
+      {.className = "calcora::TBevel", .header = "calcora/ui/controls.h"},
+      {.className = "calcora::TLabel", .header = "calcora/ui/controls.h"},
+      {.className = "calcora::TButton", .header = "calcora/ui/controls.h"},
+      {.className = "calcora::TCheckBox", .header = "calcora/ui/controls.h"},
+      {.className = "calcora::TRadioButton", .header = "calcora/ui/controls.h"},
+      {.className = "calcora::TComboBox", .header = "calcora/ui/controls.h"},
+      {.className = "calcora::TSpinEdit", .header = "calcora/ui/controls.h"},
   };
   QWidget form;
   for (const Offered& o : offered) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "designer_fixture.h"
-#include "ui/controls.h"
+#include "calcora/ui/controls.h"
 #include "ui_every_setting.h"
 
 namespace calcora::testing {

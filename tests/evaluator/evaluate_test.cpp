@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "evaluator_fixture.h"
-#include "runtime/errors.h"
+#include "calcora/runtime/errors.h"
 
 namespace calcora::testing {
 namespace {

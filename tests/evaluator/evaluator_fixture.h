@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "evaluator/evaluator.h"
-#include "runtime/format_settings.h"
-#include "runtime/message_loop.h"
+#include "calcora/evaluator/evaluator.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/message_loop.h"
 
 namespace calcora::testing {
 

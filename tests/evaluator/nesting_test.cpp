@@ -6,7 +6,7 @@
 #include <string>
 
 #include "evaluator_fixture.h"
-#include "runtime/errors.h"
+#include "calcora/runtime/errors.h"
 
 namespace calcora::testing {
 namespace {

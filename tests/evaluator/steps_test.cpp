@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "evaluator/detail/evaluation.h"
-#include "evaluator/detail/text_tools.h"
+#include "calcora/evaluator/detail/evaluation.h"
+#include "calcora/evaluator/detail/text_tools.h"
 #include "evaluator_fixture.h"
-#include "runtime/text.h"
+#include "calcora/runtime/text.h"
 
 namespace calcora::testing {
 namespace {

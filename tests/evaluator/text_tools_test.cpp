@@ -6,12 +6,12 @@
 #include <random>
 #include <string>
 
-#include "evaluator/detail/operation.h"
-#include "evaluator/detail/text_buffer.h"
-#include "evaluator/detail/text_tools.h"
-#include "runtime/errors.h"
-#include "runtime/format_settings.h"
-#include "runtime/text.h"
+#include "calcora/evaluator/detail/operation.h"
+#include "calcora/evaluator/detail/text_buffer.h"
+#include "calcora/evaluator/detail/text_tools.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/text.h"
 
 namespace calcora::detail {
 namespace {

@@ -70,8 +70,18 @@ if [ "$variant" = shared ] || [ "$variant" = static ]; then
   pc=$(find "$prefix" -name calcora.pc -printf '%h\n' | head -n1)
   export PKG_CONFIG_PATH=$pc
   # shellcheck disable=SC2046 # the flags are words
-  c++ -std=c++20 "$consumer/main.cpp" -o "$consumer/consumer_pc" \
+  c++ -std=c++20 "$consumer/main.cpp" -o "$consumer/consumer_pc" -I"$consumer/own" \
     $(pkg-config --cflags --libs calcora Qt6UiTools) \
     -Wl,-rpath,"$(pkg-config --variable=libdir calcora)"
   run "$consumer/consumer_pc"
+  # Every installed header is under calcora/ and compiles alone.
+  include=$(pkg-config --variable=includedir calcora)
+  stray=$(find "$include" -type f ! -path "$include/calcora/*")
+  [ -z "$stray" ] || { echo "installed outside calcora/: $stray" >&2; exit 1; }
+  find "$include/calcora" -name '*.h' | while read -r header; do
+    # shellcheck disable=SC2046 # the flags are words
+    echo "#include <${header#"$include"/}>" |
+      c++ -std=c++20 -fsyntax-only -x c++ - -I"$consumer/own" $(pkg-config --cflags calcora) ||
+      { echo "$header does not compile alone" >&2; exit 1; }
+  done
 fi

@@ -1,4 +1,4 @@
-#include "runtime/convert.h"
+#include "calcora/runtime/convert.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "runtime/errors.h"
-#include "runtime/format_settings.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/runtime/format_settings.h"
 
 namespace calcora {
 namespace {

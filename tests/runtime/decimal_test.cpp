@@ -1,4 +1,4 @@
-#include "runtime/decimal.h"
+#include "calcora/runtime/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/float_format.h"
+#include "calcora/runtime/float_format.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/format_settings.h"
+#include "calcora/runtime/format_settings.h"
 
 namespace calcora {
 namespace {

@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "runtime/convert.h"
-#include "runtime/float_format.h"
-#include "runtime/format_settings.h"
-#include "runtime/text.h"
+#include "calcora/runtime/convert.h"
+#include "calcora/runtime/float_format.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/text.h"
 
 namespace calcora {
 namespace {

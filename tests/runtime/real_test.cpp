@@ -1,4 +1,4 @@
-#include "runtime/real.h"
+#include "calcora/runtime/real.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "runtime/errors.h"
+#include "calcora/runtime/errors.h"
 
 namespace calcora {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/text.h"
+#include "calcora/runtime/text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/errors.h"
-#include "runtime/format_settings.h"
-#include "runtime/message_loop.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/message_loop.h"
 
 namespace calcora {
 namespace {

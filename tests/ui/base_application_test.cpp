@@ -11,11 +11,11 @@
 #include <QWidget>
 
 #include "qt_test_support.h"
-#include "runtime/errors.h"
-#include "runtime/format_settings.h"
-#include "runtime/message_loop.h"
-#include "ui/application.h"
-#include "ui/controls.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/message_loop.h"
+#include "calcora/ui/application.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/graphics.h"
+#include "calcora/ui/graphics.h"
 
 namespace calcora {
 namespace {

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "ui/component.h"
-#include "ui/controls.h"
-#include "ui/errors.h"
+#include "calcora/ui/component.h"
+#include "calcora/ui/controls.h"
+#include "calcora/ui/errors.h"
 
 namespace calcora {
 namespace {

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/controls.h"
-#include "ui/errors.h"
+#include "calcora/ui/controls.h"
+#include "calcora/ui/errors.h"
 #include "qt_test_support.h"
 #include "ui_base_form.h"
 

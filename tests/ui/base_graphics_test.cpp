@@ -9,8 +9,8 @@
 #include <QPalette>
 #include <QTemporaryDir>
 
-#include "ui/graphics.h"
-#include "ui/errors.h"
+#include "calcora/ui/graphics.h"
+#include "calcora/ui/errors.h"
 
 namespace calcora {
 namespace {

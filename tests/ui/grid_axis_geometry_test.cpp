@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "ui/axis_geometry.h"
+#include "calcora/ui/axis_geometry.h"
 
 namespace calcora {
 namespace {

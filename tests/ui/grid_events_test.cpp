@@ -11,8 +11,8 @@
 
 #include "grid_probe.h"
 #include "qt_test_support.h"
-#include "runtime/errors.h"
-#include "ui/controls.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "grid_probe.h"
-#include "ui/axis_geometry.h"
+#include "calcora/ui/axis_geometry.h"
 
 namespace calcora::testing {
 namespace {

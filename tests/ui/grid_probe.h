@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qt_test_support.h"
-#include "ui/string_grid.h"
+#include "calcora/ui/string_grid.h"
 
 namespace calcora::testing {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "calcora/calcora.h"
-#include "runtime/convert.h"
-#include "runtime/errors.h"
-#include "ui/application.h"
+#include "calcora/runtime/convert.h"
+#include "calcora/runtime/errors.h"
+#include "calcora/ui/application.h"
 
 namespace {
 

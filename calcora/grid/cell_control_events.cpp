@@ -1,0 +1,200 @@
+// Cell control events: the grid's handlers of its controls' clicks, entries and
+// changes. Each finds the control's cell, may move the current cell there, fires the
+// grid's event for the program and, for a combo box or spin edit, writes the
+// control's value into the cell and calculates.
+//
+// Sections:
+//   1. LocateControlCell — the indexed cells searched for the control, else the
+//      coordinates read from its name; the move of the current cell.
+//   2. Buttons and check boxes — click (event only) and entry (current cell, focus).
+//   3. Combo boxes and spin edits — entry, and a change written into the cell that
+//      holds the control once the program's handlers have run.
+//
+// Call flow: control signal → the handler MakeControl attached (errors go to the
+// application there) → Cell…Click/Enter/Change → LocateControlCell → SetRow/SetCol
+// (SelectCell) → Fire(On…) → cell texts → CalculateCell (→ Recalculate).
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "calcora/grid/grid.h"
+#include "calcora/grid/cell_controls_detail.h"
+#include "calcora/runtime/convert.h"
+#include "calcora/ui/events.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------
+// 1. LocateControlCell
+// ---------------------------------------------------------------------------
+
+void TCalcora::MoveCurrentTo(Longint col, Longint row, TMoveOrder order) {
+  auto moveCol = [&] {
+    if (Col() != col) SetCol(col);
+  };
+  auto moveRow = [&] {
+    if (Row() != row) SetRow(row);
+  };
+  if (order == TMoveOrder::ColFirst) {
+    moveCol();
+    moveRow();
+  } else if (order == TMoveOrder::RowFirst) {
+    moveRow();
+    moveCol();
+  }
+}
+
+bool TCalcora::FindControlCell(const TControl* control, TCellControlKind Kind, Longint& col,
+                               Longint& row) {
+  if (control == nullptr) return false;
+  // The control itself is looked for, not its name: names may be empty or changed.
+  const auto rows = static_cast<std::size_t>(RowCount());
+  const auto cols = static_cast<std::size_t>(ColCount());
+  for (std::size_t index : ControlCellsByColumn()) {
+    if (index >= CellList.size() || index / cols >= rows) continue;
+    const TCell& cell = CellList[index];
+    if (controls_detail::Control(cell, Kind) != control) continue;
+    col = cell.Col;
+    row = cell.Row;
+    return true;
+  }
+  return false;
+}
+
+bool TCalcora::LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+                                 Longint& col, Longint& row) {
+  if (FindControlCell(&Sender, Kind, col, row)) {
+    MoveCurrentTo(col, row, order);
+    return true;
+  }
+  // Not in a cell of this grid: the default name's shape, …col<c>row<r>.
+  const std::string& name = Sender.Name();
+  const std::size_t p = name.find("col");
+  const std::size_t q = name.find("row");
+  const bool shaped = p != std::string::npos && q != std::string::npos && q >= p + 3;
+  col = StrToInt(shaped ? std::string_view(name).substr(p + 3, q - p - 3) : std::string_view());
+  row = StrToInt(q != std::string::npos ? std::string_view(name).substr(q + 3) : std::string_view());
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// 2. Buttons and check boxes
+// ---------------------------------------------------------------------------
+
+void TCalcora::CellButtonClick(TButton& Sender) {
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::Button, TMoveOrder::None, col, row);
+  Fire(OnButtonClick, col, row, Sender.Name(), Sender.Caption());
+}
+
+// A control was entered: its cell becomes current (in `onFinding` order when it was
+// found in a cell, column first when its name told the cell), and it keeps the focus.
+// The grid's own focus moves, and an entry into the cell that is current or being
+// entered, move nothing: the move there is made or under way.
+void TCalcora::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding) {
+  if (FOwnFocusMoves > 0) return;
+  Longint col = 0, row = 0;
+  const bool found = LocateControlCell(Sender, Kind, TMoveOrder::None, col, row);
+  const std::pair<Longint, Longint> cell{col, row};
+  if (std::find(FEntering.begin(), FEntering.end(), cell) != FEntering.end()) return;
+  // The move's handlers may take the control away (and let its deletion run).
+  const QPointer<QWidget> alive = dynamic_cast<QWidget*>(&Sender);
+  MoveCurrentTo(col, row, found ? onFinding : TMoveOrder::ColFirst);
+  if (alive && Sender.Enabled() && Sender.Visible()) {
+    const controls_detail::TDepth own(FOwnFocusMoves);
+    Sender.SetFocus();
+  }
+}
+
+void TCalcora::CellButtonEnter(TButton& Sender) {
+  EnterCellControl(Sender, TCellControlKind::Button, TMoveOrder::ColFirst);
+}
+
+void TCalcora::CellCheckBoxClick(TCheckBox& Sender) {
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::CheckBox, TMoveOrder::None, col, row);
+  Fire(OnCheckClick, col, row, Sender.Name(), Sender.Checked());
+  MoveCurrentTo(col, row, TMoveOrder::ColFirst);
+}
+
+// ---------------------------------------------------------------------------
+// 3. Combo boxes and spin edits
+// ---------------------------------------------------------------------------
+
+void TCalcora::CellComboBoxEnter(TComboBox& Sender) {
+  EnterCellControl(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst);
+}
+
+void TCalcora::CellSpinEditEnter(TSpinEdit& Sender) {
+  EnterCellControl(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst);
+}
+
+// The value of a combo box or spin edit becomes the cell's entry, then is computed.
+void TCalcora::WriteControlValue(Longint col, Longint row, const std::string& value,
+                                 bool modified) {
+  SetCells(col, row, value);
+  TCell* cell = Cell(col, row);
+  if (cell == nullptr) return;
+  PutEntryTexts(*cell, col, row, value);
+  if (modified) cell->Modified = true;
+  CalculateCell(col, row);
+  if (FCalcOnChange) Recalculate();
+}
+
+bool TCalcora::ControlCellAfterHandlers(const TControl* control, TCellControlKind Kind,
+                                        std::uint64_t& structure, Longint& col, Longint& row) {
+  const bool cellsStayed = structure == FStructure;
+  structure = FStructure;
+  return FindControlCell(control, Kind, col, row) || cellsStayed;
+}
+
+// The move of the current cell and the event run the program's handlers, which may
+// move the control's cell, take the control out or let its deletion run: the control
+// is held by a guard, its name and value are copied, and its cell is found again after
+// each handler. A control that is gone gives the value read before the move.
+void TCalcora::CellComboBoxChange(TComboBox& Sender) {
+  if (FRenaming) return;  // a text following a rename is no choice
+  // Only a chosen item counts: text typed into the edit field gives the empty text.
+  const auto chosenIn = [](const TComboBox& box) {
+    const int selected = box.ItemIndex();
+    return selected >= 0 ? box.Item(selected) : std::string();
+  };
+  const QPointer<TComboBox> box(&Sender);
+  std::string chosen = chosenIn(Sender);
+  std::string name = Sender.Name();
+  std::uint64_t structure = FStructure;
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst, col, row);
+  if (!ControlCellAfterHandlers(box, TCellControlKind::ComboBox, structure, col, row)) return;
+  if (box) {
+    chosen = chosenIn(*box);
+    name = box->Name();
+  }
+  Fire(OnComboChange, col, row, name, chosen);
+  if (!ControlCellAfterHandlers(box, TCellControlKind::ComboBox, structure, col, row)) return;
+  WriteControlValue(col, row, chosen, false);
+}
+
+void TCalcora::CellSpinEditChange(TSpinEdit& Sender) {
+  if (FRenaming) return;  // a text following a rename is no change of the value
+  const QPointer<TSpinEdit> spin(&Sender);
+  Longint value = Sender.Value();
+  std::string name = Sender.Name();
+  std::uint64_t structure = FStructure;
+  Longint col = 0, row = 0;
+  LocateControlCell(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst, col, row);
+  // A change made while the sheet is recalculated is not taken into the cell.
+  if (Recalculating) return;
+  if (!ControlCellAfterHandlers(spin, TCellControlKind::SpinEdit, structure, col, row)) return;
+  if (spin) {
+    value = spin->Value();
+    name = spin->Name();
+  }
+  Fire(OnSpinChange, col, row, name, value);
+  if (!ControlCellAfterHandlers(spin, TCellControlKind::SpinEdit, structure, col, row)) return;
+  WriteControlValue(col, row, std::to_string(value), true);
+}
+
+}  // namespace calcora

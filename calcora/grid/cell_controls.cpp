@@ -1,0 +1,353 @@
+// Cell controls: making them, filling a combo box, taking them out, naming them, and
+// the index of the cells that hold them.
+//
+// Sections:
+//   1. Making — MakeControl does what every kind shares; the four Make… give the
+//      kind's content and handlers.
+//   2. AddComboItem.
+//   3. Removal.
+//   4. Names — the naming owner, RenameObjects.
+//   5. The index — kept by making and removal, rebuilt by ReindexControls, sorted
+//      column by column for LayoutObjects, and cleared of destroyed controls.
+//
+// Call flow: Make… → MakeControl → create, index, name, content, place (grow with
+// margin, place again), handlers, show → LayoutObjects (cell_layout.cpp).
+// Structure changes → ReindexControls → RenameObjects → LayoutObjects.
+#include <QObject>
+#include <QScopedValueRollback>
+#include <algorithm>
+#include <functional>
+
+#include "calcora/grid/grid.h"
+#include "calcora/grid/cell_controls_detail.h"
+
+namespace calcora {
+
+using controls_detail::DefaultName;
+using controls_detail::HoldsControl;
+
+namespace {
+
+// Names the controls of the grids on a parent window that is no component itself;
+// shared by those grids, so their names must differ as on one form.
+class TNamingOwner : public QObject, public TComponent {
+ public:
+  explicit TNamingOwner(QObject* parent) : QObject(parent) {}
+};
+
+void StoreControl(TCell& cell, TCheckBox* c) { cell.CheckBox = c; }
+void StoreControl(TCell& cell, TComboBox* c) { cell.ComboBox = c; }
+void StoreControl(TCell& cell, TButton* c) { cell.Button = c; }
+void StoreControl(TCell& cell, TSpinEdit* c) { cell.SpinEdit = c; }
+
+// Calls `handler(grid, control)` while the grid exists. (The controls fire their
+// events under the shared error guard, which hands errors to the application.)
+template <typename Control, typename Handler>
+std::function<void()> GridHandler(TCalcora* grid, Control* control, Handler handler) {
+  return [guard = QPointer<TCalcora>(grid), control, handler] {
+    if (guard) handler(*guard, *control);
+  };
+}
+
+// The grid's handlers leave the control.
+void DetachHandlers(TControl& control) {
+  control.OnClick = nullptr;
+  control.OnEnter = nullptr;
+  if (auto* box = dynamic_cast<TComboBox*>(&control)) box->OnChange = nullptr;
+  if (auto* spin = dynamic_cast<TSpinEdit*>(&control)) spin->OnChange = nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 1. Making
+// ---------------------------------------------------------------------------
+
+template <typename Control, typename SetUp, typename Attach>
+void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
+                           const std::string& Name, SetUp setUp, Attach attach) {
+  // A scroll that the growth below causes reaches the program once the control is made.
+  const TEventHold hold(*this);
+  QWidget* parent = parentWidget();
+  TCell* cell = parent && InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  if (cell == nullptr) return;
+  if (controls_detail::Control(*cell, Kind) == nullptr) {
+    auto* control = new Control(parent, ControlOwner());
+    const QPointer<QWidget> made(control);
+    // A width or height change lays out the other controls, and a focus change that
+    // causes may run handlers that move or free records: the cell is looked up again
+    // after each, and the making stops when the cell no longer holds the control.
+    auto holder = [&]() -> TCell* {
+      TCell* again = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+      return made && again && controls_detail::Widget(*again, Kind) == made ? again : nullptr;
+    };
+    control->SetVisible(false);
+    StoreControl(*cell, control);
+    IndexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
+    connect(control, &QObject::destroyed, this, [this](QObject* gone) { ForgetControl(gone); });
+    control->installEventFilter(this);
+
+    // A refused name ends the making here: the control stays in the cell, hidden.
+    control->SetName(Name.empty() ? DefaultName(Kind, Col, Row) : Name);
+    setUp(*control);
+    cell->CellType = ctobject;
+    cell->ObjectAlignment = FObjectAlignment;
+
+    PlaceControl(*cell, Kind, false);
+    if (controls_detail::StandsOnBottom(Kind)) {
+      // Made controls get a margin beside them when centred; later passes grow
+      // without one.
+      const int margin = cell->ObjectAlignment == alcenter ? 4 : 0;
+      if (ColWidths(Col) < control->Width()) SetColWidths(Col, control->Width() + margin);
+      if (cell = holder(); cell == nullptr) return;
+      if (RowHeights(Row) < control->Height()) SetRowHeights(Row, control->Height());
+      if (cell = holder(); cell == nullptr) return;
+      PlaceControl(*cell, Kind, false);
+    }
+    attach(*control);
+    control->SetVisible(true);
+    control->BringToFront();
+    // Tab goes from the grid through its controls, in the order they were made.
+    QWidget::setTabOrder(FLastTabControl ? FLastTabControl.data() : this, control);
+    FLastTabControl = control;
+  }
+  LayoutObjects();
+}
+
+void TCalcora::MakeCheckBox(Longint Col, Longint Row, const std::string& Caption, bool Checked,
+                            const std::string& Name) {
+  MakeControl<TCheckBox>(
+      Col, Row, TCellControlKind::CheckBox, Name,
+      [&](TCheckBox& box) {
+        box.SetCaption(Caption);
+        box.SetChecked(Checked);
+      },
+      [this](TCheckBox& box) {
+        box.OnClick = GridHandler(this, &box, [](TCalcora& g, TCheckBox& s) { g.CellCheckBoxClick(s); });
+      });
+}
+
+void TCalcora::MakeButton(Longint Col, Longint Row, const std::string& Caption,
+                          const std::string& Name) {
+  MakeControl<TButton>(
+      Col, Row, TCellControlKind::Button, Name,
+      [&](TButton& button) {
+        button.SetCaption(Caption);
+        // Tab reaches it; a click leaves the focus (and so the current cell) alone.
+        button.setFocusPolicy(Qt::TabFocus);
+      },
+      [this](TButton& button) {
+        button.OnClick = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.CellButtonClick(s); });
+        button.OnEnter = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.CellButtonEnter(s); });
+      });
+}
+
+namespace {
+
+// A combo box or spin edit keeps at least the size its edit field and arrows need,
+// as the platform's own do, whatever the cell's size.
+void KeepEditFieldSize(QWidget& control) { control.setMinimumSize(control.minimumSizeHint()); }
+
+}  // namespace
+
+void TCalcora::MakeComboBox(Longint Col, Longint Row, TComboBoxStyle Style, const std::string& Name) {
+  MakeControl<TComboBox>(
+      Col, Row, TCellControlKind::ComboBox, Name,
+      [&](TComboBox& box) {
+        box.SetStyle(Style);
+        KeepEditFieldSize(box);
+      },
+      [this](TComboBox& box) {
+        box.OnChange = GridHandler(this, &box, [](TCalcora& g, TComboBox& s) { g.CellComboBoxChange(s); });
+        box.OnEnter = GridHandler(this, &box, [](TCalcora& g, TComboBox& s) { g.CellComboBoxEnter(s); });
+      });
+}
+
+void TCalcora::MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const std::string& Name) {
+  MakeControl<TSpinEdit>(
+      Col, Row, TCellControlKind::SpinEdit, Name,
+      [&](TSpinEdit& spin) {
+        spin.SetValue(Value);
+        KeepEditFieldSize(spin);
+      },
+      [&](TSpinEdit& spin) {
+        spin.OnChange = GridHandler(this, &spin, [](TCalcora& g, TSpinEdit& s) { g.CellSpinEditChange(s); });
+        spin.OnEnter = GridHandler(this, &spin, [](TCalcora& g, TSpinEdit& s) { g.CellSpinEditEnter(s); });
+        // The value is the cell's entry: formulas elsewhere see it.
+        const std::string text = std::to_string(Value);
+        SetCells(Col, Row, text);
+        if (TCell* cell = Cell(Col, Row)) PutEntryTexts(*cell, Col, Row, text);
+      });
+}
+
+// ---------------------------------------------------------------------------
+// 2. AddComboItem
+// ---------------------------------------------------------------------------
+
+void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
+  const TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  if (cell && cell->ComboBox) cell->ComboBox->AddItem(Text);
+}
+
+// ---------------------------------------------------------------------------
+// 3. Removal
+// ---------------------------------------------------------------------------
+
+void TCalcora::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
+  TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  if (cell == nullptr) return;
+  QWidget* widget = controls_detail::Widget(*cell, Kind);
+  TControl* control = controls_detail::Control(*cell, Kind);
+  if (widget == nullptr) return;
+
+  cell->CellValue.clear();
+  cell->Formula.clear();
+  SetCells(Col, Row, std::string());
+  // The cell lets go first: hiding may move the focus, and the handlers that runs
+  // must not find the control in the cell any more.
+  controls_detail::WithField(*cell, Kind, [](auto*& field) { field = nullptr; });
+  if (!HoldsControl(*cell)) UnindexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
+  disconnect(widget, &QObject::destroyed, this, nullptr);
+  widget->removeEventFilter(this);
+  controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget));
+  DetachHandlers(*control);
+  const QPointer<QWidget> alive = widget;
+  HideControl(*widget);  // a focus change: the program's handlers may delete it
+  // Its name is free at once; the widget goes once its own event handling is over
+  // (a handler of the control may be what removes it).
+  if (alive) {
+    control->SetName(std::string());
+    widget->deleteLater();
+  }
+
+  if (controls_detail::StandsOnBottom(Kind)) {
+    SetCells(Col, Row, std::string());
+    if (TCell* again = Cell(Col, Row)) again->Formula.clear();
+  }
+}
+
+void TCalcora::RemoveCheckBox(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::CheckBox); }
+void TCalcora::RemoveButton(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::Button); }
+void TCalcora::RemoveComboBox(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::ComboBox); }
+void TCalcora::RemoveSpinEdit(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::SpinEdit); }
+
+// ---------------------------------------------------------------------------
+// 4. Names
+// ---------------------------------------------------------------------------
+
+TComponent* TCalcora::ControlOwner() const {
+  QWidget* parent = parentWidget();
+  if (auto* component = dynamic_cast<TComponent*>(parent)) return component;
+  for (QObject* child : parent->children())
+    if (auto* owner = dynamic_cast<TNamingOwner*>(child)) return owner;
+  return new TNamingOwner(parent);
+}
+
+void TCalcora::RenameObjects() {
+  if (!FDefaultNaming) return;
+  const QScopedValueRollback<bool> renaming(FRenaming, true);
+  // Store positions: after a direct count change the store's width is not the grid's.
+  const auto cols = static_cast<std::size_t>(CellList.ColCount());
+  // Every name is freed before any new one is given, so that no new name meets one
+  // still held by another control of the grid. Records past the grid's last row or
+  // column are no cells of the sheet.
+  std::vector<std::size_t> cells = ControlCellsByColumn();
+  std::erase_if(cells, [&](std::size_t index) {
+    return index >= CellList.size() || !InGrid(static_cast<Longint>(index % cols), static_cast<Longint>(index / cols));
+  });
+  for (std::size_t index : cells) {
+    for (TCellControlKind kind : controls_detail::RenameOrder)
+      if (TControl* control = controls_detail::Control(CellList[index], kind)) control->SetName({});
+  }
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    const auto col = static_cast<Longint>(*it % cols);
+    const auto row = static_cast<Longint>(*it / cols);
+    for (TCellControlKind kind : controls_detail::RenameOrder)
+      if (TControl* control = controls_detail::Control(CellList[*it], kind))
+        control->SetName(DefaultName(kind, col, row));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 5. The index
+// ---------------------------------------------------------------------------
+
+void TCalcora::IndexControlCell(std::size_t index) {
+  controls_detail::InsertSorted(FControlCells, index);
+  FLayoutOrderStale = true;
+}
+
+void TCalcora::UnindexControlCell(std::size_t index) {
+  if (controls_detail::EraseSorted(FControlCells, index)) FLayoutOrderStale = true;
+}
+
+void TCalcora::ReindexControls() {
+  FControlCells.clear();
+  for (std::size_t i = 0; i < CellList.size(); ++i)
+    if (HoldsControl(CellList[i])) FControlCells.push_back(i);
+  FLayoutOrderStale = true;
+}
+
+bool TCalcora::eventFilter(QObject* watched, QEvent* event) {
+  // Only the grid's own controls are watched.
+  if (event->type() == QEvent::ShowToParent)
+    controls_detail::InsertSorted(FShownControls, static_cast<const QObject*>(watched));
+  return TStringGrid::eventFilter(watched, event);
+}
+
+const std::vector<std::size_t>& TCalcora::ControlCellsByColumn() {
+  const Longint cols = CellList.ColCount();  // the store's positions
+  if (FLayoutOrderStale || FLayoutOrderCols != cols) {
+    FLayoutOrder = FControlCells;
+    const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));
+    std::sort(FLayoutOrder.begin(), FLayoutOrder.end(), [ucols](std::size_t a, std::size_t b) {
+      return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
+    });
+    FLayoutOrderCols = cols;
+    FLayoutOrderStale = false;
+  }
+  return FLayoutOrder;
+}
+
+void TCalcora::ForgetControl(const QObject* control) {
+  controls_detail::EraseSorted(FShownControls, control);
+  auto forgetIn = [&](std::size_t index) {
+    TCell& cell = CellList[index];
+    bool held = false;
+    for (TCellControlKind kind : controls_detail::PlaceOrder) {
+      controls_detail::WithField(cell, kind, [&](auto*& field) {
+        if (field && static_cast<const QObject*>(field) == control) {
+          field = nullptr;
+          held = true;
+        }
+      });
+    }
+    if (held && !HoldsControl(cell)) UnindexControlCell(index);
+    return held;
+  };
+  const std::vector<std::size_t> cells = FControlCells;
+  for (std::size_t index : cells)
+    if (index < CellList.size() && forgetIn(index)) return;
+  // Not where the index says (records moved without a reindex): look everywhere.
+  for (std::size_t index = 0; index < CellList.size(); ++index)
+    if (forgetIn(index)) return;
+}
+
+void TCalcora::DetachControls() {
+  for (std::size_t index : FControlCells) {
+    if (index >= CellList.size()) continue;
+    const TCell& cell = CellList[index];
+    for (TCellControlKind kind : controls_detail::PlaceOrder) {
+      QWidget* widget = controls_detail::Widget(cell, kind);
+      if (widget == nullptr) continue;
+      disconnect(widget, nullptr, this, nullptr);
+      widget->removeEventFilter(this);
+      DetachHandlers(*controls_detail::Control(cell, kind));
+    }
+  }
+  FControlCells.clear();
+  FShownControls.clear();
+  FLayoutOrderStale = true;
+}
+
+}  // namespace calcora

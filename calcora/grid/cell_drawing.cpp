@@ -1,0 +1,148 @@
+// Cell drawing: every cell painted with its own record's look.
+//
+// Sections:
+//   1. DrawCell — the base step's fill and text, then (guarded) the cell's own look,
+//      then the selection highlight, then the base grid's OnDrawCell.
+//   2. PaintCellLook — bitmap, or brush, text and outline, then the canvas back to
+//      the saved font, pen and brush.
+//   3. DrawCellSide — one side of a cell's outline.
+//
+// Call flow: TStringGrid paint → for each cell in view: DrawCell → DefaultDrawCell
+// (default fill and text) → PaintCellLook → highlight → OnDrawCell → (base grid)
+// focus rectangle.
+#include <QColor>
+#include <QPainter>
+#include <exception>
+
+#include "calcora/grid/grid.h"
+#include "calcora/ui/events.h"
+
+namespace calcora {
+
+namespace {
+
+// Selected cells other than the current one: the palette's highlight laid over the
+// cell's own look, translucent so that the cell's brush and text still show.
+void HighlightSelection(TCanvas& canvas, const TRect& rect) {
+  QPainter* painter = canvas.Painter();
+  if (!painter) return;
+  QColor highlight = ToQColor(clHighlight);
+  highlight.setAlpha(96);
+  painter->fillRect(rect.Left, rect.Top, rect.Width(), rect.Height(), highlight);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 1. DrawCell
+// ---------------------------------------------------------------------------
+
+void TCalcora::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) {
+  const TCell* cell = Designing() ? nullptr : Cell(ACol, ARow);
+  if (!cell) {
+    TStringGrid::DrawCell(ACol, ARow, ARect, AState);
+    return;
+  }
+  DefaultDrawCell(ACol, ARow, ARect);
+  // A failure in one cell must not stop the paint of the others: the cell is left
+  // as far as it got, and the canvas is not reset for it.
+  try {
+    PaintCellLook(*cell, ACol, ARow, ARect);
+  } catch (const std::exception&) {
+    // Swallowed: painting goes on.
+  }
+  if ((AState & gdSelected) && !(AState & gdFocused)) HighlightSelection(Canvas(), ARect);
+  // Last, so that what the handler draws is not painted over.
+  Fire(OnDrawCell, ACol, ARow, ARect, AState);
+}
+
+// ---------------------------------------------------------------------------
+// 2. PaintCellLook
+// ---------------------------------------------------------------------------
+
+void TCalcora::PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect) {
+  TCanvas& canvas = Canvas();
+  if (cell.Bitmap) {
+    if (FStretchBitmap)
+      canvas.StretchDraw(ARect, *cell.Bitmap);
+    else
+      canvas.Draw(ARect.Left, ARect.Top, *cell.Bitmap);
+    return;
+  }
+  canvas.Brush = cell.Brush;
+  canvas.Font = cell.Font;
+
+  const std::string& text = Cells(ACol, ARow);
+  const int tw = canvas.TextWidth(text);
+  const int th = canvas.TextHeight(text);
+  const int y = ARect.Bottom - 1 - th;  // the text stands on the cell's bottom edge
+  int x = 0;
+  switch (cell.Alignment) {
+    case taRightJustify:
+      x = ARect.Right - tw - cell.BorderWidth - 1;
+      break;
+    case taCenter:
+      x = (ARect.Right - ARect.Left - cell.BorderWidth) / 2 + ARect.Left - tw / 2;
+      break;
+    case taLeftJustify:
+    default:
+      x = ARect.Left + cell.BorderWidth;
+      break;
+  }
+  canvas.FillRect(ARect);
+  if (!text.empty()) canvas.TextRect(ARect, x + 1, y, text);
+
+  const TBorderSides sides = cell.BorderSides;
+  if (sides.Contains(bdAll)) {
+    for (TBorderSide side : {bdLeft, bdRight, bdTop, bdBottom}) DrawCellSide(side, cell, ARect);
+  }
+  for (TBorderSide side : {bdLeft, bdRight, bdBottom, bdTop}) {
+    if (sides.Contains(side)) DrawCellSide(side, cell, ARect);
+  }
+
+  if (FSavedFont) canvas.Font = *FSavedFont;
+  if (FSavedPen) canvas.Pen = *FSavedPen;
+  if (FSavedBrush) canvas.Brush = *FSavedBrush;
+}
+
+// ---------------------------------------------------------------------------
+// 3. DrawCellSide
+// ---------------------------------------------------------------------------
+
+void TCalcora::DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect) {
+  TCanvas& canvas = Canvas();
+  int w = cell.BorderWidth;
+  if (w <= 0) w = 1;
+  if (w > 2) w = 2;
+  canvas.Pen.Color = cell.BorderColor;
+  canvas.Pen.Width = w;
+  canvas.Pen.Style = cell.BorderStyle;
+
+  // A 2-pixel pen is centred on its line; the inset keeps the left and top lines inside.
+  const int inset = (w == 2) ? 1 : 0;
+  const int L = rect.Left, T = rect.Top, R = rect.Right, B = rect.Bottom;
+  const int lineEnd = GridLineWidth() > 0 ? R - 1 : R;
+  switch (side) {
+    case bdLeft:
+      canvas.MoveTo(L + inset, T + 1);
+      canvas.LineTo(L + inset, B - 1);
+      break;
+    case bdRight:
+      canvas.MoveTo(R - 1, T + 1);
+      canvas.LineTo(R - 1, B - 1);
+      break;
+    case bdTop:
+      canvas.MoveTo(L + 1, T + inset);
+      canvas.LineTo(lineEnd, T + inset);
+      break;
+    case bdBottom:
+      canvas.MoveTo(L + 1, B - 1);
+      canvas.LineTo(lineEnd, B - 1);
+      break;
+    default:
+      break;
+  }
+  if (FSavedPen) canvas.Pen = *FSavedPen;
+}
+
+}  // namespace calcora

@@ -1,0 +1,142 @@
+// Cell selection and entry: the in-place editor's store marks the cell changed, and
+// the question the base grid asks before the current cell moves is the commit point.
+//
+// Sections:
+//   1. SetEditText — the editor stores a keystroke's text; the cell becomes Modified.
+//   2. SelectCell — exit and enter events (each may refuse), the computation of the
+//      cell being left, its computed text put back, the checks on the new cell, the
+//      formula shown while a cell is current, the focus for one of the cell's controls.
+//
+// Call flow: key or click → TStringGrid → SelectCell → OnRowExit/OnRowEnter,
+// OnColExit/OnColEnter, OnCellExit/OnCellEnter → CalculateCell (→ Recalculate) →
+// SetCells → TStringGrid::SelectCell (OnSelectCell) → the move.
+#include <QWidget>
+
+#include "calcora/grid/grid.h"
+#include "calcora/grid/cell_controls_detail.h"
+#include "calcora/ui/controls.h"
+#include "calcora/ui/events.h"
+
+namespace calcora {
+
+namespace {
+
+// An unassigned event consents; an assigned one may clear `confirm` to refuse.
+template <typename Event, typename... Args>
+bool Confirmed(const Event& event, Args... args) {
+  bool confirm = true;
+  Fire(event, args..., confirm);
+  return confirm;
+}
+
+// The kinds in the order the cell's controls are checked when it is entered.
+constexpr TCellControlKind EnterOrder[] = {TCellControlKind::ComboBox, TCellControlKind::CheckBox,
+                                           TCellControlKind::Button, TCellControlKind::SpinEdit};
+
+// The checks on the cell being entered: a locked cell refuses; under ssformulas a
+// formula, date or time cell shows its source (`formulaShown`), unless a failed entry
+// is pending there, which stays on show as typed; a hidden or disabled control refuses.
+// One control takes the keyboard, the first, unless one of the cell's has it already:
+// the focus change may run handlers, so it is the last step and nothing read before
+// it (the record included) is used after it.
+bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown, int& ownFocusMoves) {
+  const TCell* entered = grid.Cell(ACol, ARow);
+  if (!entered) return true;
+  if (entered->Locked) return false;
+  const bool showsSource = entered->CellType == ctformula || entered->CellType == ctdate ||
+                           entered->CellType == cttime;
+  if (grid.Showoptions() == ssformulas && showsSource && !entered->Formula.empty() &&
+      !entered->Modified) {
+    grid.SetCells(ACol, ARow, entered->Formula);
+    formulaShown = true;
+  }
+  TControl* first = nullptr;
+  bool keyboardInCell = false;
+  const QWidget* focus = grid.window()->focusWidget();
+  for (TCellControlKind kind : EnterOrder) {
+    TControl* control = controls_detail::Control(*entered, kind);
+    if (!control) continue;
+    if (!control->Enabled() || !control->Visible()) return false;
+    const QWidget* widget = controls_detail::Widget(*entered, kind);
+    keyboardInCell = keyboardInCell || (focus && (focus == widget || widget->isAncestorOf(focus)));
+    if (!first) first = control;
+  }
+  if (first && !keyboardInCell) {
+    const controls_detail::TDepth own(ownFocusMoves);
+    first->SetFocus();
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 1. SetEditText
+// ---------------------------------------------------------------------------
+
+void TCalcora::SetEditText(Longint ACol, Longint ARow, const std::string& Value) {
+  TStringGrid::SetEditText(ACol, ARow, Value);
+  if (TCell* cell = Cell(ACol, ARow)) {
+    cell->Modified = true;
+    NoteCellChanged(ACol, ARow);  // also when the text typed is the text shown
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 2. SelectCell
+// ---------------------------------------------------------------------------
+
+bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
+  // A deleted column's cells are being cleared: nothing may move meanwhile.
+  if (DeletingColumn) return false;
+  // Until the move ends, a control of the target cell that takes the keyboard (given
+  // it here, or by a handler) does not move the current cell there again.
+  FEntering.emplace_back(ACol, ARow);
+  struct TEntered {
+    std::vector<std::pair<Longint, Longint>>& cells;
+    ~TEntered() { cells.pop_back(); }
+  } entered{FEntering};
+
+  const Longint oldCol = Col();
+  const Longint oldRow = Row();
+  // A move refused after the new cell's Formula was put on show leaves that cell
+  // showing its computed text again.
+  bool formulaShown = false;
+  auto refuse = [&] {
+    if (const TCell* target = Cell(ACol, ARow); target && formulaShown)
+      SetCells(ACol, ARow, target->CellValue);
+    return false;
+  };
+  if (ARow != oldRow) {
+    if (!Confirmed(OnRowExit, oldRow, ARow)) return false;
+    if (!Confirmed(OnRowEnter, oldRow, ARow)) return false;
+  }
+  if (ACol != oldCol) {
+    if (!Confirmed(OnColExit, oldCol, ACol)) return false;
+    if (!Confirmed(OnColEnter, oldCol, ACol)) return false;
+  }
+  if (!Confirmed(OnCellExit, oldCol, oldRow, ACol, ARow)) return false;
+  if (!Confirmed(OnCellEnter, oldCol, oldRow, ACol, ARow)) return false;
+
+  if (const TCell* left = Cell(oldCol, oldRow)) {
+    if (left->Modified) {
+      CalculateCell(oldCol, oldRow);
+      if (EntryRefused) {
+        EntryRefused = false;
+        return false;
+      }
+      if (FCalcOnChange) Recalculate();
+      // Handlers run during the computation may have reshaped the sheet.
+      left = Cell(oldCol, oldRow);
+    }
+    // A failed entry (still Modified) keeps the text on show, to be computed again
+    // when next left; otherwise the cell shows its computed text.
+    if (left && !left->Modified) SetCells(oldCol, oldRow, left->CellValue);
+
+    if (!EnterCell(*this, ACol, ARow, formulaShown, FOwnFocusMoves)) return refuse();
+  }
+  if (TStringGrid::SelectCell(ACol, ARow)) return true;
+  return refuse();
+}
+
+}  // namespace calcora

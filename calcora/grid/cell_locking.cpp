@@ -1,0 +1,43 @@
+// Cell locking and hiding. A locked cell refuses to become the current cell (the
+// check is in SelectCell); a hidden row or column has size 0 and keeps its cells.
+// The lock loops take their bounds once and include the header cells.
+#include "calcora/grid/grid.h"
+
+namespace calcora {
+
+void TCalcora::LockCell(Longint Col, Longint Row) {
+  if (TCell* cell = Cell(Col, Row)) cell->Locked = true;
+}
+
+void TCalcora::LockCol(Longint Col) {
+  WalkCol(Col, 0, [&](Longint c, Longint r) { LockCell(c, r); });
+}
+
+void TCalcora::LockRow(Longint Row) {
+  WalkRow(Row, 0, [&](Longint c, Longint r) { LockCell(c, r); });
+}
+
+void TCalcora::UnlockCell(Longint Col, Longint Row) {
+  if (TCell* cell = Cell(Col, Row)) cell->Locked = false;
+}
+
+void TCalcora::UnlockCol(Longint Col) {
+  WalkCol(Col, 0, [&](Longint c, Longint r) { UnlockCell(c, r); });
+}
+
+void TCalcora::UnlockAllCells() {
+  const Longint cols = ColCount();
+  for (Longint c = 0; c < cols; ++c) UnlockCol(c);
+}
+
+// The base grid reports the size change (RowHeightsChanged / ColWidthsChanged), whose
+// extension moves the controls of the hidden row or column with their cells.
+void TCalcora::HideRow(Longint Row) {
+  if (Row >= 0 && Row < RowCount()) SetRowHeights(Row, 0);
+}
+
+void TCalcora::HideCol(Longint Col) {
+  if (Col >= 0 && Col < ColCount()) SetColWidths(Col, 0);
+}
+
+}  // namespace calcora

@@ -1,0 +1,332 @@
+// The computation of one cell: CalculateCell.
+//
+// Sections:
+//   1. shared helpers (RunEvaluator, FormatValue, StartsWithNoCase)
+//   2. classification of the source text (ClassifyEntry)
+//   3. the check against the cell's type (ConfirmEntryType, OnCellTypeViol)
+//   4. computation by type (dates, times, texts, sums, numbers, expressions)
+//   5. CalculateCell: preconditions, then 2 -> 3 -> 4
+//
+// Call flow: SelectCell / SetCellText / Recalculate / SetCellFormat / control
+//   handlers -> CalculateCell -> ClassifyEntry -> ConfirmEntryType ->
+//   ComputeByType -> EvalDate | EvalTime | EvalSum | ComputeExpression
+//   (-> RunEvaluator -> TFigura::Evaluate -> GetCellVariable) -> FormatValue.
+//
+// Every event handler and every evaluation may change the sheet (the evaluator gives
+// the message loop a turn), so the cell's record is looked up again after each.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "calcora/grid/grid.h"
+#include "calcora/grid/formula_detail.h"
+#include "calcora/grid/recalc_state.h"
+#include "calcora/runtime/convert.h"
+#include "calcora/runtime/float_format.h"
+#include "calcora/runtime/text.h"
+#include "calcora/ui/events.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------
+// 1. Shared helpers
+// ---------------------------------------------------------------------------
+
+namespace formula_detail {
+
+bool RunEvaluator(TFigura& evaluator, std::string_view expression, Real& value) {
+  struct ClearFlag {
+    ~ClearFlag() { EvalFailed = false; }
+  } clearAfterwards;
+  EvalFailed = false;
+  evaluator.Expression.assign(expression);
+  evaluator.Evaluate();
+  value = evaluator.Value;
+  return !EvalFailed && !evaluator.ErrorFlag;
+}
+
+std::string FormatValue(const TCell& cell, Real value) {
+  char text[FloatTextCapacity];
+  const std::size_t n =
+      FloatToStrF(text, static_cast<Extended>(value), cell.Format, 18, cell.Decimals);
+  return std::string(text, n);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+  if (text.size() < lowerPrefix.size()) return false;
+  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+    if (LoCase(text[i]) != lowerPrefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace formula_detail
+
+using formula_detail::FormatValue;
+using formula_detail::StartsWithNoCase;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// 2. Classification
+// ---------------------------------------------------------------------------
+
+enum class EntryKind { Other, Sum, Number, FormatSymbols };
+
+struct Entry {
+  Tctype Type = ctnone;
+  EntryKind Kind = EntryKind::Other;
+  Extended Number = 0;  // the plain number's value
+};
+
+// What kind of entry `source` is. A number's source is replaced by its text without
+// the format's separators and currency symbol.
+Entry ClassifyEntry(const TCell& cell, std::string& source) {
+  Entry e;
+  if (cell.CellType == cttext) {
+    e.Type = cttext;
+  } else if (cell.CellType == ctdate) {
+    TDate date;
+    if (TryStrToDate(source, date)) e.Type = ctdate;
+  } else if (cell.CellType == cttime) {
+    TTime time;
+    if (TryStrToTime(source, time)) e.Type = cttime;
+  }
+  if (e.Type != ctnone) return e;
+
+  if (source[0] == '=') {
+    e.Type = ctformula;
+  } else if (source[0] == '@') {
+    if (StartsWithNoCase(source, "@sum(")) {
+      e.Type = ctformula;
+      e.Kind = EntryKind::Sum;
+    } else if (StartsWithNoCase(source, "@date(")) {
+      e.Type = ctdate;
+    } else if (StartsWithNoCase(source, "@time(")) {
+      e.Type = cttime;
+    }
+  } else {
+    std::string stripped = StripNumberFormat(source, cell.Format);
+    if (stripped.empty()) {
+      // Separators and currency symbols alone: a text with nothing in it to compute,
+      // which keeps what was typed.
+      e.Type = cttext;
+      e.Kind = EntryKind::FormatSymbols;
+      return e;
+    }
+    source = std::move(stripped);
+    if (TryPlainNumber(source, e.Number)) {
+      e.Type = ctformula;
+      e.Kind = EntryKind::Number;
+    } else {
+      e.Type = cttext;
+    }
+  }
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// 3. The check against the cell's type
+// ---------------------------------------------------------------------------
+
+// Fires OnCellTypeViol when the entry's type differs from the cell's. Answers whether
+// the calculation goes on: the handler may change the cell's type to the entry's;
+// otherwise the entry is refused and the cell takes the handler's replacement text.
+bool ConfirmEntryType(TCalcora& grid, Longint ACol, Longint ARow, Tctype entryType,
+                      const std::string& source) {
+  const TCell* before = grid.Cell(ACol, ARow);
+  if (entryType == before->CellType || !grid.OnCellTypeViol) return true;
+  const Tctype cellType = before->CellType;
+  std::string replacement;
+  bool changeCellType = false;
+  Fire(grid.OnCellTypeViol, ACol, ARow, cellType, entryType, source, replacement, changeCellType);
+
+  TCell* cell = grid.Cell(ACol, ARow);
+  if (cell == nullptr) return false;
+  if (changeCellType) {
+    cell->CellType = entryType;
+    return true;
+  }
+  CutTextInPlace(replacement);
+  cell->CellValue = replacement;
+  cell->Formula = replacement;
+  cell->Modified = false;
+  grid.SetCells(ACol, ARow, replacement);
+  EntryRefused = true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 4. Computation by type
+// ---------------------------------------------------------------------------
+
+void TCalcora::ComputeExpression(Longint ACol, Longint ARow, const std::string& Source) {
+  Cell(ACol, ARow)->Formula = Source;
+  std::string_view expression = Source;
+  if (expression.starts_with('=')) expression.remove_prefix(1);
+  Real value;
+  FRecalc->NoteEvaluated();
+  const bool ok = formula_detail::RunEvaluator(*FEvaluator, expression, value);
+  TCell* cell = Cell(ACol, ARow);
+  if (cell == nullptr) return;
+  if (!ok) {
+    // The cell keeps its text (the entry, outside a sweep) and stays Modified, so it
+    // is computed again when it is next left.
+    ReportEntryError(ACol, ARow, cell->CellType, Cells(ACol, ARow), std::string());
+    return;
+  }
+  // A formula's result is shown even when it is 0.
+  cell->CellValue = FormatValue(*cell, value);
+  cell->Modified = false;
+  SetCells(ACol, ARow, cell->CellValue);
+}
+
+namespace {
+
+// Answers false for a text that is no valid date or time: the cell keeps the entry as
+// its Formula and on show, its CellValue, and stays Modified, for the caller to report.
+bool ComputeDateOrTime(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source,
+                       bool isDate) {
+  std::string shown = isDate ? TCalcora::EvalDate(source) : TCalcora::EvalTime(source);
+  CutTextInPlace(shown);
+  TCell* cell = grid.Cell(ACol, ARow);
+  cell->Formula = source;
+  if (shown.empty()) return false;
+  cell->CellValue = shown;
+  cell->Modified = false;
+  grid.SetCells(ACol, ARow, shown);
+  return true;
+}
+
+void ComputeText(TCalcora& grid, Longint ACol, Longint ARow) {
+  // The shown text as typed: a number's separators stay.
+  TCell* cell = grid.Cell(ACol, ARow);
+  cell->CellValue = grid.Cells(ACol, ARow);
+  cell->Formula = cell->CellValue;
+  cell->Modified = false;
+}
+
+void ComputeSum(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source) {
+  const Real value = grid.EvalSum(source, ACol, ARow);
+  if (EvalFailed) {
+    // A refused or failed sum leaves the cell as entered, still Modified.
+    EvalFailed = false;
+    return;
+  }
+  TCell* cell = grid.Cell(ACol, ARow);
+  if (cell == nullptr) return;
+  cell->Formula = source;
+  cell->CellValue = FormatValue(*cell, value);
+  cell->Modified = false;
+  const bool hideZero = !grid.ShowZeros() && value == Real();
+  grid.SetCells(ACol, ARow, hideZero ? std::string() : cell->CellValue);
+}
+
+void ComputeNumber(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source,
+                   Extended number) {
+  TCell* cell = grid.Cell(ACol, ARow);
+  cell->Formula = source;
+  const Real value(number);  // beyond the real range: EOverflow, the cell stays as typed
+  const bool hideZero = !grid.ShowZeros() && value == Real();
+  cell->CellValue = hideZero ? std::string() : FormatValue(*cell, value);
+  cell->Modified = false;
+  grid.SetCells(ACol, ARow, cell->CellValue);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 5. CalculateCell
+// ---------------------------------------------------------------------------
+
+void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
+  EntryRefused = false;
+  TCell* cell = Cell(ACol, ARow);
+  if (cell == nullptr || (!Recalculating && !cell->Modified)) return;
+  const std::string& entered = Recalculating ? cell->Formula : Cells(ACol, ARow);
+  if (entered.empty()) {
+    // Written only when there is something to clear: a sweep over empty cells then
+    // reads the store without dirtying it.
+    if (cell->Formula.empty() && cell->CellValue.empty()) return;
+    cell->Formula.clear();
+    cell->CellValue.clear();
+    NoteCellChanged(ACol, ARow);
+    return;
+  }
+  std::string source = entered;
+  if (ACol == Col() && ARow == Row() && Cells(ACol, ARow) == cell->CellValue) {
+    // Entered and left without a change of its value.
+    cell->Modified = false;
+    return;
+  }
+
+  // What this computation reads is recorded, so that a sweep can tell when computing
+  // the cell again would give the same result; an error leaving it records nothing.
+  const bool tracked = FRecalc->Built() && FRecalc->Tracks(RecalcShape());
+  struct Recording {
+    recalc_detail::TRecalcState* State;
+    bool Settled = false;
+    ~Recording() {
+      if (State) State->End(Settled);
+    }
+  } recording{tracked ? FRecalc.get() : nullptr};
+  if (tracked)
+    FRecalc->Begin(static_cast<recalc_detail::CellKey>(ARow) *
+                       static_cast<recalc_detail::CellKey>(ColCount()) +
+                   static_cast<recalc_detail::CellKey>(ACol));
+  const bool computed = ComputeEntry(ACol, ARow, source);
+  if (!tracked) return;
+  const TCell* after = Cell(ACol, ARow);
+  // Settled: computing it again from its Formula repeats this result exactly. Dates
+  // and times are not (their check reads the calendar); the current cell is not (its
+  // computation depends on being current).
+  recording.Settled = computed && after != nullptr && !EntryRefused && !after->Modified &&
+                      after->Formula == source && after->CellType != ctdate &&
+                      after->CellType != cttime && !(ACol == Col() && ARow == Row());
+}
+
+bool TCalcora::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
+  const Entry entry = ClassifyEntry(*Cell(ACol, ARow), source);
+  // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
+  if (entry.Type != Cell(ACol, ARow)->CellType) FRecalc->NoteReport();
+  if (!ConfirmEntryType(*this, ACol, ARow, entry.Type, source)) {
+    NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
+    return false;
+  }
+
+  switch (Cell(ACol, ARow)->CellType) {
+    case ctdate:
+    case cttime: {
+      const Tctype type = Cell(ACol, ARow)->CellType;
+      // A failed entry, as a failed formula is: a blank would hide what was typed.
+      if (!ComputeDateOrTime(*this, ACol, ARow, source, type == ctdate))
+        ReportEntryError(ACol, ARow, type, Cells(ACol, ARow), std::string());
+      break;
+    }
+    case cttext:
+      ComputeText(*this, ACol, ARow);
+      break;
+    case ctformula:
+      if (entry.Kind == EntryKind::Sum) {
+        ComputeSum(*this, ACol, ARow, source);
+      } else if (entry.Kind == EntryKind::Number) {
+        ComputeNumber(*this, ACol, ARow, source, entry.Number);
+      } else if (entry.Kind == EntryKind::FormatSymbols) {
+        // Nothing to evaluate: a failed entry, not the value of an empty expression.
+        Cell(ACol, ARow)->Formula = source;
+        ReportEntryError(ACol, ARow, ctformula, Cells(ACol, ARow), std::string());
+      } else {
+        ComputeExpression(ACol, ARow, source);
+      }
+      break;
+    case ctnone:
+    case ctobject:
+      Cell(ACol, ARow)->Modified = false;
+      break;
+  }
+  return true;
+}
+
+}  // namespace calcora

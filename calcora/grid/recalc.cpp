@@ -1,0 +1,188 @@
+// Recalculation of the whole sheet, and setting a cell's text from program code.
+//
+// Sections:
+//   1. what a sweep may rely on: the shape, the change notes
+//   2. Recalculate: the skipping sweep, and the plain sweep it falls back to
+//   3. SetCellText
+//
+// Call flow: SelectCell (CalcOnChange) / control handlers / host code -> Recalculate
+//   -> CalculateCell (the current cell from its shown text) -> SkippingSweep: the
+//   cells holding an entry, in CalcOrder; each either passed over (TRecalcState::
+//   CanSkip) or -> CalculateCell. When the sheet changes under the sweep (a handler
+//   adds an entry or reshapes the sheet) -> SweepFrom the next position: the plain
+//   sweep of every cell, as the sweep would have gone on.
+//   SetText / edit / format / type / structure -> NoteCellChanged / InvalidateRecalc.
+#include <string>
+
+#include "calcora/grid/grid.h"
+#include "calcora/grid/recalc_state.h"
+#include "calcora/runtime/message_loop.h"
+#include "calcora/runtime/text.h"
+
+namespace calcora {
+
+using recalc_detail::CellKey;
+using recalc_detail::TShape;
+
+// ---------------------------------------------------------------------------
+// 1. The shape and the change notes
+// ---------------------------------------------------------------------------
+
+TShape TCalcora::RecalcShape() const {
+  // Replaced evaluator handlers make results depend on more than the cells read:
+  // the structure count then never matches, so nothing is tracked.
+  const bool ownHandlers = FEvaluator->OnGetVariable.target<TVariableHandler>() != nullptr &&
+                           FEvaluator->OnError.target<TErrorHandler>() != nullptr;
+  return TShape{.Cols = ColCount(),
+                .Rows = RowCount(),
+                .FixedCols = FixedCols(),
+                .FixedRows = FixedRows(),
+                .Records = CellList.size(),
+                .Structure = ownHandlers ? FStructure : ~std::uint64_t{0},
+                .ShowZeros = FShowZeros};
+}
+
+void TCalcora::InvalidateRecalc() {
+  ++FStructure;
+  FRecalc->Reset();
+}
+
+void TCalcora::NoteCellChanged(Longint Col, Longint Row) {
+  if (!FRecalc->Built()) return;  // nothing kept, nothing to update (plain sweeps)
+  if (!FRecalc->Tracks(RecalcShape())) {
+    // Changed meanwhile without a note: what is kept no longer describes the sheet.
+    FRecalc->Reset();
+    return;
+  }
+  FRecalc->NoteChanged(static_cast<CellKey>(Row) * static_cast<CellKey>(ColCount()) +
+                           static_cast<CellKey>(Col),
+                       Col, Row);
+}
+
+void TCalcora::NoteEntryWritten(Longint Col, Longint Row) {
+  NoteCellChanged(Col, Row);
+  if (FRecalc->Built())
+    FRecalc->NoteEntry(static_cast<CellKey>(Row) * static_cast<CellKey>(ColCount()) +
+                       static_cast<CellKey>(Col));
+}
+
+void TCalcora::TextsChanged(Longint c, Longint r) {
+  if (c < 0 || r < 0)
+    InvalidateRecalc();
+  else
+    NoteCellChanged(c, r);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Recalculate
+// ---------------------------------------------------------------------------
+
+void TCalcora::Recalculate() { Sweep(FPlainSweeps); }
+
+void TCalcora::RecalculateAll() { Sweep(true); }
+
+void TCalcora::Sweep(bool EveryCell) {
+  // A pending entry in the selected cell is taken from its shown text first.
+  CalculateCell(Col(), Row());
+
+  // However the sweep ends (an error escaping a cell's calculation included), the flag
+  // goes back to what it was, so later calculations work from the shown texts again.
+  struct RestoreFlag {
+    bool Saved = Recalculating;
+    ~RestoreFlag() { Recalculating = Saved; }
+  } restore;
+  Recalculating = true;
+
+  // Computing every cell drops what was known of them: a host may have written
+  // records directly. A sweep started from a handler inside a sweep computes every
+  // cell too, leaving what is known to the sweep that runs.
+  if (EveryCell) FRecalc->Reset();
+  if (EveryCell || FSweeping > 0) {
+    SweepFrom(FixedCols(), FixedRows());
+    return;
+  }
+  SkippingSweep();
+}
+
+void TCalcora::SweepFrom(Longint Col, Longint Row) {
+  // The counts are read on every step: a handler fired by a cell may change the sheet.
+  if (CalcOrder() == coRows) {
+    for (Longint r = Row; r < RowCount(); ++r) {
+      for (Longint c = r == Row ? Col : FixedCols(); c < ColCount(); ++c) CalculateCell(c, r);
+    }
+  } else {
+    for (Longint c = Col; c < ColCount(); ++c) {
+      for (Longint r = c == Col ? Row : FixedRows(); r < RowCount(); ++r) CalculateCell(c, r);
+    }
+  }
+}
+
+void TCalcora::SkippingSweep() {
+  struct Depth {
+    int& n;
+    explicit Depth(int& v) : n(++v) {}
+    ~Depth() { --n; }
+  } depth(FSweeping);
+
+  const TShape shape = RecalcShape();
+  const bool byRows = CalcOrder() == coRows;
+  const std::vector<std::uint32_t>& order = FRecalc->Prepare(shape, byRows, [this](std::size_t i) {
+    return !CellList[i].Formula.empty() || !CellList[i].CellValue.empty();
+  });
+  const auto cols = static_cast<CellKey>(shape.Cols);
+  const CellKey last = static_cast<CellKey>(shape.Rows - 1) * cols + (cols - 1);
+  // The sheet changed under the sweep: the plain sweep goes on after (c, r).
+  const auto changed = [&] { return !FRecalc->Tracks(RecalcShape()) || FRecalc->FreshCount() > 0; };
+  const auto goOnPlainly = [&](Longint c, Longint r) {
+    if (byRows)
+      SweepFrom(c + 1, r);
+    else
+      SweepFrom(c, r + 1);
+  };
+
+  bool lastComputed = false;
+  unsigned passedEvaluations = 0;
+  CellKey current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::uint32_t id = order[k];
+    const recalc_detail::TEntry& e = FRecalc->Entry(id);
+    const CellKey key = e.Cell;
+    const Longint c = e.Col, r = e.Row;
+    if (c < shape.FixedCols || r < shape.FixedRows) continue;  // the sweep covers the rest
+    if (key != current && FRecalc->CanSkip(e)) {
+      // The evaluations passed over would each have given the message loop a turn;
+      // a long sweep still gives it some.
+      if (e.Evaluated && ++passedEvaluations % 64 == 0) {
+        ProcessMessages();
+        if (changed()) return goOnPlainly(c, r);
+        current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
+      }
+      continue;
+    }
+    FRecalc->HintSweepEntry(key, id);
+    CalculateCell(c, r);
+    FRecalc->HintSweepEntry(~CellKey{0}, recalc_detail::kNone);
+    if (changed()) return goOnPlainly(c, r);
+    lastComputed = key == last;
+    current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
+  }
+  // A cell passed over (or holding nothing) would have left EntryRefused false.
+  if (!lastComputed) EntryRefused = false;
+}
+
+// ---------------------------------------------------------------------------
+// 3. SetCellText
+// ---------------------------------------------------------------------------
+
+void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) {
+  TCell* cell = InGrid(ACol, ARow) ? Cell(ACol, ARow) : nullptr;  // fixed cells included
+  if (cell == nullptr) return;
+  cell->Formula = CutText(Text);
+  cell->Modified = true;
+  NoteEntryWritten(ACol, ARow);
+  SetCells(ACol, ARow, cell->Formula);
+  // Computes this cell only: cells that refer to it keep their values until a sweep.
+  CalculateCell(ACol, ARow);
+}
+
+}  // namespace calcora

@@ -1,0 +1,192 @@
+// Internal to TCalcora: what the grid remembers between computations so that a
+// sweep can pass over the cells whose result cannot differ from their last
+// computation, and so that a summed cell's number is read from its text once.
+// Not part of the grid's interface; no Qt.
+//
+// The rule kept here: a cell may be passed over when its last computation reported
+// nothing (no type mismatch, no entry error, no refusal, not the current cell, not a
+// date or time), and nothing it read has changed since: neither its own record and
+// text nor the texts (and formats) of the cells it read, one by one or as @sum spans.
+// Changes are noted as stamps of one clock: each cell that something read is watched
+// and carries the stamp of its last change; each column and row carries the stamp of
+// the last change anywhere in it (what a span checks). Anything the computation
+// reads as a whole (the counts, the fixed counts, the store, ShowZeros, the regional
+// settings) is the shape: when it differs, everything is forgotten and rebuilt.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/real.h"
+
+namespace calcora::recalc_detail {
+
+using CellKey = std::uint64_t;  // row * ColCount + col, in 64 bits
+inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// What a computation's result depends on as a whole.
+struct TShape {
+  Longint Cols = 0, Rows = 0;
+  int FixedCols = 0, FixedRows = 0;
+  std::size_t Records = 0;
+  std::uint64_t Structure = 0;  // bumped by every structure change
+  bool ShowZeros = false;
+  friend bool operator==(const TShape&, const TShape&) = default;
+};
+
+// A run of summed cells: rows From..To of column Line, or columns of row Line.
+struct TSpan {
+  Longint Line = 0, From = 0, To = 0;
+  bool AlongColumn = true;
+};
+
+// One cell holding an entry (a Formula or a CellValue), with what its last
+// computation read.
+struct TEntry {
+  CellKey Cell = 0;
+  Longint Col = 0, Row = 0;
+  std::uint64_t Started = 0;  // clock when the computation began: later reads' changes count
+  std::uint64_t Ended = 0;    // clock when it ended: later changes of the cell itself count
+  std::uint32_t OwnSlot = kNone;
+  std::uint32_t Ref = kNone;   // the one cell it read, when it read one and no span
+  std::uint32_t Deps = kNone;  // index in TRecalcState::Deps when it read more
+  bool Settled = false;        // may be passed over while nothing it read changed
+  bool Evaluated = false;      // its computation ran the evaluator (a message-loop turn)
+};
+
+struct TDeps {
+  std::vector<std::uint32_t> Refs;  // watch slots
+  std::vector<TSpan> Spans;
+};
+
+// The numbers of the summed cells of one column (or row), by position along it, and
+// the running sum of the last span that started at FoldFrom, valid up to FoldEnd.
+inline constexpr std::uint8_t kUnknown = 0;  // read the cell
+inline constexpr std::uint8_t kNumber = 1;   // Value holds the number its text reads as
+inline constexpr std::uint8_t kEmpty = 2;    // no record or an empty text: adds nothing
+
+struct TLineCache {
+  std::vector<Real> Value;
+  std::vector<std::uint8_t> Known;  // kUnknown, kNumber or kEmpty
+  Longint FoldFrom = -1;
+  Longint FoldEnd = -1;  // last position whose running sum is in Fold
+  std::vector<Real> Fold;  // Fold[i - FoldFrom]: the running sum up to position i
+};
+
+class TRecalcState {
+ public:
+  // Whether anything is tracked (until a Reset).
+  bool Built() const { return built_; }
+  // Whether the state describes the grid of this shape and settings.
+  bool Tracks(const TShape& shape) const { return built_ && shape == shape_; }
+  // Forgets everything; nothing is tracked until the next Prepare.
+  void Reset();
+  // Before a skipping sweep: (re)builds the entries from `hasEntry` (called for each
+  // record index) when the shape or settings changed, then takes in the cells whose
+  // first computation came since the last sweep. Answers the entry ids in sweep order.
+  template <typename HasEntry>
+  const std::vector<std::uint32_t>& Prepare(const TShape& shape, bool byRows, HasEntry hasEntry);
+
+  // --- changes
+  // The text, format, type or entry of the cell changed.
+  void NoteChanged(CellKey cell, Longint col, Longint row);
+  // The cell was given an entry outside its own computation: a sweep must visit it.
+  void NoteEntry(CellKey cell) {
+    if (built_) EntryFor(cell);
+  }
+
+  // --- one computation (nested ones each have their own frame)
+  void Begin(CellKey cell);
+  void NoteRead(CellKey cell);
+  void NoteSpan(const TSpan& span);
+  void NoteEvaluated();
+  // An event fired (or would have, with a handler): nothing recorded is settled.
+  void NoteReport() { ++reports_; }
+  // Ends the innermost computation; `settled` when its result is a fixpoint that
+  // depends on what was read only. A computation left by an error ends unsettled.
+  void End(bool settled);
+  bool Recording() const { return depth_ > 0; }
+
+  // --- the sweep
+  TEntry& Entry(std::uint32_t id) { return data_[id]; }
+  bool CanSkip(const TEntry& e) const;
+  // Cells computed for the first time since Prepare (a sweep visits none of them).
+  std::size_t FreshCount() const { return fresh_.size(); }
+  void HintSweepEntry(CellKey cell, std::uint32_t id) { hintCell_ = cell, hintId_ = id; }
+  Longint Cols() const { return shape_.Cols; }
+
+  // Whether the regional settings differ from those the state was built with.
+  bool SettingsChanged() const;
+
+  // --- summed cells
+  // The cache of the line (nullptr when nothing is tracked).
+  TLineCache* Line(Longint line, bool alongColumn, Longint length);
+
+ private:
+  struct TFrame {
+    std::uint32_t Id = kNone;
+    std::uint64_t Started = 0;
+    std::uint64_t Reports = 0;
+    bool Evaluated = false;
+    std::vector<std::uint32_t> Refs;
+    std::vector<TSpan> Spans;
+  };
+  std::uint32_t SlotFor(CellKey cell);
+  std::uint32_t EntryFor(CellKey cell);
+  void Rebuild();
+  static std::uint64_t LineKey(Longint line, bool alongColumn) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 1) | (alongColumn ? 1u : 0u);
+  }
+
+  bool built_ = false;
+  TShape shape_;
+  FormatSettings settings_;
+  std::uint64_t clock_ = 1;
+  std::uint64_t reports_ = 0;
+  std::vector<std::uint64_t> colStamp_, rowStamp_;
+  std::unordered_map<CellKey, std::uint32_t> slotOf_;
+  std::vector<std::uint64_t> slotStamp_;
+  std::unordered_map<CellKey, std::uint32_t> idOf_;
+  std::vector<TEntry> data_;
+  std::vector<TDeps> deps_;
+  std::vector<std::uint32_t> rowOrder_, colOrder_, fresh_;
+  bool colOrderValid_ = false;
+  std::vector<TFrame> frames_;  // frames_[0..depth_) are open; the rest are kept for reuse
+  std::size_t depth_ = 0;
+  CellKey hintCell_ = ~CellKey{0};
+  std::uint32_t hintId_ = kNone;
+  std::unordered_map<std::uint64_t, TLineCache> lines_;
+};
+
+template <typename HasEntry>
+const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, bool byRows,
+                                                        HasEntry hasEntry) {
+  if (!Tracks(shape) || SettingsChanged()) {
+    Reset();
+    shape_ = shape;
+    settings_ = Settings();
+    built_ = true;
+    colStamp_.assign(static_cast<std::size_t>(shape.Cols), 0);
+    rowStamp_.assign(static_cast<std::size_t>(shape.Rows), 0);
+    for (std::size_t i = 0; i < shape.Records; ++i)
+      if (hasEntry(i)) EntryFor(static_cast<CellKey>(i));
+  }
+  Rebuild();
+  if (byRows) return rowOrder_;
+  if (!colOrderValid_) {
+    colOrder_ = rowOrder_;
+    const auto cols = static_cast<CellKey>(shape_.Cols);
+    std::stable_sort(colOrder_.begin(), colOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const CellKey ca = data_[a].Cell % cols, cb = data_[b].Cell % cols;
+      return ca != cb ? ca < cb : data_[a].Cell < data_[b].Cell;
+    });
+    colOrderValid_ = true;
+  }
+  return colOrder_;
+}
+
+}  // namespace calcora::recalc_detail

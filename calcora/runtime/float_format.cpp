@@ -1,0 +1,233 @@
+// FloatToStrF: a number as display text.
+//
+// Sections: the bounded writer (Writer); the separators and currency string taken from
+// the regional settings (Symbols); the layouts of the digits: fixed (WriteFixed),
+// scientific (WriteScientific), general (WriteGeneral); the currency patterns
+// (WriteCurrency); FloatToStrF itself.
+// Flow: FloatToStrF -> ToDecimal | ToDecimalPlaces -> WriteGeneral | WriteScientific |
+// WriteFixed, inside WriteCurrency for ffCurrency.
+#include "calcora/runtime/float_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "calcora/runtime/decimal.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/text.h"
+
+namespace calcora {
+
+namespace {
+
+constexpr int kMaxPrecision = 18;
+constexpr int kMaxDecimals = 18;
+constexpr int kMaxExponentDigits = 4;
+constexpr std::size_t kCurrencyChars = 12;  // keeps the text within FloatTextCapacity
+
+// Appends to the caller's buffer; FloatTextCapacity bounds everything written.
+class Writer {
+ public:
+  explicit Writer(char* out) : begin_(out), at_(out) {}
+  void Put(char c) { *at_++ = c; }
+  // Short pieces: a plain loop beats a call of memcpy here.
+  void Put(std::string_view s) {
+    for (const char c : s) *at_++ = c;
+  }
+  void Zeros(int n) {
+    for (; n > 0; --n) *at_++ = '0';
+  }
+  std::size_t Finish() {
+    *at_ = '\0';
+    return static_cast<std::size_t>(at_ - begin_);
+  }
+
+ private:
+  char* begin_;
+  char* at_;
+};
+
+struct Symbols {
+  std::string_view Thousand;
+  std::string_view Decimal;
+  std::string_view Currency;
+};
+
+// The first `chars` characters of a setting: at most 4 bytes each, malformed or not, so
+// the output never outgrows FloatTextCapacity.
+std::string_view Leading(std::string_view text, std::size_t chars) {
+  return text.substr(0, CutLength(text, chars));
+}
+
+Symbols RegionalSymbols() {
+  const FormatSettings& fs = Settings();
+  Symbols s;
+  s.Thousand = Leading(fs.ThousandSeparator, 1);
+  s.Decimal = Leading(fs.DecimalSeparator, 1);
+  if (s.Decimal.empty()) s.Decimal = ".";  // a number without its point would read wrong
+  s.Currency = Leading(fs.CurrencyString, kCurrencyChars);
+  return s;
+}
+
+// Digits `from` .. `to` - 1 of d, counted from its first significant digit; positions
+// before it and after its last one are zeros.
+void WriteDigits(Writer& w, const DecimalDigits& d, int from, int to) {
+  if (from >= to) return;
+  const int lead = std::clamp(0 - from, 0, to - from);
+  w.Zeros(lead);
+  from += lead;
+  const int own = std::clamp(d.Count - from, 0, to - from);
+  w.Put(std::string_view(d.Digits + from, static_cast<std::size_t>(own)));
+  w.Zeros(to - from - own);
+}
+
+void WriteUnsigned(Writer& w, unsigned v, int minDigits) {
+  char buf[12];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n < minDigits) buf[n++] = '0';
+  while (n) w.Put(buf[--n]);
+}
+
+// The integer part (at least "0"), grouped by `thousand` unless it is empty, then
+// `point` and exactly `decimals` digits. The integer part has at most 18 digits.
+void WriteFixed(Writer& w, const DecimalDigits& d, int decimals, std::string_view thousand,
+                std::string_view point) {
+  const int whole = std::max(d.Exponent, 0);
+  if (whole == 0) {
+    w.Put('0');
+  } else if (thousand.empty()) {
+    WriteDigits(w, d, 0, whole);
+  } else {
+    int group = (whole - 1) % 3 + 1;  // the first group has 1 to 3 digits
+    WriteDigits(w, d, 0, group);
+    for (; group < whole; group += 3) {
+      w.Put(thousand);
+      WriteDigits(w, d, group, group + 3);
+    }
+  }
+  if (decimals <= 0) return;
+  w.Put(point);
+  WriteDigits(w, d, d.Exponent, d.Exponent + decimals);
+}
+
+// d1[.d2...] with `mantissaDigits` digits, "E", the exponent's sign ("+" only when
+// `plusSign`) and at least `expDigits` digits of it (never none).
+void WriteScientific(Writer& w, const DecimalDigits& d, int mantissaDigits, bool plusSign,
+                     int expDigits, std::string_view point) {
+  WriteDigits(w, d, 0, 1);
+  if (mantissaDigits > 1) {
+    w.Put(point);
+    WriteDigits(w, d, 1, mantissaDigits);
+  }
+  w.Put('E');
+  const int e = d.Count ? d.Exponent - 1 : 0;
+  if (e < 0) {
+    w.Put('-');
+  } else if (plusSign) {
+    w.Put('+');
+  }
+  WriteUnsigned(w, static_cast<unsigned>(e < 0 ? -e : e), std::max(expDigits, 1));
+}
+
+// Fixed notation while the digits before the point fit the precision and the value is at
+// least 0.00001; otherwise scientific. Trailing zeros and a bare point are never written.
+void WriteGeneral(Writer& w, const DecimalDigits& d, int precision, int expDigits,
+                  std::string_view point) {
+  if (d.Count == 0) {
+    w.Put('0');
+  } else if (d.Exponent <= precision && d.Exponent >= -4) {
+    WriteFixed(w, d, std::max(d.Count - d.Exponent, 0), {}, point);
+  } else {
+    WriteScientific(w, d, d.Count, false, expDigits, point);
+  }
+}
+
+// '$' stands for the currency string and '1' for the number.
+constexpr std::string_view kPositiveCurrency[] = {"$1", "1$", "$ 1", "1 $"};
+constexpr std::string_view kNegativeCurrency[] = {
+    "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
+    "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+
+template <class Body>
+void WriteCurrency(Writer& w, bool negative, std::string_view currency, const Body& body) {
+  const FormatSettings& fs = Settings();
+  // A format number out of range falls back to the first pattern.
+  const std::size_t n = negative ? fs.NegCurrFormat : fs.CurrencyFormat;
+  const std::string_view pattern =
+      negative ? kNegativeCurrency[n < std::size(kNegativeCurrency) ? n : 0]
+               : kPositiveCurrency[n < std::size(kPositiveCurrency) ? n : 0];
+  for (const char c : pattern) {
+    if (c == '$') {
+      w.Put(currency);
+    } else if (c == '1') {
+      body();
+    } else {
+      w.Put(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format, int precision,
+                        int digits) {
+  Writer w(out);
+  if (!std::isfinite(value)) {
+    w.Put(std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF");
+    return w.Finish();
+  }
+  const int p = std::clamp(precision, 1, kMaxPrecision);
+  const Symbols sym = RegionalSymbols();
+  switch (format) {
+    case ffExponent: {
+      const DecimalDigits d = ToDecimal(value, p);
+      if (d.Negative) w.Put('-');
+      WriteScientific(w, d, p, true, std::clamp(digits, 0, kMaxExponentDigits), sym.Decimal);
+      break;
+    }
+    case ffFixed:
+    case ffNumber:
+    case ffCurrency: {
+      const int decimals = std::clamp(digits, 0, kMaxDecimals);
+      // With more integer digits than the precision this is ToDecimal(value, p): the
+      // general form then shows the same digits.
+      const DecimalDigits d = ToDecimalPlaces(value, p, decimals);
+      const auto body = [&] {
+        if (d.Exponent > p) {
+          WriteGeneral(w, d, p, 0, sym.Decimal);
+        } else {
+          WriteFixed(w, d, decimals, format == ffFixed ? std::string_view{} : sym.Thousand,
+                     sym.Decimal);
+        }
+      };
+      if (format == ffCurrency) {
+        WriteCurrency(w, d.Negative, sym.Currency, body);
+      } else {
+        if (d.Negative) w.Put('-');
+        body();
+      }
+      break;
+    }
+    case ffGeneral:
+    default: {
+      const DecimalDigits d = ToDecimal(value, p);
+      if (d.Negative) w.Put('-');
+      WriteGeneral(w, d, p, std::clamp(digits, 0, kMaxExponentDigits), sym.Decimal);
+      break;
+    }
+  }
+  return w.Finish();
+}
+
+std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits) {
+  char buf[FloatTextCapacity];
+  const std::size_t n = FloatToStrF(buf, value, format, precision, digits);
+  return std::string(buf, n);
+}
+
+}  // namespace calcora

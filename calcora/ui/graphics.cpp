@@ -1,0 +1,245 @@
+// Graphics objects: colours, fonts and bitmaps at the Qt boundary.
+//
+// Sections:
+//   1. Colours — TColor <-> QColor; system colours through the application palette.
+//   2. Font faces — the interned face-name table that keeps a TFont small.
+//   3. TFont — sizes, conversion to and from QFont.
+//   4. TBitmap — an image over QImage, loaded through Qt's image readers.
+//
+// Call flow: TCanvas (canvas.cpp) → ToQColor / TFont::ToQFont / TBitmap::Image.
+#include "calcora/ui/graphics.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPalette>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "calcora/ui/errors.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------
+// 1. Colours
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct SystemColorEntry {
+  QPalette::ColorGroup group;
+  QPalette::ColorRole role;
+  QRgb fallback;  // used when there is no application (and so no palette) yet
+};
+
+// Indexed by the low byte of a system colour (the classic system colour numbers).
+constexpr std::array<SystemColorEntry, 25> kSystemColors = {{
+    {QPalette::Active, QPalette::Button, 0xC8C8C8},           // 0 scroll bar
+    {QPalette::Active, QPalette::Dark, 0x008080},             // 1 background
+    {QPalette::Active, QPalette::Highlight, 0x000080},        // 2 active caption
+    {QPalette::Active, QPalette::Mid, 0x808080},              // 3 inactive caption
+    {QPalette::Active, QPalette::Window, 0xF0F0F0},           // 4 menu
+    {QPalette::Active, QPalette::Base, 0xFFFFFF},             // 5 window
+    {QPalette::Active, QPalette::Shadow, 0x000000},           // 6 window frame
+    {QPalette::Active, QPalette::WindowText, 0x000000},       // 7 menu text
+    {QPalette::Active, QPalette::Text, 0x000000},             // 8 window text
+    {QPalette::Active, QPalette::HighlightedText, 0xFFFFFF},  // 9 caption text
+    {QPalette::Active, QPalette::Button, 0xC0C0C0},           // 10 active border
+    {QPalette::Active, QPalette::Button, 0xC0C0C0},           // 11 inactive border
+    {QPalette::Active, QPalette::Mid, 0x808080},              // 12 application workspace
+    {QPalette::Active, QPalette::Highlight, 0x000080},        // 13 highlight
+    {QPalette::Active, QPalette::HighlightedText, 0xFFFFFF},  // 14 highlight text
+    {QPalette::Active, QPalette::Button, 0xC0C0C0},           // 15 button face
+    {QPalette::Active, QPalette::Dark, 0x808080},             // 16 button shadow
+    {QPalette::Disabled, QPalette::Text, 0x808080},           // 17 grey text
+    {QPalette::Active, QPalette::ButtonText, 0x000000},       // 18 button text
+    {QPalette::Disabled, QPalette::WindowText, 0xC0C0C0},     // 19 inactive caption text
+    {QPalette::Active, QPalette::Light, 0xFFFFFF},            // 20 button highlight
+    {QPalette::Active, QPalette::Shadow, 0x000000},           // 21 3-D dark shadow
+    {QPalette::Active, QPalette::Midlight, 0xDFDFDF},         // 22 3-D light
+    {QPalette::Active, QPalette::ToolTipText, 0x000000},      // 23 info text
+    {QPalette::Active, QPalette::ToolTipBase, 0xFFFFE1},      // 24 info background
+}};
+
+QColor SystemColor(std::uint32_t index) {
+  if (index >= kSystemColors.size()) return QColor(Qt::black);
+  const SystemColorEntry& entry = kSystemColors[index];
+  if (!qGuiApp) return QColor::fromRgb(entry.fallback);
+  return QGuiApplication::palette().color(entry.group, entry.role);
+}
+
+}  // namespace
+
+QColor ToQColor(TColor color) {
+  if (color & clSystemBit) return SystemColor(color & 0xFFFFu);
+  return QColor(static_cast<int>(color & 0xFFu), static_cast<int>((color >> 8) & 0xFFu),
+                static_cast<int>((color >> 16) & 0xFFu));
+}
+
+TColor FromQColor(const QColor& color) {
+  const QRgb rgb = color.rgb();
+  return static_cast<TColor>(qRed(rgb)) | (static_cast<TColor>(qGreen(rgb)) << 8) |
+         (static_cast<TColor>(qBlue(rgb)) << 16);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Font faces
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Face names are interned: a sheet holds one font per cell, so a font carries a
+// 16-bit face number instead of a string. Number 0 is the application's default
+// face, resolved when the font is used (so a font made before the application
+// still follows it).
+class FaceTable {
+ public:
+  static FaceTable& Instance() {
+    static FaceTable table;
+    return table;
+  }
+
+  std::uint16_t Intern(const std::string& name) {
+    if (name.empty()) return 0;
+    std::lock_guard lock(mutex_);
+    if (auto it = ids_.find(name); it != ids_.end()) return it->second;
+    if (names_.size() >= 0xFFFF)
+      throw EPlatformError("Too many different font names (at most 65535)");
+    names_.push_back(name);
+    const auto id = static_cast<std::uint16_t>(names_.size());  // 1-based
+    ids_.emplace(name, id);
+    return id;
+  }
+
+  std::string Name(std::uint16_t id) {
+    std::lock_guard lock(mutex_);
+    return names_[id - 1u];  // a deque never moves its elements; ids only grow
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> names_;
+  std::unordered_map<std::string, std::uint16_t> ids_;
+};
+
+QFont ApplicationFont() { return qGuiApp ? QGuiApplication::font() : QFont(); }
+
+// Pixels and points at the 96 pixels per inch the stored sizes assume; half away from zero.
+int PointsToPixels(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+int PixelsToPoints(int pixels) {
+  return static_cast<int>(std::lround(static_cast<double>(pixels) * 72.0 / 96.0));
+}
+
+std::int16_t ClampHeight(long value) {
+  if (value > 32767) return 32767;
+  if (value < -32768) return -32768;
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 3. TFont
+// ---------------------------------------------------------------------------
+
+TFont::TFont() : color_(clWindowText), height_(-11), nameId_(0) {}  // 8 pt at 96 ppi
+
+std::string TFont::Name() const {
+  if (nameId_ == 0) return ApplicationFont().family().toStdString();
+  return FaceTable::Instance().Name(nameId_);
+}
+
+void TFont::SetName(const std::string& name) { nameId_ = FaceTable::Instance().Intern(name); }
+
+int TFont::Size() const { return -PixelsToPoints(height_); }
+
+void TFont::SetSize(int points) { height_ = ClampHeight(-PointsToPixels(points)); }
+
+QFont TFont::ToQFont() const {
+  QFont font = ApplicationFont();
+  if (nameId_ != 0) font.setFamily(QString::fromStdString(FaceTable::Instance().Name(nameId_)));
+  if (height_ < 0) {
+    font.setPixelSize(-height_);
+  } else if (height_ > 0) {
+    // A positive height is the whole cell height (ascent + descent): scale the
+    // character size down until the cell fits.
+    font.setPixelSize(height_);
+    const int cell = QFontMetrics(font).height();
+    if (cell > height_) font.setPixelSize(std::max(1, height_ * height_ / cell));
+  } else {
+    // Height 0: the application font's own size, fixed in pixels so that every
+    // device measures it alike.
+    const int px = font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF());
+    font.setPixelSize(std::max(1, px));
+  }
+  font.setBold((style_ & fsBold) != 0);
+  font.setItalic((style_ & fsItalic) != 0);
+  font.setUnderline((style_ & fsUnderline) != 0);
+  font.setStrikeOut((style_ & fsStrikeOut) != 0);
+  return font;
+}
+
+TFont TFont::FromQFont(const QFont& font, TColor color) {
+  TFont result;
+  result.color_ = color;
+  // The default face stays face 0, so the default font survives a round trip unchanged.
+  if (font.family() != ApplicationFont().family()) result.SetName(font.family().toStdString());
+  if (font.pixelSize() > 0)
+    result.height_ = ClampHeight(-font.pixelSize());
+  else if (font.pointSizeF() > 0)
+    result.height_ = ClampHeight(-PointsToPixels(font.pointSizeF()));
+  else
+    result.height_ = 0;
+  TFontStyles style = 0;
+  if (font.bold()) style |= fsBold;
+  if (font.italic()) style |= fsItalic;
+  if (font.underline()) style |= fsUnderline;
+  if (font.strikeOut()) style |= fsStrikeOut;
+  result.style_ = style;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// 4. TBitmap
+// ---------------------------------------------------------------------------
+
+TBitmap::TBitmap() : image_(std::make_unique<QImage>()) {}
+TBitmap::TBitmap(const TBitmap& other) : image_(std::make_unique<QImage>(*other.image_)) {}
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+  if (this != &other) *image_ = *other.image_;
+  return *this;
+}
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const { return image_->width(); }
+int TBitmap::Height() const { return image_->height(); }
+bool TBitmap::Empty() const { return image_->isNull() || image_->width() == 0 || image_->height() == 0; }
+const QImage& TBitmap::Image() const { return *image_; }
+
+void TBitmap::SetImage(const QImage& image) {
+  // Kept in the format the raster painter draws fastest: cells are painted often.
+  const QImage::Format format =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  *image_ = image.format() == format ? image : image.convertToFormat(format);
+}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+  QImageReader reader(QString::fromStdString(fileName));
+  QImage image = reader.read();
+  if (image.isNull()) {
+    // The bitmap keeps its old picture: a failed load loses nothing.
+    throw EInvalidGraphic("Cannot load '" + fileName + "': not a readable image (" +
+                          reader.errorString().toStdString() + ")");
+  }
+  SetImage(image);
+}
+
+}  // namespace calcora
