@@ -16,6 +16,7 @@
 
 #include "calcora/calcora.h"
 #include "calcora/grid/cell_controls_detail.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/runtime/errors.h"
 #include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/text.h"
@@ -24,10 +25,10 @@
 
 namespace calcora {
 
-// The control index is private; the run compares it with the records.
+// The control index is in the grid's private part; the run compares it with the records.
 struct TCalcoraTestPeer {
   static const std::vector<std::size_t>& ControlCells(const TCalcora& grid) {
-    return grid.FControlCells;
+    return TCalcoraPrivate::Of(grid).FControlCells;
   }
 };
 

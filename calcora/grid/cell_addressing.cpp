@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/convert.h"
 #include "calcora/runtime/errors.h"
@@ -146,7 +146,7 @@ void TCalcora::ParseCellName(const std::string& Name, Longint& Col, Longint& Row
 // 4. Evaluator handlers
 // ---------------------------------------------------------------------------
 
-void TCalcora::GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt) {
+void TCalcoraPrivate::GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt) {
   bool negative = false;
   std::size_t start = 0;
   if (!VarName.empty() && (VarName[0] == '-' || VarName[0] == '+')) {
@@ -155,7 +155,7 @@ void TCalcora::GetCellVariable(const std::string& VarName, Real& VarVal, bool& A
   }
   Longint c = 0;
   Longint r = 0;
-  ParseCellName(start == 0 ? VarName : VarName.substr(start), c, r);
+  q->ParseCellName(start == 0 ? VarName : VarName.substr(start), c, r);
   if (!InGrid(c, r)) {
     Accpt = false;
     return;
@@ -163,11 +163,11 @@ void TCalcora::GetCellVariable(const std::string& VarName, Real& VarVal, bool& A
   Accpt = true;
   if (FRecalc->Recording())
     FRecalc->NoteRead(static_cast<recalc_detail::CellKey>(r) *
-                          static_cast<recalc_detail::CellKey>(ColCount()) +
+                          static_cast<recalc_detail::CellKey>(q->ColCount()) +
                       static_cast<recalc_detail::CellKey>(c));
-  const std::string& text = Cells(c, r);
+  const std::string& text = q->Cells(c, r);
   VarVal = Real();
-  const TCell* cell = Cell(c, r);
+  const TCell* cell = q->Cell(c, r);
   if (text.empty() || cell == nullptr) return;
   // A text that is no number, or a number beyond the real range, counts as 0.
   Extended v = 0;
@@ -179,7 +179,7 @@ void TCalcora::GetCellVariable(const std::string& VarName, Real& VarVal, bool& A
   }
 }
 
-void TCalcora::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*Errtext*/) {
+void TCalcoraPrivate::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*Errtext*/) {
   // The grid reports the failure itself once the evaluation has returned.
   EvalFailed = true;
 }
@@ -188,28 +188,28 @@ void TCalcora::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*
 // 5. ReportEntryError
 // ---------------------------------------------------------------------------
 
-void TCalcora::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
+void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellType,
                                 const std::string& Contents, const std::string& NewContents) {
-  if (Cell(ACol, ARow) == nullptr) return;
+  if (q->Cell(ACol, ARow) == nullptr) return;
   FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
-  if (!OnCellEntryError) return;
+  if (!q->OnCellEntryError) return;
   // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;
   std::string replacement = CutText(NewContents);
-  Fire(OnCellEntryError, ACol, ARow, CellType, contents, replacement);
+  Fire(q->OnCellEntryError, ACol, ARow, CellType, contents, replacement);
   if (replacement.empty()) return;
-  TCell* cell = Cell(ACol, ARow);
+  TCell* cell = q->Cell(ACol, ARow);
   if (cell == nullptr) return;
   PutEntryTexts(*cell, ACol, ARow, replacement);
 }
 
-void TCalcora::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {
+void TCalcoraPrivate::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {
   // Cut as the grid cuts the text it shows, so that the three stay equal.
   const std::string text = CutText(Text);
   Cell.CellValue = text;
   Cell.Formula = text;
   NoteEntryWritten(Col, Row);
-  SetCells(Col, Row, text);
+  q->SetCells(Col, Row, text);
 }
 
 }  // namespace calcora

@@ -6,35 +6,35 @@
 // RowHeightsChanged) → Invalidate → LayoutObjects.
 #include <memory>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 
 namespace calcora {
 
 void TCalcora::PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap) {
   // The row and the column are sized as one change: a scroll handler runs after both.
   const TEventHold hold(*this);
-  TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  TCell* cell = d->InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
   if (cell == nullptr) return;
   cell->Bitmap = std::make_unique<TBitmap>(Bitmap);
-  if (!FStretchBitmap) {
+  if (!d->FStretchBitmap) {
     SetRowHeights(Row, Bitmap.Height());
     SetColWidths(Col, Bitmap.Width());
   }
   Invalidate();
-  LayoutObjects();
+  d->LayoutObjects();
 }
 
 void TCalcora::ClearBitmap(Longint Col, Longint Row) {
   const TEventHold hold(*this);
-  TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  TCell* cell = d->InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
   if (cell == nullptr) return;
   cell->Bitmap.reset();
-  if (!FStretchBitmap) {
+  if (!d->FStretchBitmap) {
     SetRowHeights(Row, DefaultRowHeight());
     SetColWidths(Col, DefaultColWidth());
   }
   Invalidate();
-  LayoutObjects();
+  d->LayoutObjects();
 }
 
 }  // namespace calcora

@@ -19,7 +19,7 @@
 #include <string>
 #include <utility>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/cell_controls_detail.h"
 #include "calcora/runtime/convert.h"
 #include "calcora/ui/events.h"
@@ -30,12 +30,12 @@ namespace calcora {
 // 1. LocateControlCell
 // ---------------------------------------------------------------------------
 
-void TCalcora::MoveCurrentTo(Longint col, Longint row, TMoveOrder order) {
+void TCalcoraPrivate::MoveCurrentTo(Longint col, Longint row, TMoveOrder order) {
   auto moveCol = [&] {
-    if (Col() != col) SetCol(col);
+    if (q->Col() != col) q->SetCol(col);
   };
   auto moveRow = [&] {
-    if (Row() != row) SetRow(row);
+    if (q->Row() != row) q->SetRow(row);
   };
   if (order == TMoveOrder::ColFirst) {
     moveCol();
@@ -46,12 +46,12 @@ void TCalcora::MoveCurrentTo(Longint col, Longint row, TMoveOrder order) {
   }
 }
 
-bool TCalcora::FindControlCell(const TControl* control, TCellControlKind Kind, Longint& col,
+bool TCalcoraPrivate::FindControlCell(const TControl* control, TCellControlKind Kind, Longint& col,
                                Longint& row) {
   if (control == nullptr) return false;
   // The control itself is looked for, not its name: names may be empty or changed.
-  const auto rows = static_cast<std::size_t>(RowCount());
-  const auto cols = static_cast<std::size_t>(ColCount());
+  const auto rows = static_cast<std::size_t>(q->RowCount());
+  const auto cols = static_cast<std::size_t>(q->ColCount());
   for (std::size_t index : ControlCellsByColumn()) {
     if (index >= CellList.size() || index / cols >= rows) continue;
     const TCell& cell = CellList[index];
@@ -63,7 +63,7 @@ bool TCalcora::FindControlCell(const TControl* control, TCellControlKind Kind, L
   return false;
 }
 
-bool TCalcora::LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+bool TCalcoraPrivate::LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
                                  Longint& col, Longint& row) {
   if (FindControlCell(&Sender, Kind, col, row)) {
     MoveCurrentTo(col, row, order);
@@ -72,10 +72,10 @@ bool TCalcora::LocateControlCell(const TControl& Sender, TCellControlKind Kind, 
   // Not in a cell of this grid: the default name's shape, …col<c>row<r>.
   const std::string& name = Sender.Name();
   const std::size_t p = name.find("col");
-  const std::size_t q = name.find("row");
-  const bool shaped = p != std::string::npos && q != std::string::npos && q >= p + 3;
-  col = StrToInt(shaped ? std::string_view(name).substr(p + 3, q - p - 3) : std::string_view());
-  row = StrToInt(q != std::string::npos ? std::string_view(name).substr(q + 3) : std::string_view());
+  const std::size_t rowAt = name.find("row");
+  const bool shaped = p != std::string::npos && rowAt != std::string::npos && rowAt >= p + 3;
+  col = StrToInt(shaped ? std::string_view(name).substr(p + 3, rowAt - p - 3) : std::string_view());
+  row = StrToInt(rowAt != std::string::npos ? std::string_view(name).substr(rowAt + 3) : std::string_view());
   return false;
 }
 
@@ -83,17 +83,17 @@ bool TCalcora::LocateControlCell(const TControl& Sender, TCellControlKind Kind, 
 // 2. Buttons and check boxes
 // ---------------------------------------------------------------------------
 
-void TCalcora::CellButtonClick(TButton& Sender) {
+void TCalcoraPrivate::CellButtonClick(TButton& Sender) {
   Longint col = 0, row = 0;
   LocateControlCell(Sender, TCellControlKind::Button, TMoveOrder::None, col, row);
-  Fire(OnButtonClick, col, row, Sender.Name(), Sender.Caption());
+  Fire(q->OnButtonClick, col, row, Sender.Name(), Sender.Caption());
 }
 
 // A control was entered: its cell becomes current (in `onFinding` order when it was
 // found in a cell, column first when its name told the cell), and it keeps the focus.
 // The grid's own focus moves, and an entry into the cell that is current or being
 // entered, move nothing: the move there is made or under way.
-void TCalcora::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding) {
+void TCalcoraPrivate::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding) {
   if (FOwnFocusMoves > 0) return;
   Longint col = 0, row = 0;
   const bool found = LocateControlCell(Sender, Kind, TMoveOrder::None, col, row);
@@ -108,14 +108,14 @@ void TCalcora::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOr
   }
 }
 
-void TCalcora::CellButtonEnter(TButton& Sender) {
+void TCalcoraPrivate::CellButtonEnter(TButton& Sender) {
   EnterCellControl(Sender, TCellControlKind::Button, TMoveOrder::ColFirst);
 }
 
-void TCalcora::CellCheckBoxClick(TCheckBox& Sender) {
+void TCalcoraPrivate::CellCheckBoxClick(TCheckBox& Sender) {
   Longint col = 0, row = 0;
   LocateControlCell(Sender, TCellControlKind::CheckBox, TMoveOrder::None, col, row);
-  Fire(OnCheckClick, col, row, Sender.Name(), Sender.Checked());
+  Fire(q->OnCheckClick, col, row, Sender.Name(), Sender.Checked());
   MoveCurrentTo(col, row, TMoveOrder::ColFirst);
 }
 
@@ -123,27 +123,27 @@ void TCalcora::CellCheckBoxClick(TCheckBox& Sender) {
 // 3. Combo boxes and spin edits
 // ---------------------------------------------------------------------------
 
-void TCalcora::CellComboBoxEnter(TComboBox& Sender) {
+void TCalcoraPrivate::CellComboBoxEnter(TComboBox& Sender) {
   EnterCellControl(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst);
 }
 
-void TCalcora::CellSpinEditEnter(TSpinEdit& Sender) {
+void TCalcoraPrivate::CellSpinEditEnter(TSpinEdit& Sender) {
   EnterCellControl(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst);
 }
 
 // The value of a combo box or spin edit becomes the cell's entry, then is computed.
-void TCalcora::WriteControlValue(Longint col, Longint row, const std::string& value,
+void TCalcoraPrivate::WriteControlValue(Longint col, Longint row, const std::string& value,
                                  bool modified) {
-  SetCells(col, row, value);
-  TCell* cell = Cell(col, row);
+  q->SetCells(col, row, value);
+  TCell* cell = q->Cell(col, row);
   if (cell == nullptr) return;
   PutEntryTexts(*cell, col, row, value);
   if (modified) cell->Modified = true;
-  CalculateCell(col, row);
-  if (FCalcOnChange) Recalculate();
+  q->CalculateCell(col, row);
+  if (FCalcOnChange) q->Recalculate();
 }
 
-bool TCalcora::ControlCellAfterHandlers(const TControl* control, TCellControlKind Kind,
+bool TCalcoraPrivate::ControlCellAfterHandlers(const TControl* control, TCellControlKind Kind,
                                         std::uint64_t& structure, Longint& col, Longint& row) {
   const bool cellsStayed = structure == FStructure;
   structure = FStructure;
@@ -154,7 +154,7 @@ bool TCalcora::ControlCellAfterHandlers(const TControl* control, TCellControlKin
 // move the control's cell, take the control out or let its deletion run: the control
 // is held by a guard, its name and value are copied, and its cell is found again after
 // each handler. A control that is gone gives the value read before the move.
-void TCalcora::CellComboBoxChange(TComboBox& Sender) {
+void TCalcoraPrivate::CellComboBoxChange(TComboBox& Sender) {
   if (FRenaming) return;  // a text following a rename is no choice
   // Only a chosen item counts: text typed into the edit field gives the empty text.
   const auto chosenIn = [](const TComboBox& box) {
@@ -172,12 +172,12 @@ void TCalcora::CellComboBoxChange(TComboBox& Sender) {
     chosen = chosenIn(*box);
     name = box->Name();
   }
-  Fire(OnComboChange, col, row, name, chosen);
+  Fire(q->OnComboChange, col, row, name, chosen);
   if (!ControlCellAfterHandlers(box, TCellControlKind::ComboBox, structure, col, row)) return;
   WriteControlValue(col, row, chosen, false);
 }
 
-void TCalcora::CellSpinEditChange(TSpinEdit& Sender) {
+void TCalcoraPrivate::CellSpinEditChange(TSpinEdit& Sender) {
   if (FRenaming) return;  // a text following a rename is no change of the value
   const QPointer<TSpinEdit> spin(&Sender);
   Longint value = Sender.Value();
@@ -192,7 +192,7 @@ void TCalcora::CellSpinEditChange(TSpinEdit& Sender) {
     value = spin->Value();
     name = spin->Name();
   }
-  Fire(OnSpinChange, col, row, name, value);
+  Fire(q->OnSpinChange, col, row, name, value);
   if (!ControlCellAfterHandlers(spin, TCellControlKind::SpinEdit, structure, col, row)) return;
   WriteControlValue(col, row, std::to_string(value), true);
 }

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/cell_controls_detail.h"
 
 namespace calcora {
@@ -64,12 +64,12 @@ void DetachHandlers(TControl& control) {
 // ---------------------------------------------------------------------------
 
 template <typename Control, typename SetUp, typename Attach>
-void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
+void TCalcoraPrivate::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
                            const std::string& Name, SetUp setUp, Attach attach) {
   // A scroll that the growth below causes reaches the program once the control is made.
-  const TEventHold hold(*this);
-  QWidget* parent = parentWidget();
-  TCell* cell = parent && InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  const TCalcora::TEventHold hold(*q);
+  QWidget* parent = q->parentWidget();
+  TCell* cell = parent && InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
   if (cell == nullptr) return;
   if (controls_detail::Control(*cell, Kind) == nullptr) {
     auto* control = new Control(parent, ControlOwner());
@@ -78,14 +78,14 @@ void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
     // causes may run handlers that move or free records: the cell is looked up again
     // after each, and the making stops when the cell no longer holds the control.
     auto holder = [&]() -> TCell* {
-      TCell* again = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+      TCell* again = InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
       return made && again && controls_detail::Widget(*again, Kind) == made ? again : nullptr;
     };
     control->SetVisible(false);
     StoreControl(*cell, control);
-    IndexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
-    connect(control, &QObject::destroyed, this, [this](QObject* gone) { ForgetControl(gone); });
-    control->installEventFilter(this);
+    IndexControlCell(static_cast<std::size_t>(q->CellIndex(Col, Row)));
+    QObject::connect(control, &QObject::destroyed, q, [this](QObject* gone) { ForgetControl(gone); });
+    control->installEventFilter(q);
 
     // A refused name ends the making here: the control stays in the cell, hidden.
     control->SetName(Name.empty() ? DefaultName(Kind, Col, Row) : Name);
@@ -98,9 +98,9 @@ void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
       // Made controls get a margin beside them when centred; later passes grow
       // without one.
       const int margin = cell->ObjectAlignment == alcenter ? 4 : 0;
-      if (ColWidths(Col) < control->Width()) SetColWidths(Col, control->Width() + margin);
+      if (q->ColWidths(Col) < control->Width()) q->SetColWidths(Col, control->Width() + margin);
       if (cell = holder(); cell == nullptr) return;
-      if (RowHeights(Row) < control->Height()) SetRowHeights(Row, control->Height());
+      if (q->RowHeights(Row) < control->Height()) q->SetRowHeights(Row, control->Height());
       if (cell = holder(); cell == nullptr) return;
       PlaceControl(*cell, Kind, false);
     }
@@ -108,7 +108,7 @@ void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
     control->SetVisible(true);
     control->BringToFront();
     // Tab goes from the grid through its controls, in the order they were made.
-    QWidget::setTabOrder(FLastTabControl ? FLastTabControl.data() : this, control);
+    QWidget::setTabOrder(FLastTabControl ? FLastTabControl.data() : q, control);
     FLastTabControl = control;
   }
   LayoutObjects();
@@ -116,20 +116,20 @@ void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
 
 void TCalcora::MakeCheckBox(Longint Col, Longint Row, const std::string& Caption, bool Checked,
                             const std::string& Name) {
-  MakeControl<TCheckBox>(
+  d->MakeControl<TCheckBox>(
       Col, Row, TCellControlKind::CheckBox, Name,
       [&](TCheckBox& box) {
         box.SetCaption(Caption);
         box.SetChecked(Checked);
       },
       [this](TCheckBox& box) {
-        box.OnClick = GridHandler(this, &box, [](TCalcora& g, TCheckBox& s) { g.CellCheckBoxClick(s); });
+        box.OnClick = GridHandler(this, &box, [](TCalcora& g, TCheckBox& s) { g.d->CellCheckBoxClick(s); });
       });
 }
 
 void TCalcora::MakeButton(Longint Col, Longint Row, const std::string& Caption,
                           const std::string& Name) {
-  MakeControl<TButton>(
+  d->MakeControl<TButton>(
       Col, Row, TCellControlKind::Button, Name,
       [&](TButton& button) {
         button.SetCaption(Caption);
@@ -137,8 +137,8 @@ void TCalcora::MakeButton(Longint Col, Longint Row, const std::string& Caption,
         button.setFocusPolicy(Qt::TabFocus);
       },
       [this](TButton& button) {
-        button.OnClick = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.CellButtonClick(s); });
-        button.OnEnter = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.CellButtonEnter(s); });
+        button.OnClick = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.d->CellButtonClick(s); });
+        button.OnEnter = GridHandler(this, &button, [](TCalcora& g, TButton& s) { g.d->CellButtonEnter(s); });
       });
 }
 
@@ -151,32 +151,32 @@ void KeepEditFieldSize(QWidget& control) { control.setMinimumSize(control.minimu
 }  // namespace
 
 void TCalcora::MakeComboBox(Longint Col, Longint Row, TComboBoxStyle Style, const std::string& Name) {
-  MakeControl<TComboBox>(
+  d->MakeControl<TComboBox>(
       Col, Row, TCellControlKind::ComboBox, Name,
       [&](TComboBox& box) {
         box.SetStyle(Style);
         KeepEditFieldSize(box);
       },
       [this](TComboBox& box) {
-        box.OnChange = GridHandler(this, &box, [](TCalcora& g, TComboBox& s) { g.CellComboBoxChange(s); });
-        box.OnEnter = GridHandler(this, &box, [](TCalcora& g, TComboBox& s) { g.CellComboBoxEnter(s); });
+        box.OnChange = GridHandler(this, &box, [](TCalcora& g, TComboBox& s) { g.d->CellComboBoxChange(s); });
+        box.OnEnter = GridHandler(this, &box, [](TCalcora& g, TComboBox& s) { g.d->CellComboBoxEnter(s); });
       });
 }
 
 void TCalcora::MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const std::string& Name) {
-  MakeControl<TSpinEdit>(
+  d->MakeControl<TSpinEdit>(
       Col, Row, TCellControlKind::SpinEdit, Name,
       [&](TSpinEdit& spin) {
         spin.SetValue(Value);
         KeepEditFieldSize(spin);
       },
       [&](TSpinEdit& spin) {
-        spin.OnChange = GridHandler(this, &spin, [](TCalcora& g, TSpinEdit& s) { g.CellSpinEditChange(s); });
-        spin.OnEnter = GridHandler(this, &spin, [](TCalcora& g, TSpinEdit& s) { g.CellSpinEditEnter(s); });
+        spin.OnChange = GridHandler(this, &spin, [](TCalcora& g, TSpinEdit& s) { g.d->CellSpinEditChange(s); });
+        spin.OnEnter = GridHandler(this, &spin, [](TCalcora& g, TSpinEdit& s) { g.d->CellSpinEditEnter(s); });
         // The value is the cell's entry: formulas elsewhere see it.
         const std::string text = std::to_string(Value);
         SetCells(Col, Row, text);
-        if (TCell* cell = Cell(Col, Row)) PutEntryTexts(*cell, Col, Row, text);
+        if (TCell* cell = Cell(Col, Row)) d->PutEntryTexts(*cell, Col, Row, text);
       });
 }
 
@@ -185,7 +185,7 @@ void TCalcora::MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const 
 // ---------------------------------------------------------------------------
 
 void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
-  const TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  const TCell* cell = d->InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
   if (cell && cell->ComboBox) cell->ComboBox->AddItem(Text);
 }
 
@@ -193,8 +193,8 @@ void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
 // 3. Removal
 // ---------------------------------------------------------------------------
 
-void TCalcora::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
-  TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+void TCalcoraPrivate::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
+  TCell* cell = InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
   if (cell == nullptr) return;
   QWidget* widget = controls_detail::Widget(*cell, Kind);
   TControl* control = controls_detail::Control(*cell, Kind);
@@ -202,13 +202,13 @@ void TCalcora::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
 
   cell->CellValue.clear();
   cell->Formula.clear();
-  SetCells(Col, Row, std::string());
+  q->SetCells(Col, Row, std::string());
   // The cell lets go first: hiding may move the focus, and the handlers that runs
   // must not find the control in the cell any more.
   controls_detail::WithField(*cell, Kind, [](auto*& field) { field = nullptr; });
-  if (!HoldsControl(*cell)) UnindexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
-  disconnect(widget, &QObject::destroyed, this, nullptr);
-  widget->removeEventFilter(this);
+  if (!HoldsControl(*cell)) UnindexControlCell(static_cast<std::size_t>(q->CellIndex(Col, Row)));
+  QObject::disconnect(widget, &QObject::destroyed, q, nullptr);
+  widget->removeEventFilter(q);
   controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget));
   DetachHandlers(*control);
   const QPointer<QWidget> alive = widget;
@@ -221,29 +221,29 @@ void TCalcora::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
   }
 
   if (controls_detail::StandsOnBottom(Kind)) {
-    SetCells(Col, Row, std::string());
-    if (TCell* again = Cell(Col, Row)) again->Formula.clear();
+    q->SetCells(Col, Row, std::string());
+    if (TCell* again = q->Cell(Col, Row)) again->Formula.clear();
   }
 }
 
-void TCalcora::RemoveCheckBox(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::CheckBox); }
-void TCalcora::RemoveButton(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::Button); }
-void TCalcora::RemoveComboBox(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::ComboBox); }
-void TCalcora::RemoveSpinEdit(Longint Col, Longint Row) { RemoveControl(Col, Row, TCellControlKind::SpinEdit); }
+void TCalcora::RemoveCheckBox(Longint Col, Longint Row) { d->RemoveControl(Col, Row, TCellControlKind::CheckBox); }
+void TCalcora::RemoveButton(Longint Col, Longint Row) { d->RemoveControl(Col, Row, TCellControlKind::Button); }
+void TCalcora::RemoveComboBox(Longint Col, Longint Row) { d->RemoveControl(Col, Row, TCellControlKind::ComboBox); }
+void TCalcora::RemoveSpinEdit(Longint Col, Longint Row) { d->RemoveControl(Col, Row, TCellControlKind::SpinEdit); }
 
 // ---------------------------------------------------------------------------
 // 4. Names
 // ---------------------------------------------------------------------------
 
-TComponent* TCalcora::ControlOwner() const {
-  QWidget* parent = parentWidget();
+TComponent* TCalcoraPrivate::ControlOwner() const {
+  QWidget* parent = q->parentWidget();
   if (auto* component = dynamic_cast<TComponent*>(parent)) return component;
   for (QObject* child : parent->children())
     if (auto* owner = dynamic_cast<TNamingOwner*>(child)) return owner;
   return new TNamingOwner(parent);
 }
 
-void TCalcora::RenameObjects() {
+void TCalcoraPrivate::RenameObjects() {
   if (!FDefaultNaming) return;
   const QScopedValueRollback<bool> renaming(FRenaming, true);
   // Store positions: after a direct count change the store's width is not the grid's.
@@ -272,16 +272,16 @@ void TCalcora::RenameObjects() {
 // 5. The index
 // ---------------------------------------------------------------------------
 
-void TCalcora::IndexControlCell(std::size_t index) {
+void TCalcoraPrivate::IndexControlCell(std::size_t index) {
   controls_detail::InsertSorted(FControlCells, index);
   FLayoutOrderStale = true;
 }
 
-void TCalcora::UnindexControlCell(std::size_t index) {
+void TCalcoraPrivate::UnindexControlCell(std::size_t index) {
   if (controls_detail::EraseSorted(FControlCells, index)) FLayoutOrderStale = true;
 }
 
-void TCalcora::ReindexControls() {
+void TCalcoraPrivate::ReindexControls() {
   FControlCells.clear();
   for (std::size_t i = 0; i < CellList.size(); ++i)
     if (HoldsControl(CellList[i])) FControlCells.push_back(i);
@@ -291,11 +291,11 @@ void TCalcora::ReindexControls() {
 bool TCalcora::eventFilter(QObject* watched, QEvent* event) {
   // Only the grid's own controls are watched.
   if (event->type() == QEvent::ShowToParent)
-    controls_detail::InsertSorted(FShownControls, static_cast<const QObject*>(watched));
+    controls_detail::InsertSorted(d->FShownControls, static_cast<const QObject*>(watched));
   return TStringGrid::eventFilter(watched, event);
 }
 
-const std::vector<std::size_t>& TCalcora::ControlCellsByColumn() {
+const std::vector<std::size_t>& TCalcoraPrivate::ControlCellsByColumn() {
   const Longint cols = CellList.ColCount();  // the store's positions
   if (FLayoutOrderStale || FLayoutOrderCols != cols) {
     FLayoutOrder = FControlCells;
@@ -309,7 +309,7 @@ const std::vector<std::size_t>& TCalcora::ControlCellsByColumn() {
   return FLayoutOrder;
 }
 
-void TCalcora::ForgetControl(const QObject* control) {
+void TCalcoraPrivate::ForgetControl(const QObject* control) {
   controls_detail::EraseSorted(FShownControls, control);
   auto forgetIn = [&](std::size_t index) {
     TCell& cell = CellList[index];
@@ -333,15 +333,15 @@ void TCalcora::ForgetControl(const QObject* control) {
     if (forgetIn(index)) return;
 }
 
-void TCalcora::DetachControls() {
+void TCalcoraPrivate::DetachControls() {
   for (std::size_t index : FControlCells) {
     if (index >= CellList.size()) continue;
     const TCell& cell = CellList[index];
     for (TCellControlKind kind : controls_detail::PlaceOrder) {
       QWidget* widget = controls_detail::Widget(cell, kind);
       if (widget == nullptr) continue;
-      disconnect(widget, nullptr, this, nullptr);
-      widget->removeEventFilter(this);
+      QObject::disconnect(widget, nullptr, q, nullptr);
+      widget->removeEventFilter(q);
       DetachHandlers(*controls_detail::Control(cell, kind));
     }
   }

@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <exception>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/ui/events.h"
 
 namespace calcora {
@@ -47,7 +47,7 @@ void TCalcora::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDra
   // A failure in one cell must not stop the paint of the others: the cell is left
   // as far as it got, and the canvas is not reset for it.
   try {
-    PaintCellLook(*cell, ACol, ARow, ARect);
+    d->PaintCellLook(*cell, ACol, ARow, ARect);
   } catch (const std::exception&) {
     // Swallowed: painting goes on.
   }
@@ -60,8 +60,8 @@ void TCalcora::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDra
 // 2. PaintCellLook
 // ---------------------------------------------------------------------------
 
-void TCalcora::PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect) {
-  TCanvas& canvas = Canvas();
+void TCalcoraPrivate::PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect) {
+  TCanvas& canvas = q->Canvas();
   if (cell.Bitmap) {
     if (FStretchBitmap)
       canvas.StretchDraw(ARect, *cell.Bitmap);
@@ -72,7 +72,7 @@ void TCalcora::PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, cons
   canvas.Brush = cell.Brush;
   canvas.Font = cell.Font;
 
-  const std::string& text = Cells(ACol, ARow);
+  const std::string& text = q->Cells(ACol, ARow);
   const int tw = canvas.TextWidth(text);
   const int th = canvas.TextHeight(text);
   const int y = ARect.Bottom - 1 - th;  // the text stands on the cell's bottom edge
@@ -109,8 +109,8 @@ void TCalcora::PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, cons
 // 3. DrawCellSide
 // ---------------------------------------------------------------------------
 
-void TCalcora::DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect) {
-  TCanvas& canvas = Canvas();
+void TCalcoraPrivate::DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect) {
+  TCanvas& canvas = q->Canvas();
   int w = cell.BorderWidth;
   if (w <= 0) w = 1;
   if (w > 2) w = 2;
@@ -121,7 +121,7 @@ void TCalcora::DrawCellSide(TBorderSide side, const TCell& cell, const TRect& re
   // A 2-pixel pen is centred on its line; the inset keeps the left and top lines inside.
   const int inset = (w == 2) ? 1 : 0;
   const int L = rect.Left, T = rect.Top, R = rect.Right, B = rect.Bottom;
-  const int lineEnd = GridLineWidth() > 0 ? R - 1 : R;
+  const int lineEnd = q->GridLineWidth() > 0 ? R - 1 : R;
   switch (side) {
     case bdLeft:
       canvas.MoveTo(L + inset, T + 1);

@@ -12,7 +12,7 @@
 // SetCells → TStringGrid::SelectCell (OnSelectCell) → the move.
 #include <QWidget>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/cell_controls_detail.h"
 #include "calcora/ui/controls.h"
 #include "calcora/ui/events.h"
@@ -78,7 +78,7 @@ void TCalcora::SetEditText(Longint ACol, Longint ARow, const std::string& Value)
   TStringGrid::SetEditText(ACol, ARow, Value);
   if (TCell* cell = Cell(ACol, ARow)) {
     cell->Modified = true;
-    NoteCellChanged(ACol, ARow);  // also when the text typed is the text shown
+    d->NoteCellChanged(ACol, ARow);  // also when the text typed is the text shown
   }
 }
 
@@ -91,11 +91,11 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
   if (DeletingColumn) return false;
   // Until the move ends, a control of the target cell that takes the keyboard (given
   // it here, or by a handler) does not move the current cell there again.
-  FEntering.emplace_back(ACol, ARow);
+  d->FEntering.emplace_back(ACol, ARow);
   struct TEntered {
     std::vector<std::pair<Longint, Longint>>& cells;
     ~TEntered() { cells.pop_back(); }
-  } entered{FEntering};
+  } entered{d->FEntering};
 
   const Longint oldCol = Col();
   const Longint oldRow = Row();
@@ -125,7 +125,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
         EntryRefused = false;
         return false;
       }
-      if (FCalcOnChange) Recalculate();
+      if (d->FCalcOnChange) Recalculate();
       // Handlers run during the computation may have reshaped the sheet.
       left = Cell(oldCol, oldRow);
     }
@@ -133,7 +133,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
     // when next left; otherwise the cell shows its computed text.
     if (left && !left->Modified) SetCells(oldCol, oldRow, left->CellValue);
 
-    if (!EnterCell(*this, ACol, ARow, formulaShown, FOwnFocusMoves)) return refuse();
+    if (!EnterCell(*this, ACol, ARow, formulaShown, d->FOwnFocusMoves)) return refuse();
   }
   if (TStringGrid::SelectCell(ACol, ARow)) return true;
   return refuse();

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/cell_controls_detail.h"
 
 namespace calcora {
@@ -35,10 +35,10 @@ namespace calcora {
 // 1. LayoutObjects
 // ---------------------------------------------------------------------------
 
-void TCalcora::LayoutObjects() {
+void TCalcoraPrivate::LayoutObjects() {
   if (CellList.empty() || FControlCells.empty()) return;
   // A row or column grown may scroll: the program hears of it after the pass.
-  const TEventHold hold(*this);
+  const TCalcora::TEventHold hold(*q);
   // A copy: a nested pass (a grown row or column) may sort the order again.
   const std::vector<std::size_t> cells = ControlCellsByColumn();
   // Store positions, which are the grid's while the store matches it; after a direct
@@ -56,8 +56,8 @@ void TCalcora::LayoutObjects() {
     const auto c = static_cast<Longint>(index % ucols);
     const auto r = static_cast<Longint>(index / ucols);
     if (viewAt != FLayoutGrowths) {
-      view = {TopRow(), LeftCol(), TopRow() + VisibleRowCount() - FixedRows(),
-              LeftCol() + VisibleColCount() - FixedCols()};
+      view = {q->TopRow(), q->LeftCol(), q->TopRow() + q->VisibleRowCount() - q->FixedRows(),
+              q->LeftCol() + q->VisibleColCount() - q->FixedCols()};
       viewAt = FLayoutGrowths;
     }
     const TCell& cell = CellList[index];
@@ -79,11 +79,11 @@ void TCalcora::LayoutObjects() {
 
 void TCalcora::moveEvent(QMoveEvent* event) {
   TStringGrid::moveEvent(event);
-  if (!Designing()) LayoutObjects();
+  if (!Designing()) d->LayoutObjects();
 }
 
 // Out of view: only controls that may be on show have anything to hide.
-bool TCalcora::HideCellControls(const TCell& cell) {
+bool TCalcoraPrivate::HideCellControls(const TCell& cell) {
   for (TCellControlKind kind : controls_detail::HideOrder) {
     QWidget* widget = controls_detail::Widget(cell, kind);
     if (widget && controls_detail::EraseSorted(FShownControls, static_cast<const QObject*>(widget))) {
@@ -97,7 +97,7 @@ bool TCalcora::HideCellControls(const TCell& cell) {
 // A control with the keyboard gives it to the grid before it hides, so that the
 // focus does not pass on to another control, whose entry would move the current cell
 // there; a focus change the grid makes moves no current cell.
-bool TCalcora::HideControl(QWidget& widget) {
+bool TCalcoraPrivate::HideControl(QWidget& widget) {
   const controls_detail::TDepth own(FOwnFocusMoves);
   const QWidget* focus = widget.window()->focusWidget();
   if (!focus || (focus != &widget && !widget.isAncestorOf(focus))) {
@@ -105,7 +105,7 @@ bool TCalcora::HideControl(QWidget& widget) {
     return false;
   }
   const QPointer<QWidget> alive = &widget;
-  setFocus(Qt::OtherFocusReason);
+  q->setFocus(Qt::OtherFocusReason);
   if (alive) alive->hide();
   return true;
 }
@@ -115,14 +115,14 @@ bool TCalcora::HideControl(QWidget& widget) {
 // ---------------------------------------------------------------------------
 
 // The cell's rectangle in the coordinates of the grid's parent, where the controls live.
-TRect TCalcora::CellRectInParent(Longint Col, Longint Row) const {
-  const TRect r = CellRect(Col, Row);
-  QPoint origin = viewport()->pos() + pos();
-  if (QWidget* parent = parentWidget()) origin = viewport()->mapTo(parent, QPoint(0, 0));
+TRect TCalcoraPrivate::CellRectInParent(Longint Col, Longint Row) const {
+  const TRect r = q->CellRect(Col, Row);
+  QPoint origin = q->viewport()->pos() + q->pos();
+  if (QWidget* parent = q->parentWidget()) origin = q->viewport()->mapTo(parent, QPoint(0, 0));
   return {r.Left + origin.x(), r.Top + origin.y(), r.Right + origin.x(), r.Bottom + origin.y()};
 }
 
-void TCalcora::PlaceCellControls(const TCell& cell) {
+void TCalcoraPrivate::PlaceCellControls(const TCell& cell) {
   // Placing one control may grow its row and lay out the others; the record is read
   // again only while no record has moved.
   const std::uint64_t structure = FStructure;
@@ -132,7 +132,7 @@ void TCalcora::PlaceCellControls(const TCell& cell) {
 
 // `pass`: a layout pass, which grows the row and column to hold a spin edit or combo
 // box and shows what it places; otherwise the control is only sized and placed.
-void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass) {
+void TCalcoraPrivate::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass) {
   // Growing a row or column runs a nested pass, which may move the focus and so run
   // handlers: the record is read only before it, and the control checked after it.
   TControl* control = controls_detail::Control(cell, Kind);
@@ -163,14 +163,14 @@ void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass)
   const int width = size.width();
   if (pass) {
     auto growRow = [&] {
-      if (RowHeights(row) >= height) return;
+      if (q->RowHeights(row) >= height) return;
       ++FLayoutGrowths;
-      SetRowHeights(row, height);
+      q->SetRowHeights(row, height);
     };
     auto growCol = [&] {
-      if (ColWidths(col) >= width) return;
+      if (q->ColWidths(col) >= width) return;
       ++FLayoutGrowths;
-      SetColWidths(col, width);
+      q->SetColWidths(col, width);
     };
     if (Kind == TCellControlKind::SpinEdit) {
       growRow();
@@ -220,7 +220,7 @@ bool TCalcora::MoveDrawnCells(int dx, int dy, const QRect& cells) {
   // Without controls on show the view moves its own pixels; a pass held back by a
   // structural change, or an open editor, would leave moved pixels out of place; a
   // step taken while painting cannot paint what waits first.
-  if (parent == nullptr || FShownControls.empty() || Designing() || FRestructuring > 0 ||
+  if (parent == nullptr || d->FShownControls.empty() || Designing() || d->FRestructuring > 0 ||
       (InplaceEditor() && InplaceEditor()->isVisible()) ||
       viewport()->testAttribute(Qt::WA_WState_InPaintEvent) ||
       parent->testAttribute(Qt::WA_WState_InPaintEvent))
@@ -233,7 +233,7 @@ bool TCalcora::MoveDrawnCells(int dx, int dy, const QRect& cells) {
     const auto* widget = qobject_cast<const QWidget*>(child);
     if (widget && widget != this && !widget->isHidden() && !widget->isWindow() &&
         widget->geometry().intersects(area) &&
-        !std::binary_search(FShownControls.begin(), FShownControls.end(), child))
+        !std::binary_search(d->FShownControls.begin(), d->FShownControls.end(), child))
       return false;
   }
   // The pixels must be those of the state before the step: what waits to be painted
@@ -246,11 +246,11 @@ bool TCalcora::MoveDrawnCells(int dx, int dy, const QRect& cells) {
     parent->scroll(dx, 0, QRect(cells.left(), 0, cells.width(), cells.top()).translated(origin) & parent->rect());
   if (dy != 0 && cells.left() > 0)
     parent->scroll(0, dy, QRect(0, cells.top(), cells.left(), cells.height()).translated(origin) & parent->rect());
-  FDrawnMove = {QPoint(dx, dy), area};
+  d->FDrawnMove = {QPoint(dx, dy), area};
   return true;
 }
 
-void TCalcora::SetControlGeometry(QWidget& widget, const QRect& geometry) {
+void TCalcoraPrivate::SetControlGeometry(QWidget& widget, const QRect& geometry) {
   const QRect old = widget.geometry();
   if (geometry == old) return;
   if (!FDrawnMove.area.isEmpty() && !widget.isHidden()) {
@@ -267,7 +267,7 @@ void TCalcora::SetControlGeometry(QWidget& widget, const QRect& geometry) {
   widget.setGeometry(geometry);
 }
 
-void TCalcora::ForgetDrawnPixels(const QWidget& widget) {
+void TCalcoraPrivate::ForgetDrawnPixels(const QWidget& widget) {
   if (FDrawnMove.area.isEmpty() || widget.isHidden()) return;
   if (QWidget* parent = widget.parentWidget())
     parent->update(widget.geometry().translated(FDrawnMove.by) & FDrawnMove.area);

@@ -1,7 +1,7 @@
 // Cell locking and hiding. A locked cell refuses to become the current cell (the
 // check is in SelectCell); a hidden row or column has size 0 and keeps its cells.
 // The lock loops take their bounds once and include the header cells.
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 
 namespace calcora {
 
@@ -10,11 +10,11 @@ void TCalcora::LockCell(Longint Col, Longint Row) {
 }
 
 void TCalcora::LockCol(Longint Col) {
-  WalkCol(Col, 0, [&](Longint c, Longint r) { LockCell(c, r); });
+  d->WalkCol(Col, 0, [&](Longint c, Longint r) { LockCell(c, r); });
 }
 
 void TCalcora::LockRow(Longint Row) {
-  WalkRow(Row, 0, [&](Longint c, Longint r) { LockCell(c, r); });
+  d->WalkRow(Row, 0, [&](Longint c, Longint r) { LockCell(c, r); });
 }
 
 void TCalcora::UnlockCell(Longint Col, Longint Row) {
@@ -22,7 +22,7 @@ void TCalcora::UnlockCell(Longint Col, Longint Row) {
 }
 
 void TCalcora::UnlockCol(Longint Col) {
-  WalkCol(Col, 0, [&](Longint c, Longint r) { UnlockCell(c, r); });
+  d->WalkCol(Col, 0, [&](Longint c, Longint r) { UnlockCell(c, r); });
 }
 
 void TCalcora::UnlockAllCells() {

@@ -5,7 +5,7 @@
 // Sections:
 //   1. Per-cell methods — range check, lookup, the change, a repaint request.
 //   2. Column and row methods — the loops (the brush loops skip the header cells).
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 
 namespace calcora {
 
@@ -13,26 +13,26 @@ namespace calcora {
 // 1. Per-cell methods
 // ---------------------------------------------------------------------------
 
-TCell* TCalcora::StyledCell(Longint Col, Longint Row) {
-  return InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+TCell* TCalcoraPrivate::StyledCell(Longint Col, Longint Row) {
+  return InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
 }
 
 void TCalcora::SetCellFont(Longint Col, Longint Row, const TFont& AFont) {
-  if (TCell* cell = StyledCell(Col, Row)) {
+  if (TCell* cell = d->StyledCell(Col, Row)) {
     cell->Font = AFont;  // a copy: the caller's font stays the caller's
     Invalidate();
   }
 }
 
 void TCalcora::SetCellAlignment(Longint Col, Longint Row, TAlignment Value) {
-  if (TCell* cell = StyledCell(Col, Row)) {
+  if (TCell* cell = d->StyledCell(Col, Row)) {
     cell->Alignment = Value;
     Invalidate();
   }
 }
 
 void TCalcora::SetCellBrush(Longint Col, Longint Row, const TBrush& ABrush) {
-  if (TCell* cell = StyledCell(Col, Row)) {
+  if (TCell* cell = d->StyledCell(Col, Row)) {
     cell->Brush = ABrush;
     Invalidate();
   }
@@ -40,11 +40,11 @@ void TCalcora::SetCellBrush(Longint Col, Longint Row, const TBrush& ABrush) {
 
 void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
                              std::int16_t Decimals) {
-  TCell* cell = StyledCell(Col, Row);
+  TCell* cell = d->StyledCell(Col, Row);
   if (!cell) return;
   cell->Format = Format;
   cell->Decimals = Decimals;
-  NoteCellChanged(Col, Row);  // its own result and every sum reading it
+  d->NoteCellChanged(Col, Row);  // its own result and every sum reading it
   const bool pending = cell->Modified;
   CalculateCell(Col, Row);
   // Only a computed cell's text is its value: an uncomputed current cell may show
@@ -52,7 +52,7 @@ void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
   cell = Cell(Col, Row);  // handlers run by the computation may have reshaped the sheet
   if (cell && pending && !cell->Modified) {
     cell->CellValue = Cells(Col, Row);
-    NoteEntryWritten(Col, Row);
+    d->NoteEntryWritten(Col, Row);
   }
   Invalidate();
 }
@@ -62,35 +62,35 @@ void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetColFont(Longint Col, const TFont& AFont) {
-  WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
+  d->WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
 }
 
 void TCalcora::SetRowFont(Longint Row, const TFont& AFont) {
-  WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
+  d->WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
 }
 
 void TCalcora::SetColAlignment(Longint Col, TAlignment Value) {
-  WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
+  d->WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
 }
 
 void TCalcora::SetRowAlignment(Longint Row, TAlignment Value) {
-  WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
+  d->WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
 }
 
 void TCalcora::SetColBrush(Longint Col, const TBrush& ABrush) {
-  WalkCol(Col, FixedRows(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
+  d->WalkCol(Col, FixedRows(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
 }
 
 void TCalcora::SetRowBrush(Longint Row, const TBrush& ABrush) {
-  WalkRow(Row, FixedCols(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
+  d->WalkRow(Row, FixedCols(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
 }
 
 void TCalcora::SetColFormat(Longint Col, TFloatFormat Format, std::int16_t Decimals) {
-  WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
+  d->WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
 }
 
 void TCalcora::SetRowFormat(Longint Row, TFloatFormat Format, std::int16_t Decimals) {
-  WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
+  d->WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
 }
 
 }  // namespace calcora

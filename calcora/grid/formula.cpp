@@ -18,7 +18,7 @@
 #include <string_view>
 #include <utility>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/formula_detail.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/convert.h"
@@ -162,25 +162,25 @@ bool ConfirmEntryType(TCalcora& grid, Longint ACol, Longint ARow, Tctype entryTy
 // 4. Computation by type
 // ---------------------------------------------------------------------------
 
-void TCalcora::ComputeExpression(Longint ACol, Longint ARow, const std::string& Source) {
-  Cell(ACol, ARow)->Formula = Source;
+void TCalcoraPrivate::ComputeExpression(Longint ACol, Longint ARow, const std::string& Source) {
+  q->Cell(ACol, ARow)->Formula = Source;
   std::string_view expression = Source;
   if (expression.starts_with('=')) expression.remove_prefix(1);
   Real value;
   FRecalc->NoteEvaluated();
   const bool ok = formula_detail::RunEvaluator(*FEvaluator, expression, value);
-  TCell* cell = Cell(ACol, ARow);
+  TCell* cell = q->Cell(ACol, ARow);
   if (cell == nullptr) return;
   if (!ok) {
     // The cell keeps its text (the entry, outside a sweep) and stays Modified, so it
     // is computed again when it is next left.
-    ReportEntryError(ACol, ARow, cell->CellType, Cells(ACol, ARow), std::string());
+    ReportEntryError(ACol, ARow, cell->CellType, q->Cells(ACol, ARow), std::string());
     return;
   }
   // A formula's result is shown even when it is 0.
   cell->CellValue = FormatValue(*cell, value);
   cell->Modified = false;
-  SetCells(ACol, ARow, cell->CellValue);
+  q->SetCells(ACol, ARow, cell->CellValue);
 }
 
 namespace {
@@ -252,7 +252,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
     if (cell->Formula.empty() && cell->CellValue.empty()) return;
     cell->Formula.clear();
     cell->CellValue.clear();
-    NoteCellChanged(ACol, ARow);
+    d->NoteCellChanged(ACol, ARow);
     return;
   }
   std::string source = entered;
@@ -264,19 +264,19 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
 
   // What this computation reads is recorded, so that a sweep can tell when computing
   // the cell again would give the same result; an error leaving it records nothing.
-  const bool tracked = FRecalc->Built() && FRecalc->Tracks(RecalcShape());
+  const bool tracked = d->FRecalc->Built() && d->FRecalc->Tracks(d->RecalcShape());
   struct Recording {
     recalc_detail::TRecalcState* State;
     bool Settled = false;
     ~Recording() {
       if (State) State->End(Settled);
     }
-  } recording{tracked ? FRecalc.get() : nullptr};
+  } recording{tracked ? d->FRecalc.get() : nullptr};
   if (tracked)
-    FRecalc->Begin(static_cast<recalc_detail::CellKey>(ARow) *
+    d->FRecalc->Begin(static_cast<recalc_detail::CellKey>(ARow) *
                        static_cast<recalc_detail::CellKey>(ColCount()) +
                    static_cast<recalc_detail::CellKey>(ACol));
-  const bool computed = ComputeEntry(ACol, ARow, source);
+  const bool computed = d->ComputeEntry(ACol, ARow, source);
   if (!tracked) return;
   const TCell* after = Cell(ACol, ARow);
   // Settled: computing it again from its Formula repeats this result exactly. Dates
@@ -287,43 +287,43 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
                       after->CellType != cttime && !(ACol == Col() && ARow == Row());
 }
 
-bool TCalcora::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
-  const Entry entry = ClassifyEntry(*Cell(ACol, ARow), source);
+bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
+  const Entry entry = ClassifyEntry(*q->Cell(ACol, ARow), source);
   // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
-  if (entry.Type != Cell(ACol, ARow)->CellType) FRecalc->NoteReport();
-  if (!ConfirmEntryType(*this, ACol, ARow, entry.Type, source)) {
+  if (entry.Type != q->Cell(ACol, ARow)->CellType) FRecalc->NoteReport();
+  if (!ConfirmEntryType(*q, ACol, ARow, entry.Type, source)) {
     NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
     return false;
   }
 
-  switch (Cell(ACol, ARow)->CellType) {
+  switch (q->Cell(ACol, ARow)->CellType) {
     case ctdate:
     case cttime: {
-      const Tctype type = Cell(ACol, ARow)->CellType;
+      const Tctype type = q->Cell(ACol, ARow)->CellType;
       // A failed entry, as a failed formula is: a blank would hide what was typed.
-      if (!ComputeDateOrTime(*this, ACol, ARow, source, type == ctdate))
-        ReportEntryError(ACol, ARow, type, Cells(ACol, ARow), std::string());
+      if (!ComputeDateOrTime(*q, ACol, ARow, source, type == ctdate))
+        ReportEntryError(ACol, ARow, type, q->Cells(ACol, ARow), std::string());
       break;
     }
     case cttext:
-      ComputeText(*this, ACol, ARow);
+      ComputeText(*q, ACol, ARow);
       break;
     case ctformula:
       if (entry.Kind == EntryKind::Sum) {
-        ComputeSum(*this, ACol, ARow, source);
+        ComputeSum(*q, ACol, ARow, source);
       } else if (entry.Kind == EntryKind::Number) {
-        ComputeNumber(*this, ACol, ARow, source, entry.Number);
+        ComputeNumber(*q, ACol, ARow, source, entry.Number);
       } else if (entry.Kind == EntryKind::FormatSymbols) {
         // Nothing to evaluate: a failed entry, not the value of an empty expression.
-        Cell(ACol, ARow)->Formula = source;
-        ReportEntryError(ACol, ARow, ctformula, Cells(ACol, ARow), std::string());
+        q->Cell(ACol, ARow)->Formula = source;
+        ReportEntryError(ACol, ARow, ctformula, q->Cells(ACol, ARow), std::string());
       } else {
         ComputeExpression(ACol, ARow, source);
       }
       break;
     case ctnone:
     case ctobject:
-      Cell(ACol, ARow)->Modified = false;
+      q->Cell(ACol, ARow)->Modified = false;
       break;
   }
   return true;

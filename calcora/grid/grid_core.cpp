@@ -22,8 +22,9 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/errors.h"
 
@@ -33,8 +34,8 @@ namespace calcora {
 // 1. Construction and destruction
 // ---------------------------------------------------------------------------
 
-TCalcora::TCalcora(QWidget* parent, TComponent* owner)
-    : TStringGrid(parent, owner),
+TCalcoraPrivate::TCalcoraPrivate(TCalcora* grid)
+    : q(grid),
       FEvaluator(std::make_unique<TFigura>()),
       FRecalc(std::make_unique<recalc_detail::TRecalcState>()) {
   // The evaluator asks the grid for every name and tells it of its first error.
@@ -43,17 +44,55 @@ TCalcora::TCalcora(QWidget* parent, TComponent* owner)
   // Every other setting starts at its declared value; no records until CreateWnd.
 }
 
+TCalcora::TCalcora(QWidget* parent, TComponent* owner)
+    : TStringGrid(parent, owner), d(std::make_unique<TCalcoraPrivate>(this)) {}
+
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
   // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
   // without the grid's handlers.
-  DetachControls();
-  FEvaluator.reset();
-  FSavedFont.reset();
-  FSavedPen.reset();
-  FSavedBrush.reset();
-  CellList.clear();
+  d->DetachControls();
+  d->FEvaluator.reset();
+  d->FSavedFont.reset();
+  d->FSavedPen.reset();
+  d->FSavedBrush.reset();
+  d->CellList.clear();
 }
+
+// The published settings, the saved canvas objects and the evaluator live in the
+// private part.
+bool TCalcora::DefaultNaming() const { return d->FDefaultNaming; }
+void TCalcora::SetDefaultNaming(bool v) { d->FDefaultNaming = v; }
+Talignoptions TCalcora::ObjectAlignment() const { return d->FObjectAlignment; }
+void TCalcora::SetObjectAlignment(Talignoptions v) { d->FObjectAlignment = v; }
+Tsoptions TCalcora::Showoptions() const { return d->FShowoptions; }
+void TCalcora::SetShowoptions(Tsoptions v) { d->FShowoptions = v; }
+bool TCalcora::ShowZeros() const { return d->FShowZeros; }
+void TCalcora::SetShowZeros(bool v) { d->FShowZeros = v; }
+Tcoptions TCalcora::CalcOrder() const { return d->FCalcOrder; }
+void TCalcora::SetCalcOrder(Tcoptions v) { d->FCalcOrder = v; }
+bool TCalcora::CalcOnChange() const { return d->FCalcOnChange; }
+void TCalcora::SetCalcOnChange(bool v) { d->FCalcOnChange = v; }
+TFloatFormat TCalcora::DefaultCellformat() const { return d->FDefaultCellformat; }
+void TCalcora::SetDefaultCellformat(TFloatFormat v) { d->FDefaultCellformat = v; }
+Tctype TCalcora::DefaultCellType() const { return d->FDefaultCellType; }
+void TCalcora::SetDefaultCellType(Tctype v) { d->FDefaultCellType = v; }
+std::int16_t TCalcora::Decimals() const { return d->FDecimals; }
+void TCalcora::SetDecimals(std::int16_t v) { d->FDecimals = v; }
+bool TCalcora::StretchBitmap() const { return d->FStretchBitmap; }
+void TCalcora::SetStretchBitmap(bool v) { d->FStretchBitmap = v; }
+TAlignment TCalcora::DefaultCellAlignment() const { return d->FDefaultCellAlignment; }
+void TCalcora::SetDefaultCellAlignment(TAlignment v) { d->FDefaultCellAlignment = v; }
+void TCalcora::SetVersion(const std::string&) { d->FVersion = "3.1"; }
+int TCalcora::DecimalsProperty() const { return d->FDecimals; }
+void TCalcora::SetDecimalsProperty(int v) { d->FDecimals = static_cast<std::int16_t>(v); }
+void TCalcora::SetVersionProperty(const QString&) { d->FVersion = "3.1"; }
+
+const TBrush* TCalcora::SavedBrush() const { return d->FSavedBrush.get(); }
+const TPen* TCalcora::SavedPen() const { return d->FSavedPen.get(); }
+const TFont* TCalcora::SavedFont() const { return d->FSavedFont.get(); }
+bool TCalcora::CellsPending() const { return d->FCellsPending; }
+TFigura& TCalcora::Evaluator() { return *d->FEvaluator; }
 
 // ---------------------------------------------------------------------------
 // 2. Window creation and loading
@@ -61,12 +100,12 @@ TCalcora::~TCalcora() {
 
 void TCalcora::CreateWnd() {
   TStringGrid::CreateWnd();
-  if (!Designing()) BuildCells();
+  if (!Designing()) d->BuildCells();
   // A recreated window gets fresh copies; the records stay as they are.
   TCanvas& canvas = Canvas();
-  FSavedFont = std::make_unique<TFont>(canvas.Font);
-  FSavedBrush = std::make_unique<TBrush>(canvas.Brush);
-  FSavedPen = std::make_unique<TPen>(canvas.Pen);
+  d->FSavedFont = std::make_unique<TFont>(canvas.Font);
+  d->FSavedBrush = std::make_unique<TBrush>(canvas.Brush);
+  d->FSavedPen = std::make_unique<TPen>(canvas.Pen);
 }
 
 void TCalcora::Loaded() { TStringGrid::Loaded(); }
@@ -111,21 +150,21 @@ void TCalcora::SizeChanging(Longint NewColCount, Longint NewRowCount) {
   TStringGrid::SizeChanging(NewColCount, NewRowCount);
 }
 
-void TCalcora::BuildCells() {
+void TCalcoraPrivate::BuildCells() {
   if (!FCellsPending) return;
   FCellsPending = false;
   InvalidateRecalc();
 
-  const Longint cols = ColCount();
-  const Longint rows = RowCount();
+  const Longint cols = q->ColCount();
+  const Longint rows = q->RowCount();
   if (cols <= 0 || rows <= 0) return;
   // The grid's defaults are read once: nothing can change them while the loop runs.
-  const TFont font = Font();
-  TBrush normalBrush = Canvas().Brush;
+  const TFont font = q->Font();
+  TBrush normalBrush = q->Canvas().Brush;
   TBrush fixedBrush = normalBrush;
-  fixedBrush.Color = FixedColor();
-  const Longint fixedCols = FixedCols();
-  const Longint fixedRows = FixedRows();
+  fixedBrush.Color = q->FixedColor();
+  const Longint fixedCols = q->FixedCols();
+  const Longint fixedRows = q->FixedRows();
 
   // Built aside and then taken whole, so that memory running out leaves no part-built
   // store, and a later window creation may try again.
@@ -167,11 +206,22 @@ TCell* TCalcora::Cell(Longint Col, Longint Row) {
 
 const TCell* TCalcora::Cell(Longint Col, Longint Row) const {
   if (Col < 0 || Col >= ColCount()) return nullptr;
-  return CellList.Find(Col, Row);
+  return d->CellList.Find(Col, Row);
 }
 
-bool TCalcora::InGrid(Longint Col, Longint Row) const {
-  return Col >= 0 && Col < ColCount() && Row >= 0 && Row < RowCount();
+Longint TCalcora::CellCount() const { return static_cast<Longint>(d->CellList.size()); }
+
+TCell* TCalcora::CellList(std::int64_t Index) {
+  return const_cast<TCell*>(std::as_const(*this).CellList(Index));
+}
+
+const TCell* TCalcora::CellList(std::int64_t Index) const {
+  if (Index < 0 || static_cast<std::uint64_t>(Index) >= d->CellList.size()) return nullptr;
+  return &d->CellList[static_cast<std::size_t>(Index)];
+}
+
+bool TCalcoraPrivate::InGrid(Longint Col, Longint Row) const {
+  return Col >= 0 && Col < q->ColCount() && Row >= 0 && Row < q->RowCount();
 }
 
 Tctype TCalcora::GetCellType(Longint Col, Longint Row) const {
@@ -182,7 +232,7 @@ Tctype TCalcora::GetCellType(Longint Col, Longint Row) const {
 void TCalcora::SetCellType(Longint Col, Longint Row, Tctype Value) {
   if (TCell* cell = Cell(Col, Row)) {
     cell->CellType = Value;
-    NoteCellChanged(Col, Row);
+    d->NoteCellChanged(Col, Row);
   }
 }
 
@@ -193,43 +243,44 @@ void TCalcora::SetCellType(Longint Col, Longint Row, Tctype Value) {
 void TCalcora::Resized() {
   // The base step first, so that the controls are placed with the new view.
   TStringGrid::Resized();
-  RequestLayout();
+  d->RequestLayout();
 }
 
 void TCalcora::ColWidthsChanged() {
-  if (!Designing()) RequestLayout();
+  if (!Designing()) d->RequestLayout();
   TStringGrid::ColWidthsChanged();
 }
 
 void TCalcora::RowHeightsChanged() {
-  if (!Designing()) RequestLayout();
+  if (!Designing()) d->RequestLayout();
   TStringGrid::RowHeightsChanged();
 }
 
 void TCalcora::TopLeftChanged() {
   TStringGrid::TopLeftChanged();
-  if (!Designing()) RequestLayout();
-  FDrawnMove = {};
+  if (!Designing()) d->RequestLayout();
+  d->FDrawnMove = {};
 }
 
-void TCalcora::RequestLayout() {
+void TCalcoraPrivate::RequestLayout() {
   if (FRestructuring > 0)
     FLayoutPending = true;
   else
     LayoutObjects();
 }
 
-bool TCalcora::StoreComplete() const {
-  return CellList.ColCount() == ColCount() && CellList.RowCount() == RowCount();
+bool TCalcoraPrivate::StoreComplete() const {
+  return CellList.ColCount() == q->ColCount() && CellList.RowCount() == q->RowCount();
 }
 
 std::string TCalcora::StoreFault() const {
-  if (CellList.empty()) return {};
-  if (!StoreComplete())
-    return "the store holds " + std::to_string(CellList.ColCount()) + " x " +
-           std::to_string(CellList.RowCount()) + " records for " + std::to_string(ColCount()) +
+  const TCellStore& cells = d->CellList;
+  if (cells.empty()) return {};
+  if (!d->StoreComplete())
+    return "the store holds " + std::to_string(cells.ColCount()) + " x " +
+           std::to_string(cells.RowCount()) + " records for " + std::to_string(ColCount()) +
            " x " + std::to_string(RowCount()) + " cells";
-  return CellList.Fault();
+  return cells.Fault();
 }
 
 }  // namespace calcora

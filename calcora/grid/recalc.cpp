@@ -14,7 +14,7 @@
 //   SetText / edit / format / type / structure -> NoteCellChanged / InvalidateRecalc.
 #include <string>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/message_loop.h"
 #include "calcora/runtime/text.h"
@@ -28,62 +28,62 @@ using recalc_detail::TShape;
 // 1. The shape and the change notes
 // ---------------------------------------------------------------------------
 
-TShape TCalcora::RecalcShape() const {
+TShape TCalcoraPrivate::RecalcShape() const {
   // Replaced evaluator handlers make results depend on more than the cells read:
   // the structure count then never matches, so nothing is tracked.
   const bool ownHandlers = FEvaluator->OnGetVariable.target<TVariableHandler>() != nullptr &&
                            FEvaluator->OnError.target<TErrorHandler>() != nullptr;
-  return TShape{.Cols = ColCount(),
-                .Rows = RowCount(),
-                .FixedCols = FixedCols(),
-                .FixedRows = FixedRows(),
+  return TShape{.Cols = q->ColCount(),
+                .Rows = q->RowCount(),
+                .FixedCols = q->FixedCols(),
+                .FixedRows = q->FixedRows(),
                 .Records = CellList.size(),
                 .Structure = ownHandlers ? FStructure : ~std::uint64_t{0},
                 .ShowZeros = FShowZeros};
 }
 
-void TCalcora::InvalidateRecalc() {
+void TCalcoraPrivate::InvalidateRecalc() {
   ++FStructure;
   FRecalc->Reset();
 }
 
-void TCalcora::NoteCellChanged(Longint Col, Longint Row) {
+void TCalcoraPrivate::NoteCellChanged(Longint Col, Longint Row) {
   if (!FRecalc->Built()) return;  // nothing kept, nothing to update (plain sweeps)
   if (!FRecalc->Tracks(RecalcShape())) {
     // Changed meanwhile without a note: what is kept no longer describes the sheet.
     FRecalc->Reset();
     return;
   }
-  FRecalc->NoteChanged(static_cast<CellKey>(Row) * static_cast<CellKey>(ColCount()) +
+  FRecalc->NoteChanged(static_cast<CellKey>(Row) * static_cast<CellKey>(q->ColCount()) +
                            static_cast<CellKey>(Col),
                        Col, Row);
 }
 
-void TCalcora::NoteEntryWritten(Longint Col, Longint Row) {
+void TCalcoraPrivate::NoteEntryWritten(Longint Col, Longint Row) {
   NoteCellChanged(Col, Row);
   if (FRecalc->Built())
-    FRecalc->NoteEntry(static_cast<CellKey>(Row) * static_cast<CellKey>(ColCount()) +
+    FRecalc->NoteEntry(static_cast<CellKey>(Row) * static_cast<CellKey>(q->ColCount()) +
                        static_cast<CellKey>(Col));
 }
 
 void TCalcora::TextsChanged(Longint c, Longint r) {
   if (c < 0 || r < 0)
-    InvalidateRecalc();
+    d->InvalidateRecalc();
   else
-    NoteCellChanged(c, r);
+    d->NoteCellChanged(c, r);
 }
 
 // ---------------------------------------------------------------------------
 // 2. Recalculate
 // ---------------------------------------------------------------------------
 
-void TCalcora::Recalculate() { Sweep(FPlainSweeps); }
+void TCalcora::Recalculate() { d->Sweep(d->FPlainSweeps); }
 
-void TCalcora::RecalculateAll() { Sweep(true); }
+void TCalcora::RecalculateAll() { d->Sweep(true); }
 
-void TCalcora::Sweep(bool EveryCell) {
+void TCalcoraPrivate::Sweep(bool EveryCell) {
   // A pending entry in the selected cell is taken from its shown text first.
-  CalculateCell(Col(), Row());
+  q->CalculateCell(q->Col(), q->Row());
 
   // However the sweep ends (an error escaping a cell's calculation included), the flag
   // goes back to what it was, so later calculations work from the shown texts again.
@@ -98,26 +98,26 @@ void TCalcora::Sweep(bool EveryCell) {
   // cell too, leaving what is known to the sweep that runs.
   if (EveryCell) FRecalc->Reset();
   if (EveryCell || FSweeping > 0) {
-    SweepFrom(FixedCols(), FixedRows());
+    SweepFrom(q->FixedCols(), q->FixedRows());
     return;
   }
   SkippingSweep();
 }
 
-void TCalcora::SweepFrom(Longint Col, Longint Row) {
+void TCalcoraPrivate::SweepFrom(Longint Col, Longint Row) {
   // The counts are read on every step: a handler fired by a cell may change the sheet.
-  if (CalcOrder() == coRows) {
-    for (Longint r = Row; r < RowCount(); ++r) {
-      for (Longint c = r == Row ? Col : FixedCols(); c < ColCount(); ++c) CalculateCell(c, r);
+  if (q->CalcOrder() == coRows) {
+    for (Longint r = Row; r < q->RowCount(); ++r) {
+      for (Longint c = r == Row ? Col : q->FixedCols(); c < q->ColCount(); ++c) q->CalculateCell(c, r);
     }
   } else {
-    for (Longint c = Col; c < ColCount(); ++c) {
-      for (Longint r = c == Col ? Row : FixedRows(); r < RowCount(); ++r) CalculateCell(c, r);
+    for (Longint c = Col; c < q->ColCount(); ++c) {
+      for (Longint r = c == Col ? Row : q->FixedRows(); r < q->RowCount(); ++r) q->CalculateCell(c, r);
     }
   }
 }
 
-void TCalcora::SkippingSweep() {
+void TCalcoraPrivate::SkippingSweep() {
   struct Depth {
     int& n;
     explicit Depth(int& v) : n(++v) {}
@@ -125,7 +125,7 @@ void TCalcora::SkippingSweep() {
   } depth(FSweeping);
 
   const TShape shape = RecalcShape();
-  const bool byRows = CalcOrder() == coRows;
+  const bool byRows = q->CalcOrder() == coRows;
   const std::vector<std::uint32_t>& order = FRecalc->Prepare(shape, byRows, [this](std::size_t i) {
     return !CellList[i].Formula.empty() || !CellList[i].CellValue.empty();
   });
@@ -142,7 +142,7 @@ void TCalcora::SkippingSweep() {
 
   bool lastComputed = false;
   unsigned passedEvaluations = 0;
-  CellKey current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
+  CellKey current = static_cast<CellKey>(q->Row()) * cols + static_cast<CellKey>(q->Col());
   for (std::size_t k = 0; k < order.size(); ++k) {
     const std::uint32_t id = order[k];
     const recalc_detail::TEntry& e = FRecalc->Entry(id);
@@ -155,16 +155,16 @@ void TCalcora::SkippingSweep() {
       if (e.Evaluated && ++passedEvaluations % 64 == 0) {
         ProcessMessages();
         if (changed()) return goOnPlainly(c, r);
-        current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
+        current = static_cast<CellKey>(q->Row()) * cols + static_cast<CellKey>(q->Col());
       }
       continue;
     }
     FRecalc->HintSweepEntry(key, id);
-    CalculateCell(c, r);
+    q->CalculateCell(c, r);
     FRecalc->HintSweepEntry(~CellKey{0}, recalc_detail::kNone);
     if (changed()) return goOnPlainly(c, r);
     lastComputed = key == last;
-    current = static_cast<CellKey>(Row()) * cols + static_cast<CellKey>(Col());
+    current = static_cast<CellKey>(q->Row()) * cols + static_cast<CellKey>(q->Col());
   }
   // A cell passed over (or holding nothing) would have left EntryRefused false.
   if (!lastComputed) EntryRefused = false;
@@ -175,11 +175,11 @@ void TCalcora::SkippingSweep() {
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) {
-  TCell* cell = InGrid(ACol, ARow) ? Cell(ACol, ARow) : nullptr;  // fixed cells included
+  TCell* cell = d->InGrid(ACol, ARow) ? Cell(ACol, ARow) : nullptr;  // fixed cells included
   if (cell == nullptr) return;
   cell->Formula = CutText(Text);
   cell->Modified = true;
-  NoteEntryWritten(ACol, ARow);
+  d->NoteEntryWritten(ACol, ARow);
   SetCells(ACol, ARow, cell->Formula);
   // Computes this cell only: cells that refer to it keep their values until a sweep.
   CalculateCell(ACol, ARow);

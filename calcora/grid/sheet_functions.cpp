@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/formula_detail.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/convert.h"
@@ -34,7 +34,7 @@ using formula_detail::StartsWithNoCase;
 Real TCalcora::EvalSum(const std::string& S, Longint ACol, Longint ARow) {
   if (Cell(ACol, ARow) == nullptr) return Real();
   const auto refuse = [&] {
-    ReportEntryError(ACol, ARow, Cell(ACol, ARow)->CellType, Cells(ACol, ARow), std::string());
+    d->ReportEntryError(ACol, ARow, Cell(ACol, ARow)->CellType, Cells(ACol, ARow), std::string());
     EvalFailed = true;
     return Real();
   };
@@ -92,21 +92,21 @@ bool ReadPlainDecimal(std::string_view s, Real& value) {
 }  // namespace
 
 Real TCalcora::SumColumn(Longint Col, Longint FromRow, Longint ToRow) {
-  return SumRun(Col, FromRow, ToRow, true);
+  return d->SumRun(Col, FromRow, ToRow, true);
 }
 
 Real TCalcora::SumRow(Longint Row, Longint FromCol, Longint ToCol) {
-  return SumRun(Row, FromCol, ToCol, false);
+  return d->SumRun(Row, FromCol, ToCol, false);
 }
 
-Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) {
+Real TCalcoraPrivate::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) {
   if (FRecalc->Recording()) FRecalc->NoteSpan({Line, From, To, AlongColumn});
   // While the grid notes every change, the numbers read from the summed texts are
   // kept (per line, by position) and so is the running sum of the last span read:
   // a summed cell is read from its text once, and a span that starts where the last
   // one started goes on from its running sum. Only plain numbers are kept; a text the
   // evaluator has to compute is computed each time, and ends the use of the cache.
-  const Longint length = AlongColumn ? RowCount() : ColCount();
+  const Longint length = AlongColumn ? q->RowCount() : q->ColCount();
   recalc_detail::TLineCache* cache = nullptr;
   if (From >= 0 && From <= To && To < length && FRecalc->Built() && FRecalc->Tracks(RecalcShape()) &&
       !FRecalc->SettingsChanged())
@@ -130,8 +130,8 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
     const std::uint8_t known = cache ? cache->Known[at] : recalc_detail::kUnknown;
     const Longint c = AlongColumn ? Line : i;
     const Longint r = AlongColumn ? i : Line;
-    const TCell* cell = known == recalc_detail::kUnknown ? Cell(c, r) : nullptr;
-    const std::string& text = known == recalc_detail::kUnknown ? Cells(c, r) : Cells(-1, -1);
+    const TCell* cell = known == recalc_detail::kUnknown ? q->Cell(c, r) : nullptr;
+    const std::string& text = known == recalc_detail::kUnknown ? q->Cells(c, r) : q->Cells(-1, -1);
     if (known == recalc_detail::kUnknown && (cell == nullptr || text.empty()) && cache)
       cache->Known[at] = recalc_detail::kEmpty;
     if (known == recalc_detail::kNumber || (cell != nullptr && !text.empty())) {
@@ -152,9 +152,9 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
           folding = false;
           FRecalc->NoteEvaluated();
           if (!formula_detail::RunEvaluator(*FEvaluator, expression, value)) {
-            const TCell* failed = Cell(c, r);
+            const TCell* failed = q->Cell(c, r);
             if (failed != nullptr) {
-              ReportEntryError(c, r, failed->CellType, Cells(c, r), std::string());
+              ReportEntryError(c, r, failed->CellType, q->Cells(c, r), std::string());
             }
             EvalFailed = true;  // no partial sum is shown as if computed
             return sum;
@@ -168,7 +168,7 @@ Real TCalcora::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) 
       l.Fold.push_back(sum);
       l.FoldEnd = i;
     }
-    if (i >= (AlongColumn ? RowCount() : ColCount()) - 1) break;  // past the grid's end
+    if (i >= (AlongColumn ? q->RowCount() : q->ColCount()) - 1) break;  // past the grid's end
   }
   return sum;
 }

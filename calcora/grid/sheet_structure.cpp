@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "calcora/grid/grid.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/cell_controls_detail.h"
 #include "calcora/ui/events.h"
 
@@ -39,14 +39,14 @@ namespace calcora {
 // 1. New records and the structural-change guard
 // ---------------------------------------------------------------------------
 
-TCell TCalcora::NewCell(Longint column, Longint row) {
+TCell TCalcoraPrivate::NewCell(Longint column, Longint row) {
   // Every other field starts at zero: no texts, alcenter, no outline side, psSolid.
   TCell cell;
   cell.Col = column;
   cell.Row = row;
-  cell.Font = Font();
-  cell.Brush = Canvas().Brush;
-  if (row < FixedRows() || column < FixedCols()) cell.Brush.Color = FixedColor();
+  cell.Font = q->Font();
+  cell.Brush = q->Canvas().Brush;
+  if (row < q->FixedRows() || column < q->FixedCols()) cell.Brush.Color = q->FixedColor();
   cell.Alignment = FDefaultCellAlignment;
   cell.Format = FDefaultCellformat;
   cell.Decimals = FDecimals;
@@ -55,7 +55,7 @@ TCell TCalcora::NewCell(Longint column, Longint row) {
 }
 
 template <typename Change, typename Map>
-bool TCalcora::Restructure(Change change, Map map) {
+bool TCalcoraPrivate::Restructure(Change change, Map map) {
   struct TDepth {
     int& depth;
     explicit TDepth(int& d) : depth(d) { ++depth; }
@@ -99,7 +99,7 @@ bool TCalcora::Restructure(Change change, Map map) {
   return asked;
 }
 
-void TCalcora::ControlsMoved() {
+void TCalcoraPrivate::ControlsMoved() {
   RenameObjects();
   LayoutObjects();
 }
@@ -108,17 +108,17 @@ void TCalcora::ControlsMoved() {
 // 2. One row or column (a line) of either axis
 // ---------------------------------------------------------------------------
 
-Longint TCalcora::LineCount(bool Rows) const { return Rows ? RowCount() : ColCount(); }
+Longint TCalcoraPrivate::LineCount(bool Rows) const { return Rows ? q->RowCount() : q->ColCount(); }
 
-void TCalcora::SetLineCount(bool Rows, Longint Count) {
+void TCalcoraPrivate::SetLineCount(bool Rows, Longint Count) {
   // A size refused raises here, so each change sets the count before anything moves.
   if (Rows)
-    SetRowCount(Count);
+    q->SetRowCount(Count);
   else
-    SetColCount(Count);
+    q->SetColCount(Count);
 }
 
-void TCalcora::InsertLineRecords(bool Rows, Longint At) {
+void TCalcoraPrivate::InsertLineRecords(bool Rows, Longint At) {
   // The new records are made as the last line's (NewCell's fixed colour depends on it).
   const Longint last = LineCount(Rows) - 1;
   if (Rows)
@@ -127,15 +127,15 @@ void TCalcora::InsertLineRecords(bool Rows, Longint At) {
     CellList.InsertCol(At, [&](Longint r) { return NewCell(last, r); });
 }
 
-void TCalcora::ShiftLineTexts(bool Rows, Longint From, Longint To) {
+void TCalcoraPrivate::ShiftLineTexts(bool Rows, Longint From, Longint To) {
   if (Rows)
-    ShiftRowTexts(From, To);
+    q->ShiftRowTexts(From, To);
   else
-    ShiftColTexts(From, To);
+    q->ShiftColTexts(From, To);
 }
 
-void TCalcora::AddLine(bool Rows) {
-  const TEventHold hold(*this);
+void TCalcoraPrivate::AddLine(bool Rows) {
+  const TCalcora::TEventHold hold(*q);
   const Longint count = LineCount(Rows);
   const bool records = StoreComplete();
   // The new line ends the sheet, so no existing record changes its place.
@@ -159,14 +159,14 @@ void PutSavedObjects(TCanvas& canvas, const TPen* pen, const TBrush* brush, cons
 
 }  // namespace
 
-void TCalcora::InsertLine(bool Rows, Longint Position) {
+void TCalcoraPrivate::InsertLine(bool Rows, Longint Position) {
   if (Position < 0) return;
-  const TEventHold hold(*this);
+  const TCalcora::TEventHold hold(*q);
   const Longint count = LineCount(Rows);
   // The new line is made last and carried back until it stands at Position, but never
   // past the old last line: that one always moves.
   const Longint at = std::min(Position, count - 1);
-  PutSavedObjects(Canvas(), SavedPen(), SavedBrush(), SavedFont());
+  PutSavedObjects(q->Canvas(), q->SavedPen(), q->SavedBrush(), q->SavedFont());
   const bool records = StoreComplete();
   auto insert = [&] {
     Restructure(
@@ -182,39 +182,39 @@ void TCalcora::InsertLine(bool Rows, Longint Position) {
   };
   // The rows that moved down keep their look: their pixels move where the view allows.
   if (Rows)
-    MoveRowsDrawn(at, 1, RowsKeepLook(at, false), insert);
+    q->MoveRowsDrawn(at, 1, RowsKeepLook(at, false), insert);
   else
     insert();
   ControlsMoved();
 }
 
-void TCalcora::ClearDeletedCell(Longint Col, Longint Row) {
-  RemoveButton(Col, Row);
-  RemoveSpinEdit(Col, Row);
-  RemoveCheckBox(Col, Row);
-  RemoveComboBox(Col, Row);
-  if (const TCell* cell = Cell(Col, Row); cell && cell->Bitmap) ClearBitmap(Col, Row);
-  if (TCell* cell = Cell(Col, Row)) {
+void TCalcoraPrivate::ClearDeletedCell(Longint Col, Longint Row) {
+  q->RemoveButton(Col, Row);
+  q->RemoveSpinEdit(Col, Row);
+  q->RemoveCheckBox(Col, Row);
+  q->RemoveComboBox(Col, Row);
+  if (const TCell* cell = q->Cell(Col, Row); cell && cell->Bitmap) q->ClearBitmap(Col, Row);
+  if (TCell* cell = q->Cell(Col, Row)) {
     cell->Formula.clear();
     cell->CellValue.clear();
   }
-  SetCells(Col, Row, std::string());
+  q->SetCells(Col, Row, std::string());
 }
 
-bool TCalcora::RowsKeepLook(Longint Row, bool Deleted) const {
+bool TCalcoraPrivate::RowsKeepLook(Longint Row, bool Deleted) const {
   // A control is a widget of its own over the cells; a bitmap cleared resets sizes.
-  if (!FControlCells.empty() || Designing()) return false;
-  for (Longint c = 0; Deleted && c < ColCount(); ++c)
-    if (const TCell* cell = Cell(c, Row); cell && (cell->Bitmap || controls_detail::HoldsControl(*cell)))
+  if (!FControlCells.empty() || q->Designing()) return false;
+  for (Longint c = 0; Deleted && c < q->ColCount(); ++c)
+    if (const TCell* cell = q->Cell(c, Row); cell && (cell->Bitmap || controls_detail::HoldsControl(*cell)))
       return false;
   return true;
 }
 
-void TCalcora::DeleteLine(bool Rows, Longint Position) {
-  const TEventHold hold(*this);
+void TCalcoraPrivate::DeleteLine(bool Rows, Longint Position) {
+  const TCalcora::TEventHold hold(*q);
   auto deletable = [&] {
     const Longint count = LineCount(Rows);
-    const Longint fixed = Rows ? FixedRows() : FixedCols();
+    const Longint fixed = Rows ? q->FixedRows() : q->FixedCols();
     // The last scrollable line stays.
     return fixed + 1 != count && Position <= count - 1 && Position >= fixed;
   };
@@ -236,7 +236,7 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
     // have changed the sheet: the counts are read again.
     if (!deletable()) return;
     const Longint count = LineCount(Rows);
-    auto size = [&](Longint i) { return Rows ? RowHeights(i) : ColWidths(i); };
+    auto size = [&](Longint i) { return Rows ? q->RowHeights(i) : q->ColWidths(i); };
     const int carried = Position < count - 1 ? size(Position + 1) : 0;
     const bool records = StoreComplete();
     Restructure(
@@ -248,7 +248,7 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
           // (shared among threads) only finds the rows where some do not.
           std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
           auto find = [&](Longint c, Longint r, const TCell& cell) {
-            if (Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
+            if (q->Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
           };
           if (Rows)
             CellList.RemoveRow(Position, find);
@@ -257,20 +257,20 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
           const Longint firstMoved = Rows ? 0 : Position;
           for (Longint r = 0; r < CellList.RowCount(); ++r)
             for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-              if (const TCell& cell = *CellList.Find(c, r); Cells(c, r) != cell.CellValue)
-                SetCells(c, r, cell.CellValue);
+              if (const TCell& cell = *CellList.Find(c, r); q->Cells(c, r) != cell.CellValue)
+                q->SetCells(c, r, cell.CellValue);
         },
         [&](Longint& c, Longint& r) {
           Longint& p = Rows ? r : c;
           if (records) p = p == Position ? -1 : p > Position ? p - 1 : p;
         });
-    if (carried > 0 && Rows) SetRowHeights(Position, carried);
-    if (carried > 0 && !Rows) SetColWidths(Position, carried);
+    if (carried > 0 && Rows) q->SetRowHeights(Position, carried);
+    if (carried > 0 && !Rows) q->SetColWidths(Position, carried);
   };
   // Most of a row delete's cost on screen is repainting the view: the rows that moved
   // up keep their look, so their pixels move instead where the view allows it.
   if (Rows)
-    MoveRowsDrawn(Position, -1, RowsKeepLook(Position, true), remove);
+    q->MoveRowsDrawn(Position, -1, RowsKeepLook(Position, true), remove);
   else
     remove();
   ControlsMoved();
@@ -280,21 +280,21 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
 // 3. The public operations
 // ---------------------------------------------------------------------------
 
-void TCalcora::AddCol() { AddLine(false); }
-void TCalcora::AddRow() { AddLine(true); }
-void TCalcora::InsertRow(Longint row) { InsertLine(true, row); }
-void TCalcora::DeleteRow(Longint row) { DeleteLine(true, row); }
-void TCalcora::DeleteCol(Longint column) { DeleteLine(false, column); }
+void TCalcora::AddCol() { d->AddLine(false); }
+void TCalcora::AddRow() { d->AddLine(true); }
+void TCalcora::InsertRow(Longint row) { d->InsertLine(true, row); }
+void TCalcora::DeleteRow(Longint row) { d->DeleteLine(true, row); }
+void TCalcora::DeleteCol(Longint column) { d->DeleteLine(false, column); }
 
 void TCalcora::InsertCol(Longint column) {
   const TEventHold hold(*this);
-  InsertLine(false, column);
+  d->InsertLine(false, column);
   if (column < 0) return;
   // The new column's first scrollable cell becomes current, through the selection
   // check: column first, then row, each only when it differs.
   if (Col() != column) SetCol(column);
   if (Row() != FixedRows()) SetRow(FixedRows());
-  LayoutObjects();
+  d->LayoutObjects();
 }
 
 // ---------------------------------------------------------------------------
@@ -305,15 +305,15 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   // The records shift exactly as the base step shifts the texts, over one place or
   // several, so every record stays under its text. Both have moved before the layout,
   // whose focus changes run handlers, and before OnRowMoved.
-  if (StoreComplete() && FromIndex != ToIndex && CellList.Find(0, FromIndex) &&
-      CellList.Find(0, ToIndex)) {
-    Restructure(
+  if (d->StoreComplete() && FromIndex != ToIndex && d->CellList.Find(0, FromIndex) &&
+      d->CellList.Find(0, ToIndex)) {
+    d->Restructure(
         [&] {
-          CellList.MoveRow(FromIndex, ToIndex);
+          d->CellList.MoveRow(FromIndex, ToIndex);
           ShiftRowTexts(FromIndex, ToIndex);
         },
         [&](Longint&, Longint& r) { r = MovedIndex(r, FromIndex, ToIndex); });
-    ControlsMoved();
+    d->ControlsMoved();
     Fire(OnRowMoved, FromIndex, ToIndex);
     return;
   }
@@ -321,15 +321,15 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
 }
 
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
-  if (StoreComplete() && FromIndex != ToIndex && CellList.Find(FromIndex, 0) &&
-      CellList.Find(ToIndex, 0)) {
-    Restructure(
+  if (d->StoreComplete() && FromIndex != ToIndex && d->CellList.Find(FromIndex, 0) &&
+      d->CellList.Find(ToIndex, 0)) {
+    d->Restructure(
         [&] {
-          CellList.MoveCol(FromIndex, ToIndex);
+          d->CellList.MoveCol(FromIndex, ToIndex);
           ShiftColTexts(FromIndex, ToIndex);
         },
         [&](Longint& c, Longint&) { c = MovedIndex(c, FromIndex, ToIndex); });
-    ControlsMoved();
+    d->ControlsMoved();
     Fire(OnColumnMoved, FromIndex, ToIndex);
     return;
   }
@@ -342,11 +342,11 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 
 void TCalcora::MakeNewSheet() {
   const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
-  CellList.ForEach([&](TCell& cell) {
+  d->CellList.ForEach([&](TCell& cell) {
     cell.CellValue.clear();
     cell.Formula.clear();
   });
-  InvalidateRecalc();  // every entry went at once
+  d->InvalidateRecalc();  // every entry went at once
   const Longint cols = ColCount(), rows = RowCount();
   for (Longint r = 0; r < rows; ++r)
     for (Longint c = 0; c < cols; ++c) SetCells(c, r, std::string());
@@ -357,16 +357,16 @@ void TCalcora::MakeNewSheet() {
   // may change the sheet: the cells are then found again.
   for (bool again = true; again;) {
     again = false;
-    const auto ucols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
-    std::vector<std::size_t> holders = FControlCells;
-    CellList.ForEach([&](TCell& cell) {
+    const auto ucols = static_cast<std::size_t>(std::max<Longint>(d->CellList.ColCount(), 1));
+    std::vector<std::size_t> holders = d->FControlCells;
+    d->CellList.ForEach([&](TCell& cell) {
       if (cell.Bitmap && !controls_detail::HoldsControl(cell))
         holders.push_back(static_cast<std::size_t>(cell.Row) * ucols + static_cast<std::size_t>(cell.Col));
     });
     std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
       return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
     });
-    const std::uint64_t structure = FStructure;
+    const std::uint64_t structure = d->FStructure;
     for (std::size_t index : holders) {
       const auto c = static_cast<Longint>(index % ucols), r = static_cast<Longint>(index / ucols);
       RemoveButton(c, r);
@@ -374,7 +374,7 @@ void TCalcora::MakeNewSheet() {
       RemoveCheckBox(c, r);
       RemoveSpinEdit(c, r);
       if (const TCell* cell = Cell(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
-      if (FStructure != structure) {
+      if (d->FStructure != structure) {
         again = true;
         break;
       }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ namespace calcora {
 namespace {
 
 using testing::MakeGrid;
+
+// The grid's inner working lives behind one pointer: a grid is the base grid, its twelve
+// events and that pointer, whatever the private part holds.
+static_assert(sizeof(TCalcora) ==
+              sizeof(TStringGrid) + 12 * sizeof(std::function<void()>) + sizeof(void*));
 
 TEST(GridFrame, ConstructionSettingsAndPublishedProperties) {
   TCalcora grid;
@@ -189,6 +195,18 @@ TEST(CellStore, LookupsOutsideTheStoreFindNoCell) {
   EXPECT_FALSE(grid->Cell(0, 1)->Locked);
   EXPECT_FALSE(grid->Cell(15, 3)->Locked);
   EXPECT_EQ(grid->Cell(19, 49)->Col, 19);
+}
+
+TEST(CellStore, TheListHoldsEachRecordAtItsCellIndex) {
+  TCalcora unbuilt;
+  EXPECT_EQ(unbuilt.CellList(0), nullptr);
+  auto grid = MakeGrid(20, 50);
+  ASSERT_EQ(grid->CellCount(), 1000);
+  EXPECT_EQ(grid->CellList(0), grid->Cell(0, 0));
+  EXPECT_EQ(grid->CellList(grid->CellIndex(7, 3)), grid->Cell(7, 3));
+  EXPECT_EQ(grid->CellList(999), grid->Cell(19, 49));
+  for (std::int64_t index : {std::int64_t{-1}, std::int64_t{1000}, std::int64_t{1} << 40})
+    EXPECT_EQ(grid->CellList(index), nullptr) << index;
 }
 
 TEST(CellStore, IndexIsWideEnoughForEverySheet) {

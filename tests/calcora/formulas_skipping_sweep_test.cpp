@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calcora/calcora.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/runtime/convert.h"
 #include "calcora/runtime/errors.h"
 #include "calcora/runtime/format_settings.h"
@@ -18,16 +19,13 @@
 
 namespace calcora {
 
-// Reaches the grid's private switch and its editor's store step.
-struct TCalcoraTestPeer {
-  static void UsePlainSweeps(TCalcora& grid) { grid.FPlainSweeps = true; }
-  static void EditText(TCalcora& grid, Longint c, Longint r, const std::string& text) {
-    grid.SetEditText(c, r, text);
-  }
-};
-
 namespace testing {
 namespace {
+
+// A grid whose editor's store step (a protected override) the edits can call.
+struct TEditedGrid : TCalcora {
+  using TCalcora::SetEditText;
+};
 
 constexpr Longint kCols = 7;  // a..f after the fixed column
 constexpr Longint kRows = 11;  // 1..10 after the fixed row
@@ -35,14 +33,14 @@ constexpr Longint kRows = 11;  // 1..10 after the fixed row
 // A grid with event handlers whose answers follow from what they are told, so two
 // grids that behave alike answer alike. Every event goes into the log.
 struct LoggedGrid {
-  std::unique_ptr<TCalcora> grid = std::make_unique<TCalcora>();
+  std::unique_ptr<TEditedGrid> grid = std::make_unique<TEditedGrid>();
   std::vector<std::string> log;
 
   explicit LoggedGrid(bool plain) {
     grid->SetColCount(kCols);
     grid->SetRowCount(kRows);
     grid->HandleNeeded();
-    if (plain) TCalcoraTestPeer::UsePlainSweeps(*grid);
+    if (plain) TCalcoraPrivate::Of(*grid).FPlainSweeps = true;
     grid->OnCellEntryError = [this](Longint c, Longint r, Tctype type, const std::string& text,
                                     std::string& reply) {
       log.push_back("error " + Where(c, r) + " " + std::to_string(type) + " " + text);
@@ -146,11 +144,11 @@ struct Edit {
   std::string Text;
   int Number = 0;
 
-  void Apply(TCalcora& g) const {
+  void Apply(TEditedGrid& g) const {
     switch (Kind) {
       case 0:  // typed and left: the commit that recalculates with CalcOnChange
         g.MoveCurrent(C, R);
-        TCalcoraTestPeer::EditText(g, C, R, Text);
+        g.SetEditText(C, R, Text);
         g.MoveCurrent(C2, R2);
         break;
       case 1: g.SetCellText(C, R, Text); break;
@@ -220,8 +218,8 @@ TEST_P(SkippingSweep, GivesThePlainSweepsResultsAndEvents) {
     done.push_back(std::to_string(edit.Kind) + " " + std::to_string(edit.C) + "," +
                    std::to_string(edit.R) + " -> " + std::to_string(edit.C2) + "," +
                    std::to_string(edit.R2) + " [" + edit.Text + "] " + std::to_string(edit.Number));
-    fast.Run([&](TCalcora& g) { edit.Apply(g); });
-    plain.Run([&](TCalcora& g) { edit.Apply(g); });
+    fast.Run([&](TEditedGrid& g) { edit.Apply(g); });
+    plain.Run([&](TEditedGrid& g) { edit.Apply(g); });
     auto history = [&] {
       std::string h;
       for (const std::string& d : done) h += d + "\n";

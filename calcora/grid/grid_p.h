@@ -1,0 +1,272 @@
+// The state of TCalcora and the helpers its source files share (grid_core.cpp: the
+// frame and the store; cell_*.cpp: drawing, entry, styling, controls, bitmaps;
+// formula.cpp, sheet_functions.cpp, recalc.cpp: the computations; sheet_structure.cpp:
+// rows and columns). Not part of the API: the grid's own sources and its tests
+// include it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+#include "calcora/evaluator/evaluator.h"
+#include "calcora/grid/cell_store.h"
+#include "calcora/grid/grid.h"
+#include "calcora/grid/recalc_state.h"
+
+namespace calcora {
+
+class TCalcoraPrivate {
+ public:
+  explicit TCalcoraPrivate(TCalcora* grid);
+  TCalcoraPrivate(const TCalcoraPrivate&) = delete;
+  TCalcoraPrivate& operator=(const TCalcoraPrivate&) = delete;
+
+  // The private part of a grid (its own sources reach it as d, tests through this).
+  static TCalcoraPrivate& Of(TCalcora& grid) { return *grid.d; }
+  static const TCalcoraPrivate& Of(const TCalcora& grid) { return *grid.d; }
+
+  TCalcora* q;
+
+  void BuildCells();
+  // What the skipping sweep relies on (recalc.cpp). Grid code that changes records
+  // outside CalculateCell tells it with one of these three:
+  // - InvalidateRecalc: records moved, inserted or deleted (a change of the counts or
+  //   the store, and the base grid's row and column moves, call it by themselves). The
+  //   sweep then forgets what it knew of each cell's last computation and finds the
+  //   cells holding entries again. Cheap; safe at any time, also inside a computation
+  //   or a sweep.
+  // - NoteEntryWritten: a cell's Formula or CellValue was written (a replacement, a
+  //   control's value): the sweeps visit it from now on, and what read it is computed.
+  // - NoteCellChanged: a cell's format, type or Modified flag changed (text changes
+  //   come from the base grid by themselves).
+  void InvalidateRecalc();
+  void NoteCellChanged(Longint Col, Longint Row);
+  void NoteEntryWritten(Longint Col, Longint Row);
+  // Makes Text the cell's entry as shown and computed (Formula, CellValue and the grid's
+  // text), as a handler's replacement or a control's value does.
+  void PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text);
+  recalc_detail::TShape RecalcShape() const;
+  // Recalculate and RecalculateAll: the skipping sweep, or every cell computed.
+  void Sweep(bool EveryCell);
+  // The plain sweep from (Col, Row) on, in CalcOrder, reading the counts at each step.
+  void SweepFrom(Longint Col, Longint Row);
+  void SkippingSweep();
+  // CalculateCell's steps after its preconditions; answers whether the cell ended
+  // computed (a result that computing it again from the same reads would repeat).
+  bool ComputeEntry(Longint ACol, Longint ARow, std::string& source);
+  // A record for (column, row) with the settings new cells start with.
+  TCell NewCell(Longint column, Longint row);
+  // Runs a structural change of the store and the base grid; map(c, r) moves a cell's
+  // position as the change moves its record (the control index follows it). Layouts
+  // that size and scroll notifications ask for meanwhile wait, since the store and the
+  // grid may disagree until the change ends; returns whether one was asked for.
+  template <typename Change, typename Map>
+  bool Restructure(Change change, Map map);
+  // A layout now, or when the running structural change ends.
+  void RequestLayout();
+  // The structural steps written once for both axes: Rows picks rows, else columns.
+  Longint LineCount(bool Rows) const;
+  void SetLineCount(bool Rows, Longint Count);
+  // A line of new records at At, made as the last line's.
+  void InsertLineRecords(bool Rows, Longint At);
+  void ShiftLineTexts(bool Rows, Longint From, Longint To);
+  void AddLine(bool Rows);
+  void InsertLine(bool Rows, Longint Position);
+  void DeleteLine(bool Rows, Longint Position);
+  // Whether the rows after row Row look the same one place on once a row is inserted
+  // there (Deleted false) or Row is deleted, with nothing else on screen changing: no
+  // controls; for a delete, none of Row's cells with a bitmap.
+  bool RowsKeepLook(Longint Row, bool Deleted) const;
+  // Empties one cell of a deleted row or column: its controls and bitmap, its texts.
+  void ClearDeletedCell(Longint Col, Longint Row);
+  // Names, places and shows the controls after records moved.
+  void ControlsMoved();
+
+  // --- cell controls: the index, naming, placement (cell_controls.cpp, cell_layout.cpp)
+  // Index of the records that hold controls: FControlCells holds their positions in
+  // CellList (store indices, not coordinates), ascending, each once. Make… adds,
+  // Remove… and a control's destruction take out; a position stays right while no
+  // record moves, whatever ColCount and RowCount do. Anything that moves records
+  // (row and column moves, inserts, deletes, a new sheet: sheet_structure.cpp remaps it
+  // cell by cell) must then either call ReindexControls or write the holders' new
+  // positions into FControlCells (sorted) and set FLayoutOrderStale, before
+  // RenameObjects and LayoutObjects. Nothing else needs remapping: the controls on show
+  // are kept by address.
+  // Rebuilds FControlCells from the store in one pass.
+  void ReindexControls();
+  // Renames every control to the default name of the cell it now sits in, when
+  // DefaultNaming is set: first every name is emptied, then the new ones are given.
+  void RenameObjects();
+  // Keeps the controls over their cells and hides those of cells out of the
+  // scrollable view, growing a row or column that a spin edit or combo box does not
+  // fit. Visits the indexed cells only, column by column.
+  void LayoutObjects();
+  // The making shared by every kind (Control is the kind's class); `setUp` gives the
+  // control its content (after the name), `attach` its handlers.
+  template <typename Control, typename SetUp, typename Attach>
+  void MakeControl(Longint Col, Longint Row, TCellControlKind Kind, const std::string& Name,
+                   SetUp setUp, Attach attach);
+  void RemoveControl(Longint Col, Longint Row, TCellControlKind Kind);
+  TComponent* ControlOwner() const;
+  void IndexControlCell(std::size_t index);
+  void UnindexControlCell(std::size_t index);
+  // The cell positions in LayoutObjects' visiting order (column by column).
+  const std::vector<std::size_t>& ControlCellsByColumn();
+  // FShownControls: the controls that may be visible, so that a pass hides only those
+  // and touches no widget of the other cells out of view. A control shown by anyone
+  // (the program included) joins it (eventFilter); held by address, it needs no
+  // remapping when records move.
+  // Returns whether a hidden control had the keyboard: the focus then went to the
+  // grid, whose handlers may have changed anything (cell included).
+  bool HideCellControls(const TCell& cell);
+  // Hides one control; one with the keyboard gives it to the grid first (handlers of
+  // that focus change may run: returns whether it had it).
+  bool HideControl(QWidget& widget);
+  // A control the grid made was destroyed (by its owner): the cell forgets it.
+  void ForgetControl(const QObject* control);
+  // The grid goes: its controls keep living with their owner, without its handlers.
+  void DetachControls();
+  // LayoutObjects' steps: one control placed over its cell (growing the row and
+  // column first when `grow`), and a cell's rectangle in the coordinates of the
+  // grid's parent (where the controls live).
+  void PlaceCellControls(const TCell& cell);
+  void PlaceControl(const TCell& cell, TCellControlKind Kind, bool grow);
+  TRect CellRectInParent(Longint Col, Longint Row) const;
+  // Sets a control's geometry; after a drawn move it repaints only what the moved
+  // pixels did not bring (see FDrawnMove).
+  void SetControlGeometry(QWidget& widget, const QRect& geometry);
+  // A control leaves the view: after a drawn move, its moved pixels are repainted.
+  void ForgetDrawnPixels(const QWidget& widget);
+
+  // --- cell control events (cell_control_events.cpp) ---
+  // The grid's handlers of its controls' events, each given the sending control.
+  void CellButtonClick(TButton& Sender);
+  void CellButtonEnter(TButton& Sender);
+  void CellCheckBoxClick(TCheckBox& Sender);
+  void CellComboBoxChange(TComboBox& Sender);
+  void CellComboBoxEnter(TComboBox& Sender);
+  void CellSpinEditChange(TSpinEdit& Sender);
+  void CellSpinEditEnter(TSpinEdit& Sender);
+  enum class TMoveOrder : std::uint8_t { None, ColFirst, RowFirst };
+  // The cell holding Sender as its control of kind Kind: found among the indexed
+  // cells (the current cell then moves there in `order`), else read from the name
+  // (…col<c>row<r>; EConvertError when it holds no such numbers). Returns whether it
+  // was found.
+  bool LocateControlCell(const TControl& Sender, TCellControlKind Kind, TMoveOrder order,
+                         Longint& col, Longint& row);
+  // The indexed cell holding `control` (nullptr: none) as its control of kind Kind;
+  // col and row are left alone when there is none.
+  bool FindControlCell(const TControl* control, TCellControlKind Kind, Longint& col, Longint& row);
+  // After a program's handler ran, the cell a changed control's value goes to: the
+  // one holding the control now, else the one it was in (col, row) while no structure
+  // change has come since `structure`, which is brought up to date. False: none.
+  bool ControlCellAfterHandlers(const TControl* control, TCellControlKind Kind,
+                                std::uint64_t& structure, Longint& col, Longint& row);
+  void MoveCurrentTo(Longint col, Longint row, TMoveOrder order);
+  // The entry handlers' steps: the cell made current, the focus kept on the control.
+  void EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding);
+  // A combo box's or spin edit's value as the cell's entry, computed (and the sheet
+  // recalculated with CalcOnChange).
+  void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
+  // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
+  // outline; may raise (DrawCell swallows it).
+  void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
+  void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
+  // Evaluator handlers.
+  void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
+  void NoteEvaluatorError(std::int16_t Errnum, const std::string& Errtext);
+  void ReportEntryError(Longint ACol, Longint ARow, Tctype CellType, const std::string& Contents,
+                        const std::string& NewContents);
+  bool InGrid(Longint Col, Longint Row) const;
+  // Runs step(Col, r) for r from FirstRow to the last row, or step(c, Row) for c from
+  // FirstCol to the last column; the bound is taken once, at the start.
+  template <typename Step>
+  void WalkCol(Longint Col, Longint FirstRow, Step step) {
+    const Longint rows = q->RowCount();
+    for (Longint r = FirstRow; r < rows; ++r) step(Col, r);
+  }
+  template <typename Step>
+  void WalkRow(Longint Row, Longint FirstCol, Step step) {
+    const Longint cols = q->ColCount();
+    for (Longint c = FirstCol; c < cols; ++c) step(c, Row);
+  }
+  // The record of a cell inside the grid (range check, then lookup), or nullptr.
+  TCell* StyledCell(Longint Col, Longint Row);
+  // Whether the store holds one record per grid cell (a move may then shift them).
+  bool StoreComplete() const;
+  // Formula calculation steps: an expression cell's evaluation (formula.cpp) and the
+  // walk shared by SumColumn and SumRow (sheet_functions.cpp).
+  void ComputeExpression(Longint ACol, Longint ARow, const std::string& Source);
+  Real SumRun(Longint Line, Longint From, Longint To, bool AlongColumn);
+
+  // The evaluator's handlers, of their own types so that a sweep can tell they are
+  // still the grid's (a host may replace them; then nothing is passed over).
+  struct TVariableHandler {
+    TCalcoraPrivate* Grid;
+    void operator()(const std::string& VarName, Real& VarVal, bool& Accpt) const {
+      Grid->GetCellVariable(VarName, VarVal, Accpt);
+    }
+  };
+  struct TErrorHandler {
+    TCalcoraPrivate* Grid;
+    void operator()(std::int16_t Errnum, const std::string& Errtext) const {
+      Grid->NoteEvaluatorError(Errnum, Errtext);
+    }
+  };
+
+  std::unique_ptr<TBrush> FSavedBrush;
+  std::unique_ptr<TPen> FSavedPen;
+  std::unique_ptr<TFont> FSavedFont;
+  TCellStore CellList;  // row-major: record of (c, r) at r * ColCount + c
+  int FRestructuring = 0;       // depth of running structural changes
+  bool FLayoutPending = false;  // a layout was asked for during one
+  std::vector<std::size_t> FControlCells;  // see ReindexControls
+  std::vector<const QObject*> FShownControls;  // ascending; see HideCellControls
+  // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.
+  std::vector<std::size_t> FLayoutOrder;
+  Longint FLayoutOrderCols = -1;
+  bool FLayoutOrderStale = true;
+  std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
+  // The scroll step being laid out moved the drawn pixels of `area` (parent
+  // coordinates) by `by`; empty area outside such a step.
+  struct TDrawnMove {
+    QPoint by;
+    QRect area;
+  } FDrawnMove;
+  QPointer<QWidget> FLastTabControl;  // the control made last, for the Tab order
+  // Depth of the grid's own focus moves (a cell's control given the keyboard, a
+  // focused control hidden): a control's entry then moves no current cell.
+  int FOwnFocusMoves = 0;
+  // The cells the running selection checks move to, innermost last: a control's
+  // entry there moves nothing.
+  std::vector<std::pair<Longint, Longint>> FEntering;
+  bool FRenaming = false;  // RenameObjects runs: texts following names are no changes
+  bool FCellsPending = true;
+  bool FStretchBitmap = false;
+  std::unique_ptr<TFigura> FEvaluator;
+  TAlignment FDefaultCellAlignment = taLeftJustify;
+  Tsoptions FShowoptions = ssformulas;
+  bool FShowZeros = false;
+  Tcoptions FCalcOrder = coRows;
+  bool FCalcOnChange = false;
+  TFloatFormat FDefaultCellformat = ffNumber;
+  std::int16_t FDecimals = 2;
+  Tctype FDefaultCellType = ctformula;
+  std::string FVersion = "3.1";
+  bool FDefaultNaming = true;
+  Talignoptions FObjectAlignment = alfill;
+  std::unique_ptr<recalc_detail::TRecalcState> FRecalc;
+  std::uint64_t FStructure = 0;  // counts structure changes
+  int FSweeping = 0;             // skipping sweeps running (a nested one is plain)
+  bool FPlainSweeps = false;     // Recalculate computes every cell (tests compare the two)
+};
+
+}  // namespace calcora
