@@ -11,7 +11,7 @@ set(CALCORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(CALCORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Calcora)
 # Headers an application never includes: implementation parts of a layer.
 set(CALCORA_PRIVATE_HEADERS
-  "(/detail/|_detail\\.h$|_p\\.h$|/axis_geometry\\.h$|/inplace_edit\\.h$|/latin_glyphs\\.h$)")
+  "(/detail/|_detail\\.h$|_p\\.h$|/axis_geometry\\.h$|/inplace_edit\\.h$|/latin_glyphs\\.h$|/cell_store\\.h$|/recalc_state\\.h$)")
 
 # The headers among a target's sources that an application may include, as paths
 # relative to the project's source folder.
@@ -37,6 +37,10 @@ endfunction()
 # CALCORA_<FOLDER>_EXPORT, or CALCORA_EXPORT for the grid itself), hidden symbols by default, and its place in the
 # package as Calcora::<export name>. PARTS are object libraries compiled into <target>:
 # they export through its macro.
+# The header also defines CALCORA_<FOLDER>_AUTOTEST_EXPORT (CALCORA_AUTOTEST_EXPORT for
+# the grid), for the internal classes and functions that Calcora's own tests reach: it
+# exports only in a build with the tests (CALCORA_BUILD_TESTS defines
+# CALCORA_BUILD_INTERNAL), so the libraries an application gets carry no test seams.
 function(calcora_package_library target folder exportName)
   cmake_parse_arguments(ARG "" "" "PARTS" ${ARGN})
   if(folder STREQUAL "grid")
@@ -44,8 +48,17 @@ function(calcora_package_library target folder exportName)
   else()
     string(TOUPPER "CALCORA_${folder}" base)
   endif()
+  set(autotest "
+/* Internal parts that Calcora's own tests reach: exported from a build with its tests only. */
+#ifdef CALCORA_BUILD_INTERNAL
+#  define ${base}_AUTOTEST_EXPORT ${base}_EXPORT
+#else
+#  define ${base}_AUTOTEST_EXPORT
+#endif
+")
   generate_export_header(${target} BASE_NAME ${base}
-    EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/include/calcora/${folder}/export.h)
+    EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/include/calcora/${folder}/export.h
+    CUSTOM_CONTENT_FROM_VARIABLE autotest)
   get_target_property(type ${target} TYPE)
   foreach(t IN ITEMS ${target} ${ARG_PARTS})
     set_target_properties(${t} PROPERTIES
@@ -55,6 +68,9 @@ function(calcora_package_library target folder exportName)
     target_include_directories(${t} PUBLIC
       $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
       $<INSTALL_INTERFACE:${CALCORA_INSTALL_INCLUDEDIR}>)
+    if(CALCORA_BUILD_TESTS)
+      target_compile_definitions(${t} PUBLIC $<BUILD_INTERFACE:CALCORA_BUILD_INTERNAL>)
+    endif()
     if(type STREQUAL "STATIC_LIBRARY")
       target_compile_definitions(${t} PUBLIC ${base}_STATIC_DEFINE)
     elseif(NOT t STREQUAL target)

@@ -24,7 +24,7 @@
 
 namespace calcora {
 
-class CALCORA_EXPORT TCellStore {
+class CALCORA_AUTOTEST_EXPORT TCellStore {
  public:
   TCellStore() = default;
   TCellStore(TCellStore&&) noexcept = default;

@@ -15,7 +15,7 @@
 
 namespace calcora {
 
-class CALCORA_UI_EXPORT TAxisGeometry {
+class CALCORA_UI_AUTOTEST_EXPORT TAxisGeometry {
  public:
   // Sizes and the line width are clamped to 0..MaxSize, so what the view adds up
   // (a start in view, a size and a line gap) stays within int.

@@ -24,7 +24,7 @@ namespace calcora::detail {
 // failure is silent); Run catches it. Not a platform error.
 struct TStop {};
 
-class CALCORA_EVALUATOR_EXPORT TEvaluation {
+class CALCORA_EVALUATOR_AUTOTEST_EXPORT TEvaluation {
  public:
   explicit TEvaluation(TFigura& owner) : owner_(owner) {}
 

@@ -20,10 +20,10 @@ struct TOperationResult {
 // "/" beyond the Real range), EZeroDivide (a negative power whose positive power is 0),
 // EDivByZero ("%" by 0), EInvalidOp (an exponent, factorial or "%" operand that rounds
 // outside the 32-bit range).
-CALCORA_EVALUATOR_EXPORT TOperationResult EvaluateOperation(Real l, char op, Real r);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT TOperationResult EvaluateOperation(Real l, char op, Real r);
 
 // x rounded to the nearest integer, a half to the even neighbour; EInvalidOp outside the
 // 32-bit range.
-CALCORA_EVALUATOR_EXPORT Longint RoundToLongint(Extended x);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT Longint RoundToLongint(Extended x);
 
 }  // namespace calcora::detail

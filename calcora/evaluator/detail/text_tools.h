@@ -41,7 +41,7 @@ constexpr int OperatorLevel(char c) {
 // True when s[i] is the sign of a decimal exponent: a "+" or "-" right after the "E"/"e"
 // of a mantissa (digits with at most one ".", standing at the start of an operand) and
 // right before a digit, as in 2E-5. Such a sign is part of its number, never an operator.
-CALCORA_EVALUATOR_EXPORT bool IsExponentSign(std::string_view s, std::size_t i);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT bool IsExponentSign(std::string_view s, std::size_t i);
 
 // s[i] is an operator character acting as one (not the sign of an exponent).
 inline bool IsOperatorAt(std::string_view s, std::size_t i) {
@@ -50,17 +50,17 @@ inline bool IsOperatorAt(std::string_view s, std::size_t i) {
 
 // `text` without its spaces and without every occurrence of the regional thousands
 // separator; the text is first cut after its 255th character.
-CALCORA_EVALUATOR_EXPORT void NormaliseText(std::string_view text, TExprText& out);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT void NormaliseText(std::string_view text, TExprText& out);
 
 // As many "(" as ")", and no ")" before the "(" it closes.
-CALCORA_EVALUATOR_EXPORT bool IsBalanced(std::string_view s);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT bool IsBalanced(std::string_view s);
 
 // Whether `s` is a number: optional leading spaces, an optional sign, digits with at most
 // one "." (at least one digit), optionally "E"/"e", an optional sign and the digits of an
 // exponent from -4998 to 4998; nothing else, and not beginning with "E"/"e". The value is
 // rounded to a Real (0 below its range). A value beyond the Extended range is no number;
 // one beyond the Real range throws EOverflow.
-CALCORA_EVALUATOR_EXPORT bool TextToNumber(std::string_view s, Real& value);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT bool TextToNumber(std::string_view s, Real& value);
 inline bool IsNumber(std::string_view s) {
   Real unused;
   return TextToNumber(s, unused);
@@ -68,7 +68,7 @@ inline bool IsNumber(std::string_view s) {
 
 // A Real written with `precision` (1..18) significant digits, "." as decimal point, fixed
 // notation for decimal exponents -3..precision, else scientific ("6.103515625E-5").
-class CALCORA_EVALUATOR_EXPORT TNumberText {
+class CALCORA_EVALUATOR_AUTOTEST_EXPORT TNumberText {
  public:
   TNumberText(Real v, int precision);
   std::string_view View() const { return {text_, size_}; }
@@ -81,9 +81,9 @@ class CALCORA_EVALUATOR_EXPORT TNumberText {
 // Whether the text still holds an operation: not a number; ignoring a leading sign, the
 // first occurrence of one of + - / < > = * ^ % stands before the last character (with a
 // leading sign: anywhere after the character that follows it), or "!" ends the text.
-CALCORA_EVALUATOR_EXPORT bool HasOperator(std::string_view s);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT bool HasOperator(std::string_view s);
 
 // Collapses the sign pairs "++", "+-", "--", "-+" until none is left.
-CALCORA_EVALUATOR_EXPORT void CollapseSigns(TExprText& s);
+CALCORA_EVALUATOR_AUTOTEST_EXPORT void CollapseSigns(TExprText& s);
 
 }  // namespace calcora::detail
