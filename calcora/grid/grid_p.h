@@ -20,6 +20,7 @@
 #include "calcora/grid/cell_store.h"
 #include "calcora/grid/grid.h"
 #include "calcora/grid/recalc_state.h"
+#include "calcora/ui/axis.h"
 
 namespace calcora {
 
@@ -72,15 +73,25 @@ class TCalcoraPrivate {
   bool Restructure(Change change, Map map);
   // A layout now, or when the running structural change ends.
   void RequestLayout();
-  // The structural steps written once for both axes: Rows picks rows, else columns.
-  Longint LineCount(bool Rows) const;
-  void SetLineCount(bool Rows, Longint Count);
+  // The structural steps written once for both axes; a line of axis Rows is a row.
+  Longint LineCount(TAxisKind Axis) const;
+  Longint FixedLines(TAxisKind Axis) const;
+  void SetLineCount(TAxisKind Axis, Longint Count);
+  int LineSize(TAxisKind Axis, Longint Index) const;  // a row's height, a column's width
+  void SetLineSize(TAxisKind Axis, Longint Index, int Size);
   // A line of new records at At, made as the last line's.
-  void InsertLineRecords(bool Rows, Longint At);
-  void ShiftLineTexts(bool Rows, Longint From, Longint To);
-  void AddLine(bool Rows);
-  void InsertLine(bool Rows, Longint Position);
-  void DeleteLine(bool Rows, Longint Position);
+  void InsertLineRecords(TAxisKind Axis, Longint At);
+  void ShiftLineTexts(TAxisKind Axis, Longint From, Longint To);
+  void AddLine(TAxisKind Axis);
+  void InsertLine(TAxisKind Axis, Longint Position);
+  // DeleteLine's steps: whether the line may go (a scrollable one, not the last), its
+  // cells emptied, then the line taken out of the texts, the counts and the store
+  // (RemoveLineRecords: the records, and the texts of moved cells brought up to date).
+  bool LineDeletable(TAxisKind Axis, Longint Position) const;
+  void DeleteLine(TAxisKind Axis, Longint Position);
+  void ClearDeletedLine(TAxisKind Axis, Longint Position);
+  void RemoveLine(TAxisKind Axis, Longint Position);
+  void RemoveLineRecords(TAxisKind Axis, Longint Position);
   // Whether the rows after row Row look the same one place on once a row is inserted
   // there (Deleted false) or Row is deleted, with nothing else on screen changing: no
   // controls; for a delete, none of Row's cells with a bitmap.
@@ -205,7 +216,15 @@ class TCalcoraPrivate {
   // Formula calculation steps: an expression cell's evaluation (formula.cpp) and the
   // walk shared by SumColumn and SumRow (sheet_functions.cpp).
   void ComputeExpression(Longint ACol, Longint ARow, const std::string& Source);
-  Real SumRun(Longint Line, Longint From, Longint To, bool AlongColumn);
+  // Sums positions From..To of the column (Axis Cols) or row (Axis Rows) Line.
+  Real SumRun(TAxisKind Axis, Longint Line, Longint From, Longint To);
+  // SumRun's steps: the line's cache when the recalculation state tracks the grid and
+  // the span lies in it (else nullptr), and what one position adds: a number, nothing
+  // (no record, an empty text), or a failure reported. An evaluation stops the use of
+  // the cache (it sets cache to nullptr): the message loop may have changed anything.
+  recalc_detail::TLineCache* SumCache(TAxisKind Axis, Longint Line, Longint From, Longint To);
+  enum class TSummed : std::uint8_t { Nothing, Number, Failed };
+  TSummed ReadSummed(TAxisKind Axis, Longint Line, Longint At, recalc_detail::TLineCache*& cache, Real& value);
 
   // The evaluator's handlers, of their own types so that a sweep can tell they are
   // still the grid's (a host may replace them; then nothing is passed over).

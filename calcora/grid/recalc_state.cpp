@@ -90,28 +90,39 @@ void TRecalcState::NoteChanged(CellKey cell, Longint col, Longint row) {
     rowStamp_[static_cast<std::size_t>(row)] = now;
   if (const auto it = slotOf_.find(cell); it != slotOf_.end()) slotStamp_[it->second] = now;
   if (lines_.empty()) return;
-  auto forget = [this](Longint line, bool alongColumn, Longint at) {
-    const auto it = lines_.find(LineKey(line, alongColumn));
+  auto forget = [this](Longint line, TAxisKind axis, Longint at) {
+    const auto it = lines_.find(LineKey(line, axis));
     if (it == lines_.end()) return;
     TLineCache& l = it->second;
     if (at >= 0 && static_cast<std::size_t>(at) < l.Known.size()) l.Known[static_cast<std::size_t>(at)] = kUnknown;
-    if (at >= l.FoldFrom && at <= l.FoldEnd) l.FoldEnd = at - 1;
+    l.Sums.Cut(at);
   };
-  forget(col, true, row);
-  forget(row, false, col);
+  forget(col, TAxisKind::Cols, row);
+  forget(row, TAxisKind::Rows, col);
 }
 
-TLineCache* TRecalcState::Line(Longint line, bool alongColumn, Longint length) {
+TLineCache* TRecalcState::Line(Longint line, TAxisKind axis, Longint length) {
   if (!built_ || line < 0 || length <= 0) return nullptr;
-  TLineCache& l = lines_[LineKey(line, alongColumn)];
+  TLineCache& l = lines_[LineKey(line, axis)];
   if (l.Known.size() != static_cast<std::size_t>(length)) {
     l.Value.assign(static_cast<std::size_t>(length), Real());
     l.Known.assign(static_cast<std::size_t>(length), kUnknown);
-    l.FoldFrom = -1;
-    l.FoldEnd = -1;
-    l.Fold.clear();
+    l.Sums.Clear();
   }
   return &l;
+}
+
+Longint TRunningSum::Resume(Longint From, Longint To, Real& sum) {
+  if (FFrom == From && FEnd >= From) {
+    const Longint k = std::min(FEnd, To);
+    sum = FSums[static_cast<std::size_t>(k - From)];
+    FSums.resize(static_cast<std::size_t>(FEnd - From + 1));  // a cut left sums past the end
+    return k + 1;
+  }
+  FFrom = From;
+  FEnd = From - 1;
+  FSums.clear();
+  return From;
 }
 
 // ===== 3. recording one computation
@@ -178,7 +189,7 @@ bool TRecalcState::CanSkip(const TEntry& e) const {
   for (std::uint32_t slot : d.Refs)
     if (slotStamp_[slot] > e.Started) return false;
   for (const TSpan& s : d.Spans) {
-    const auto& stamps = s.AlongColumn ? colStamp_ : rowStamp_;
+    const auto& stamps = s.Axis == TAxisKind::Cols ? colStamp_ : rowStamp_;
     if (s.Line < 0 || static_cast<std::size_t>(s.Line) >= stamps.size()) return false;
     if (stamps[static_cast<std::size_t>(s.Line)] > e.Started) return false;
   }

@@ -22,6 +22,7 @@
 
 #include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/real.h"
+#include "calcora/ui/axis.h"
 
 namespace calcora::recalc_detail {
 
@@ -41,7 +42,7 @@ struct TShape {
 // A run of summed cells: rows From..To of column Line, or columns of row Line.
 struct TSpan {
   Longint Line = 0, From = 0, To = 0;
-  bool AlongColumn = true;
+  TAxisKind Axis = TAxisKind::Cols;
 };
 
 // One cell holding an entry (a Formula or a CellValue), with what its last
@@ -63,8 +64,37 @@ struct TDeps {
   std::vector<TSpan> Spans;
 };
 
+// The running sum of the last span read along a line, kept position by position from
+// the span's start up to the last position still valid.
+class TRunningSum {
+ public:
+  // Where a span From..To starts reading: a span that starts where the kept one did
+  // goes on from the kept sum (put into `sum`) at min(end, To); any other starts the
+  // kept sum over at From.
+  Longint Resume(Longint From, Longint To, Real& sum);
+  // The running sum up to position At, the next one read.
+  void Remember(Longint At, Real Sum) {
+    FSums.push_back(Sum);
+    FEnd = At;
+  }
+  // The cell at position At changed: the sums from there on are void.
+  void Cut(Longint At) {
+    if (At >= FFrom && At <= FEnd) FEnd = At - 1;
+  }
+  void Clear() {
+    FFrom = -1;
+    FEnd = -1;
+    FSums.clear();
+  }
+
+ private:
+  Longint FFrom = -1;
+  Longint FEnd = -1;        // last position whose running sum is kept
+  std::vector<Real> FSums;  // FSums[i - FFrom]: the running sum up to position i
+};
+
 // The numbers of the summed cells of one column (or row), by position along it, and
-// the running sum of the last span that started at FoldFrom, valid up to FoldEnd.
+// the running sum of the last span read.
 inline constexpr std::uint8_t kUnknown = 0;  // read the cell
 inline constexpr std::uint8_t kNumber = 1;   // Value holds the number its text reads as
 inline constexpr std::uint8_t kEmpty = 2;    // no record or an empty text: adds nothing
@@ -72,9 +102,7 @@ inline constexpr std::uint8_t kEmpty = 2;    // no record or an empty text: adds
 struct TLineCache {
   std::vector<Real> Value;
   std::vector<std::uint8_t> Known;  // kUnknown, kNumber or kEmpty
-  Longint FoldFrom = -1;
-  Longint FoldEnd = -1;  // last position whose running sum is in Fold
-  std::vector<Real> Fold;  // Fold[i - FoldFrom]: the running sum up to position i
+  TRunningSum Sums;
 };
 
 class TRecalcState {
@@ -124,7 +152,7 @@ class TRecalcState {
 
   // --- summed cells
   // The cache of the line (nullptr when nothing is tracked).
-  TLineCache* Line(Longint line, bool alongColumn, Longint length);
+  TLineCache* Line(Longint line, TAxisKind axis, Longint length);
 
  private:
   struct TFrame {
@@ -138,8 +166,8 @@ class TRecalcState {
   std::uint32_t SlotFor(CellKey cell);
   std::uint32_t EntryFor(CellKey cell);
   void Rebuild();
-  static std::uint64_t LineKey(Longint line, bool alongColumn) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 1) | (alongColumn ? 1u : 0u);
+  static std::uint64_t LineKey(Longint line, TAxisKind axis) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 1) | (axis == TAxisKind::Cols ? 1u : 0u);
   }
 
   bool built_ = false;

@@ -6,7 +6,8 @@
 //   3. EvalDate, EvalTime: a date or time text from three fields
 //
 // Call flow: CalculateCell -> EvalSum -> ParseCellName (both names) ->
-//   SumColumn | SumRow -> SumRun -> ReadPlainDecimal | RunEvaluator (each summed text);
+//   SumColumn | SumRow -> SumRun -> ReadSummed -> ReadPlainDecimal | RunEvaluator (each
+//   summed text);
 //   CalculateCell -> EvalDate | EvalTime -> DateOrTimeText -> TryStrToDate | TryStrToTime.
 //
 // A sum that cannot be computed (malformed, standing inside its own span, a name that
@@ -92,85 +93,74 @@ bool ReadPlainDecimal(std::string_view s, Real& value) {
 }  // namespace
 
 Real TCalcora::SumColumn(Longint Col, Longint FromRow, Longint ToRow) {
-  return d->SumRun(Col, FromRow, ToRow, true);
+  return d->SumRun(TAxisKind::Cols, Col, FromRow, ToRow);
 }
 
 Real TCalcora::SumRow(Longint Row, Longint FromCol, Longint ToCol) {
-  return d->SumRun(Row, FromCol, ToCol, false);
+  return d->SumRun(TAxisKind::Rows, Row, FromCol, ToCol);
 }
 
-Real TCalcoraPrivate::SumRun(Longint Line, Longint From, Longint To, bool AlongColumn) {
-  if (FRecalc->Recording()) FRecalc->NoteSpan({Line, From, To, AlongColumn});
-  // While the grid notes every change, the numbers read from the summed texts are
-  // kept (per line, by position) and so is the running sum of the last span read:
-  // a summed cell is read from its text once, and a span that starts where the last
-  // one started goes on from its running sum. Only plain numbers are kept; a text the
-  // evaluator has to compute is computed each time, and ends the use of the cache.
-  const Longint length = AlongColumn ? q->RowCount() : q->ColCount();
-  recalc_detail::TLineCache* cache = nullptr;
-  if (From >= 0 && From <= To && To < length && FRecalc->Built() && FRecalc->Tracks(RecalcShape()) &&
-      !FRecalc->SettingsChanged())
-    cache = FRecalc->Line(Line, AlongColumn, length);
-
+// While the grid notes every change, the numbers read from the summed texts are kept
+// (per line, by position) and so is the running sum of the last span read: a summed
+// cell is read from its text once, and a span that starts where the last one started
+// goes on from its running sum. Only plain numbers are kept; a text the evaluator has
+// to compute is computed each time, and ends the use of the cache.
+Real TCalcoraPrivate::SumRun(TAxisKind Axis, Longint Line, Longint From, Longint To) {
+  if (FRecalc->Recording()) FRecalc->NoteSpan({Line, From, To, Axis});
+  recalc_detail::TLineCache* cache = SumCache(Axis, Line, From, To);
   Real sum;
-  Longint i = From;
-  bool folding = cache != nullptr;
-  if (cache && cache->FoldFrom == From && cache->FoldEnd >= From) {
-    const Longint k = std::min(cache->FoldEnd, To);
-    sum = cache->Fold[static_cast<std::size_t>(k - From)];
-    cache->Fold.resize(static_cast<std::size_t>(cache->FoldEnd - From + 1));  // a change cut it
-    i = k + 1;
-  } else if (cache) {
-    cache->FoldFrom = From;
-    cache->FoldEnd = From - 1;
-    cache->Fold.clear();
-  }
-  for (; i <= To; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    const std::uint8_t known = cache ? cache->Known[at] : recalc_detail::kUnknown;
-    const Longint c = AlongColumn ? Line : i;
-    const Longint r = AlongColumn ? i : Line;
-    const TCell* cell = known == recalc_detail::kUnknown ? q->Cell(c, r) : nullptr;
-    const std::string& text = known == recalc_detail::kUnknown ? q->Cells(c, r) : q->Cells(-1, -1);
-    if (known == recalc_detail::kUnknown && (cell == nullptr || text.empty()) && cache)
-      cache->Known[at] = recalc_detail::kEmpty;
-    if (known == recalc_detail::kNumber || (cell != nullptr && !text.empty())) {
-      Real value;
-      if (known == recalc_detail::kNumber) {
-        value = cache->Value[at];
-      } else {
-        // Each summed cell's text is evaluated as an expression, not merely converted.
-        const std::string expression = StripNumberFormat(text, cell->Format);
-        if (ReadPlainDecimal(expression, value)) {
-          if (cache) {
-            cache->Value[at] = value;
-            cache->Known[at] = recalc_detail::kNumber;
-          }
-        } else {
-          // The evaluation may give the message loop a turn, which may change anything.
-          cache = nullptr;
-          folding = false;
-          FRecalc->NoteEvaluated();
-          if (!formula_detail::RunEvaluator(*FEvaluator, expression, value)) {
-            const TCell* failed = q->Cell(c, r);
-            if (failed != nullptr) {
-              ReportEntryError(c, r, failed->CellType, q->Cells(c, r), std::string());
-            }
-            EvalFailed = true;  // no partial sum is shown as if computed
-            return sum;
-          }
-        }
-      }
-      sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
-    }
-    if (folding) {
-      recalc_detail::TLineCache& l = *cache;
-      l.Fold.push_back(sum);
-      l.FoldEnd = i;
-    }
-    if (i >= (AlongColumn ? q->RowCount() : q->ColCount()) - 1) break;  // past the grid's end
+  for (Longint i = cache ? cache->Sums.Resume(From, To, sum) : From; i <= To; ++i) {
+    Real value;
+    const TSummed read = ReadSummed(Axis, Line, i, cache, value);
+    if (read == TSummed::Failed) return sum;
+    if (read == TSummed::Number) sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
+    if (cache) cache->Sums.Remember(i, sum);
+    if (i >= LineCount(Across(Axis)) - 1) break;  // past the grid's end
   }
   return sum;
+}
+
+recalc_detail::TLineCache* TCalcoraPrivate::SumCache(TAxisKind Axis, Longint Line, Longint From, Longint To) {
+  const Longint length = LineCount(Across(Axis));
+  if (From < 0 || From > To || To >= length || !FRecalc->Built() || !FRecalc->Tracks(RecalcShape()) ||
+      FRecalc->SettingsChanged())
+    return nullptr;
+  return FRecalc->Line(Line, Axis, length);
+}
+
+TCalcoraPrivate::TSummed TCalcoraPrivate::ReadSummed(TAxisKind Axis, Longint Line, Longint At,
+                                                     recalc_detail::TLineCache*& cache, Real& value) {
+  const auto at = static_cast<std::size_t>(At);
+  const std::uint8_t known = cache ? cache->Known[at] : recalc_detail::kUnknown;
+  if (known == recalc_detail::kNumber) {
+    value = cache->Value[at];
+    return TSummed::Number;
+  }
+  if (known == recalc_detail::kEmpty) return TSummed::Nothing;
+  const Longint c = Axis == TAxisKind::Cols ? Line : At;
+  const Longint r = Axis == TAxisKind::Cols ? At : Line;
+  const TCell* cell = q->Cell(c, r);
+  const std::string& text = q->Cells(c, r);
+  if (cell == nullptr || text.empty()) {
+    if (cache) cache->Known[at] = recalc_detail::kEmpty;
+    return TSummed::Nothing;
+  }
+  // Each summed cell's text is evaluated as an expression, not merely converted.
+  const std::string expression = StripNumberFormat(text, cell->Format);
+  if (ReadPlainDecimal(expression, value)) {
+    if (cache) {
+      cache->Value[at] = value;
+      cache->Known[at] = recalc_detail::kNumber;
+    }
+    return TSummed::Number;
+  }
+  // The evaluation may give the message loop a turn, which may change anything.
+  cache = nullptr;
+  FRecalc->NoteEvaluated();
+  if (formula_detail::RunEvaluator(*FEvaluator, expression, value)) return TSummed::Number;
+  if (const TCell* failed = q->Cell(c, r)) ReportEntryError(c, r, failed->CellType, q->Cells(c, r), std::string());
+  EvalFailed = true;  // no partial sum is shown as if computed
+  return TSummed::Failed;
 }
 
 // ---------------------------------------------------------------------------

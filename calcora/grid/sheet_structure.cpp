@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <QScopedValueRollback>
+
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/cell_controls_detail.h"
 #include "calcora/ui/events.h"
@@ -108,41 +110,58 @@ void TCalcoraPrivate::ControlsMoved() {
 // 2. One row or column (a line) of either axis
 // ---------------------------------------------------------------------------
 
-Longint TCalcoraPrivate::LineCount(bool Rows) const { return Rows ? q->RowCount() : q->ColCount(); }
+Longint TCalcoraPrivate::LineCount(TAxisKind Axis) const {
+  return Axis == TAxisKind::Rows ? q->RowCount() : q->ColCount();
+}
 
-void TCalcoraPrivate::SetLineCount(bool Rows, Longint Count) {
+Longint TCalcoraPrivate::FixedLines(TAxisKind Axis) const {
+  return Axis == TAxisKind::Rows ? q->FixedRows() : q->FixedCols();
+}
+
+void TCalcoraPrivate::SetLineCount(TAxisKind Axis, Longint Count) {
   // A size refused raises here, so each change sets the count before anything moves.
-  if (Rows)
+  if (Axis == TAxisKind::Rows)
     q->SetRowCount(Count);
   else
     q->SetColCount(Count);
 }
 
-void TCalcoraPrivate::InsertLineRecords(bool Rows, Longint At) {
+int TCalcoraPrivate::LineSize(TAxisKind Axis, Longint Index) const {
+  return Axis == TAxisKind::Rows ? q->RowHeights(Index) : q->ColWidths(Index);
+}
+
+void TCalcoraPrivate::SetLineSize(TAxisKind Axis, Longint Index, int Size) {
+  if (Axis == TAxisKind::Rows)
+    q->SetRowHeights(Index, Size);
+  else
+    q->SetColWidths(Index, Size);
+}
+
+void TCalcoraPrivate::InsertLineRecords(TAxisKind Axis, Longint At) {
   // The new records are made as the last line's (NewCell's fixed colour depends on it).
-  const Longint last = LineCount(Rows) - 1;
-  if (Rows)
+  const Longint last = LineCount(Axis) - 1;
+  if (Axis == TAxisKind::Rows)
     CellList.InsertRow(At, [&](Longint c) { return NewCell(c, last); });
   else
     CellList.InsertCol(At, [&](Longint r) { return NewCell(last, r); });
 }
 
-void TCalcoraPrivate::ShiftLineTexts(bool Rows, Longint From, Longint To) {
-  if (Rows)
+void TCalcoraPrivate::ShiftLineTexts(TAxisKind Axis, Longint From, Longint To) {
+  if (Axis == TAxisKind::Rows)
     q->ShiftRowTexts(From, To);
   else
     q->ShiftColTexts(From, To);
 }
 
-void TCalcoraPrivate::AddLine(bool Rows) {
+void TCalcoraPrivate::AddLine(TAxisKind Axis) {
   const TCalcora::TEventHold hold(*q);
-  const Longint count = LineCount(Rows);
+  const Longint count = LineCount(Axis);
   const bool records = StoreComplete();
   // The new line ends the sheet, so no existing record changes its place.
   const bool layout = Restructure(
       [&] {
-        SetLineCount(Rows, count + 1);
-        if (records) InsertLineRecords(Rows, count);
+        SetLineCount(Axis, count + 1);
+        if (records) InsertLineRecords(Axis, count);
       },
       [](Longint&, Longint&) {});
   if (layout) LayoutObjects();
@@ -159,10 +178,10 @@ void PutSavedObjects(TCanvas& canvas, const TPen* pen, const TBrush* brush, cons
 
 }  // namespace
 
-void TCalcoraPrivate::InsertLine(bool Rows, Longint Position) {
+void TCalcoraPrivate::InsertLine(TAxisKind Axis, Longint Position) {
   if (Position < 0) return;
   const TCalcora::TEventHold hold(*q);
-  const Longint count = LineCount(Rows);
+  const Longint count = LineCount(Axis);
   // The new line is made last and carried back until it stands at Position, but never
   // past the old last line: that one always moves.
   const Longint at = std::min(Position, count - 1);
@@ -171,17 +190,17 @@ void TCalcoraPrivate::InsertLine(bool Rows, Longint Position) {
   auto insert = [&] {
     Restructure(
         [&] {
-          SetLineCount(Rows, count + 1);
-          if (records) InsertLineRecords(Rows, at);
-          ShiftLineTexts(Rows, count, at);
+          SetLineCount(Axis, count + 1);
+          if (records) InsertLineRecords(Axis, at);
+          ShiftLineTexts(Axis, count, at);
         },
         [&](Longint& c, Longint& r) {
-          Longint& p = Rows ? r : c;
+          Longint& p = Pick(Axis, c, r);
           if (records && p >= at) ++p;
         });
   };
   // The rows that moved down keep their look: their pixels move where the view allows.
-  if (Rows)
+  if (Axis == TAxisKind::Rows)
     q->MoveRowsDrawn(at, 1, RowsKeepLook(at, false), insert);
   else
     insert();
@@ -210,85 +229,90 @@ bool TCalcoraPrivate::RowsKeepLook(Longint Row, bool Deleted) const {
   return true;
 }
 
-void TCalcoraPrivate::DeleteLine(bool Rows, Longint Position) {
+bool TCalcoraPrivate::LineDeletable(TAxisKind Axis, Longint Position) const {
+  const Longint count = LineCount(Axis);
+  // The last scrollable line stays.
+  return FixedLines(Axis) + 1 != count && Position <= count - 1 && Position >= FixedLines(Axis);
+}
+
+void TCalcoraPrivate::DeleteLine(TAxisKind Axis, Longint Position) {
   const TCalcora::TEventHold hold(*q);
-  auto deletable = [&] {
-    const Longint count = LineCount(Rows);
-    const Longint fixed = Rows ? q->FixedRows() : q->FixedCols();
-    // The last scrollable line stays.
-    return fixed + 1 != count && Position <= count - 1 && Position >= fixed;
-  };
-  if (!deletable()) return;
+  if (!LineDeletable(Axis, Position)) return;
   auto remove = [&] {
-    for (Longint i = LineCount(!Rows) - 1; i >= 0; --i) {
-      if (Rows) {
-        ClearDeletedCell(i, Position);
-        continue;
-      }
-      // No cell may become current while a cell of the column is being cleared.
-      struct TFlag {
-        TFlag() { DeletingColumn = true; }
-        ~TFlag() { DeletingColumn = false; }
-      } flag;
-      ClearDeletedCell(Position, i);
-    }
+    ClearDeletedLine(Axis, Position);
     // A removed control may have given the focus away, and the handlers that ran may
     // have changed the sheet: the counts are read again.
-    if (!deletable()) return;
-    const Longint count = LineCount(Rows);
-    auto size = [&](Longint i) { return Rows ? q->RowHeights(i) : q->ColWidths(i); };
-    const int carried = Position < count - 1 ? size(Position + 1) : 0;
-    const bool records = StoreComplete();
-    Restructure(
-        [&] {
-          ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
-          SetLineCount(Rows, count - 1);
-          if (!records) return;
-          // The moved cells show their computed texts; most do already. The store's pass
-          // (shared among threads) only finds the rows where some do not.
-          std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
-          auto find = [&](Longint c, Longint r, const TCell& cell) {
-            if (q->Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
-          };
-          if (Rows)
-            CellList.RemoveRow(Position, find);
-          else
-            CellList.RemoveCol(Position, find);
-          const Longint firstMoved = Rows ? 0 : Position;
-          for (Longint r = 0; r < CellList.RowCount(); ++r)
-            for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-              if (const TCell& cell = *CellList.Find(c, r); q->Cells(c, r) != cell.CellValue)
-                q->SetCells(c, r, cell.CellValue);
-        },
-        [&](Longint& c, Longint& r) {
-          Longint& p = Rows ? r : c;
-          if (records) p = p == Position ? -1 : p > Position ? p - 1 : p;
-        });
-    if (carried > 0 && Rows) q->SetRowHeights(Position, carried);
-    if (carried > 0 && !Rows) q->SetColWidths(Position, carried);
+    if (LineDeletable(Axis, Position)) RemoveLine(Axis, Position);
   };
   // Most of a row delete's cost on screen is repainting the view: the rows that moved
   // up keep their look, so their pixels move instead where the view allows it.
-  if (Rows)
+  if (Axis == TAxisKind::Rows)
     q->MoveRowsDrawn(Position, -1, RowsKeepLook(Position, true), remove);
   else
     remove();
   ControlsMoved();
 }
 
+void TCalcoraPrivate::ClearDeletedLine(TAxisKind Axis, Longint Position) {
+  for (Longint i = LineCount(Across(Axis)) - 1; i >= 0; --i) {
+    if (Axis == TAxisKind::Rows) {
+      ClearDeletedCell(i, Position);
+      continue;
+    }
+    // No cell may become current while a cell of the column is being cleared.
+    const QScopedValueRollback deleting(DeletingColumn, true);
+    ClearDeletedCell(Position, i);
+  }
+}
+
+void TCalcoraPrivate::RemoveLine(TAxisKind Axis, Longint Position) {
+  const Longint count = LineCount(Axis);
+  const int carried = Position < count - 1 ? LineSize(Axis, Position + 1) : 0;
+  const bool records = StoreComplete();
+  Restructure(
+      [&] {
+        ShiftLineTexts(Axis, Position, count - 1);  // the cleared line goes last and is dropped
+        SetLineCount(Axis, count - 1);
+        if (records) RemoveLineRecords(Axis, Position);
+      },
+      [&](Longint& c, Longint& r) {
+        Longint& p = Pick(Axis, c, r);
+        if (records) p = p == Position ? -1 : p > Position ? p - 1 : p;
+      });
+  if (carried > 0) SetLineSize(Axis, Position, carried);
+}
+
+void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
+  // The moved cells show their computed texts; most do already. The store's pass
+  // (shared among threads) only finds the rows where some do not.
+  std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
+  auto find = [&](Longint c, Longint r, const TCell& cell) {
+    if (q->Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
+  };
+  if (Axis == TAxisKind::Rows)
+    CellList.RemoveRow(Position, find);
+  else
+    CellList.RemoveCol(Position, find);
+  const Longint firstMoved = Axis == TAxisKind::Rows ? 0 : Position;
+  for (Longint r = 0; r < CellList.RowCount(); ++r)
+    for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
+      if (const TCell& cell = *CellList.Find(c, r); q->Cells(c, r) != cell.CellValue)
+        q->SetCells(c, r, cell.CellValue);
+}
+
 // ---------------------------------------------------------------------------
 // 3. The public operations
 // ---------------------------------------------------------------------------
 
-void TCalcora::AddCol() { d->AddLine(false); }
-void TCalcora::AddRow() { d->AddLine(true); }
-void TCalcora::InsertRow(Longint row) { d->InsertLine(true, row); }
-void TCalcora::DeleteRow(Longint row) { d->DeleteLine(true, row); }
-void TCalcora::DeleteCol(Longint column) { d->DeleteLine(false, column); }
+void TCalcora::AddCol() { d->AddLine(TAxisKind::Cols); }
+void TCalcora::AddRow() { d->AddLine(TAxisKind::Rows); }
+void TCalcora::InsertRow(Longint row) { d->InsertLine(TAxisKind::Rows, row); }
+void TCalcora::DeleteRow(Longint row) { d->DeleteLine(TAxisKind::Rows, row); }
+void TCalcora::DeleteCol(Longint column) { d->DeleteLine(TAxisKind::Cols, column); }
 
 void TCalcora::InsertCol(Longint column) {
   const TEventHold hold(*this);
-  d->InsertLine(false, column);
+  d->InsertLine(TAxisKind::Cols, column);
   if (column < 0) return;
   // The new column's first scrollable cell becomes current, through the selection
   // check: column first, then row, each only when it differs.

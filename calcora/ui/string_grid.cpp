@@ -198,22 +198,17 @@ void TStringGrid::SetRowCount(Longint n) {
   d->LayoutChanged();
 }
 
-void TStringGrid::SetFixedCols(int n) {
-  n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(ColCount() - 1, 32767)));
-  if (n == d->fixedCols) return;
-  d->fixedCols = n;
-  TextsChanged(-1, -1);
-  d->ClampToCounts();
-  d->LayoutChanged();
-}
+void TStringGrid::SetFixedCols(int n) { d->SetFixed(TAxisKind::Cols, n); }
+void TStringGrid::SetFixedRows(int n) { d->SetFixed(TAxisKind::Rows, n); }
 
-void TStringGrid::SetFixedRows(int n) {
-  n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(RowCount() - 1, 32767)));
-  if (n == d->fixedRows) return;
-  d->fixedRows = n;
-  TextsChanged(-1, -1);
-  d->ClampToCounts();
-  d->LayoutChanged();
+void TStringGridPrivate::SetFixed(TAxisKind a, int n) {
+  int& fixed = a == TAxisKind::Cols ? fixedCols : fixedRows;
+  n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(Geo(a).Count() - 1, 32767)));
+  if (n == fixed) return;
+  fixed = n;
+  q->TextsChanged(-1, -1);
+  ClampToCounts();
+  LayoutChanged();
 }
 
 void TStringGridPrivate::ClampToCounts() {

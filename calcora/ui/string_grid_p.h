@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "calcora/ui/axis.h"
 #include "calcora/ui/axis_geometry.h"
 #include "calcora/ui/graphics.h"
 #include "calcora/ui/string_grid.h"
@@ -28,9 +29,6 @@ struct TGridCoord {
   Longint X = 0, Y = 0;
   friend bool operator==(const TGridCoord&, const TGridCoord&) = default;
 };
-
-// The two axes; most geometry and scrolling code is written once for both.
-enum class TAxisKind { Cols, Rows };
 
 // What a mouse press started.
 enum class TGridState { Normal, Selecting, RowMoving, ColMoving, RowSizing, ColSizing };
@@ -119,6 +117,8 @@ class TStringGridPrivate {
   TAxisGeometry& Geo(TAxisKind a) { return a == TAxisKind::Cols ? cols : rows; }
   const TAxisGeometry& Geo(TAxisKind a) const { return a == TAxisKind::Cols ? cols : rows; }
   int Fixed(TAxisKind a) const { return a == TAxisKind::Cols ? fixedCols : fixedRows; }
+  // SetFixedCols and SetFixedRows: n clamped to the lines but one, at most 32767.
+  void SetFixed(TAxisKind a, int n);
   Longint First(TAxisKind a) const { return a == TAxisKind::Cols ? leftCol : topRow; }
   int ViewExtent(TAxisKind a) const;
   std::int64_t FixedExtent(TAxisKind a) const { return Geo(a).Offset(Fixed(a)); }
