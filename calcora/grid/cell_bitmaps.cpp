@@ -13,7 +13,7 @@ namespace calcora {
 void TCalcora::PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap) {
   // The row and the column are sized as one change: a scroll handler runs after both.
   const TEventHold hold(*this);
-  TCell* cell = d->InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  TCell* cell = d->CellInGrid(Col, Row);
   if (cell == nullptr) return;
   cell->Bitmap = std::make_unique<TBitmap>(Bitmap);
   if (!d->FStretchBitmap) {
@@ -26,7 +26,7 @@ void TCalcora::PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap) {
 
 void TCalcora::ClearBitmap(Longint Col, Longint Row) {
   const TEventHold hold(*this);
-  TCell* cell = d->InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  TCell* cell = d->CellInGrid(Col, Row);
   if (cell == nullptr) return;
   cell->Bitmap.reset();
   if (!d->FStretchBitmap) {

@@ -14,6 +14,7 @@
 // application there) → Cell…Click/Enter/Change → LocateControlCell → SetRow/SetCol
 // (SelectCell) → Fire(On…) → cell texts → CalculateCell (→ Recalculate).
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -103,7 +104,7 @@ void TCalcoraPrivate::EnterCellControl(TControl& Sender, TCellControlKind Kind, 
   const QPointer<QWidget> alive = dynamic_cast<QWidget*>(&Sender);
   MoveCurrentTo(col, row, found ? onFinding : TMoveOrder::ColFirst);
   if (alive && Sender.Enabled() && Sender.Visible()) {
-    const controls_detail::TDepth own(FOwnFocusMoves);
+    const QScopedValueRollback own(FOwnFocusMoves, FOwnFocusMoves + 1);
     Sender.SetFocus();
   }
 }

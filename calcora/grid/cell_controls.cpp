@@ -69,7 +69,7 @@ void TCalcoraPrivate::MakeControl(Longint Col, Longint Row, TCellControlKind Kin
   // A scroll that the growth below causes reaches the program once the control is made.
   const TCalcora::TEventHold hold(*q);
   QWidget* parent = q->parentWidget();
-  TCell* cell = parent && InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
+  TCell* cell = parent ? CellInGrid(Col, Row) : nullptr;
   if (cell == nullptr) return;
   if (controls_detail::Control(*cell, Kind) == nullptr) {
     auto* control = new Control(parent, ControlOwner());
@@ -78,7 +78,7 @@ void TCalcoraPrivate::MakeControl(Longint Col, Longint Row, TCellControlKind Kin
     // causes may run handlers that move or free records: the cell is looked up again
     // after each, and the making stops when the cell no longer holds the control.
     auto holder = [&]() -> TCell* {
-      TCell* again = InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
+      TCell* again = CellInGrid(Col, Row);
       return made && again && controls_detail::Widget(*again, Kind) == made ? again : nullptr;
     };
     control->SetVisible(false);
@@ -185,7 +185,7 @@ void TCalcora::MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const 
 // ---------------------------------------------------------------------------
 
 void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
-  const TCell* cell = d->InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+  const TCell* cell = d->CellInGrid(Col, Row);
   if (cell && cell->ComboBox) cell->ComboBox->AddItem(Text);
 }
 
@@ -194,7 +194,7 @@ void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
 // ---------------------------------------------------------------------------
 
 void TCalcoraPrivate::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
-  TCell* cell = InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
+  TCell* cell = CellInGrid(Col, Row);
   if (cell == nullptr) return;
   QWidget* widget = controls_detail::Widget(*cell, Kind);
   TControl* control = controls_detail::Control(*cell, Kind);
@@ -253,15 +253,14 @@ void TCalcoraPrivate::RenameObjects() {
   // column are no cells of the sheet.
   std::vector<std::size_t> cells = ControlCellsByColumn();
   std::erase_if(cells, [&](std::size_t index) {
-    return index >= CellList.size() || !InGrid(static_cast<Longint>(index % cols), static_cast<Longint>(index / cols));
+    return index >= CellList.size() || !InGrid(KeyCol(index, cols), KeyRow(index, cols));
   });
   for (std::size_t index : cells) {
     for (TCellControlKind kind : controls_detail::RenameOrder)
       if (TControl* control = controls_detail::Control(CellList[index], kind)) control->SetName({});
   }
   for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
-    const auto col = static_cast<Longint>(*it % cols);
-    const auto row = static_cast<Longint>(*it / cols);
+    const Longint col = KeyCol(*it, cols), row = KeyRow(*it, cols);
     for (TCellControlKind kind : controls_detail::RenameOrder)
       if (TControl* control = controls_detail::Control(CellList[*it], kind))
         control->SetName(DefaultName(kind, col, row));
@@ -300,9 +299,7 @@ const std::vector<std::size_t>& TCalcoraPrivate::ControlCellsByColumn() {
   if (FLayoutOrderStale || FLayoutOrderCols != cols) {
     FLayoutOrder = FControlCells;
     const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));
-    std::sort(FLayoutOrder.begin(), FLayoutOrder.end(), [ucols](std::size_t a, std::size_t b) {
-      return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
-    });
+    std::sort(FLayoutOrder.begin(), FLayoutOrder.end(), TColumnMajor<std::size_t>{ucols});
     FLayoutOrderCols = cols;
     FLayoutOrderStale = false;
   }

@@ -73,16 +73,4 @@ bool EraseSorted(std::vector<T>& v, T value) {
   return true;
 }
 
-// Counts a running step for as long as it lives, an error leaving it included.
-class TDepth {
- public:
-  explicit TDepth(int& depth) : depth_(depth) { ++depth_; }
-  ~TDepth() { --depth_; }
-  TDepth(const TDepth&) = delete;
-  TDepth& operator=(const TDepth&) = delete;
-
- private:
-  int& depth_;
-};
-
 }  // namespace calcora::controls_detail

@@ -11,6 +11,8 @@
 // OnColExit/OnColEnter, OnCellExit/OnCellEnter → CalculateCell (→ Recalculate) →
 // SetCells → TStringGrid::SelectCell (OnSelectCell) → the move.
 #include <QWidget>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/cell_controls_detail.h"
@@ -62,7 +64,7 @@ bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown, i
     if (!first) first = control;
   }
   if (first && !keyboardInCell) {
-    const controls_detail::TDepth own(ownFocusMoves);
+    const QScopedValueRollback own(ownFocusMoves, ownFocusMoves + 1);
     first->SetFocus();
   }
   return true;
@@ -92,10 +94,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
   // Until the move ends, a control of the target cell that takes the keyboard (given
   // it here, or by a handler) does not move the current cell there again.
   d->FEntering.emplace_back(ACol, ARow);
-  struct TEntered {
-    std::vector<std::pair<Longint, Longint>>& cells;
-    ~TEntered() { cells.pop_back(); }
-  } entered{d->FEntering};
+  const auto entered = qScopeGuard([this] { d->FEntering.pop_back(); });
 
   const Longint oldCol = Col();
   const Longint oldRow = Row();

@@ -20,6 +20,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QScopedValueRollback>
 #include <QSize>
 #include <QWidget>
 #include <algorithm>
@@ -53,8 +54,7 @@ void TCalcoraPrivate::LayoutObjects() {
   std::uint64_t viewAt = ~FLayoutGrowths;
   for (std::size_t index : cells) {
     if (index >= CellList.size()) continue;
-    const auto c = static_cast<Longint>(index % ucols);
-    const auto r = static_cast<Longint>(index / ucols);
+    const Longint c = KeyCol(index, ucols), r = KeyRow(index, ucols);
     if (viewAt != FLayoutGrowths) {
       view = {q->TopRow(), q->LeftCol(), q->TopRow() + q->VisibleRowCount() - q->FixedRows(),
               q->LeftCol() + q->VisibleColCount() - q->FixedCols()};
@@ -98,7 +98,7 @@ bool TCalcoraPrivate::HideCellControls(const TCell& cell) {
 // focus does not pass on to another control, whose entry would move the current cell
 // there; a focus change the grid makes moves no current cell.
 bool TCalcoraPrivate::HideControl(QWidget& widget) {
-  const controls_detail::TDepth own(FOwnFocusMoves);
+  const QScopedValueRollback own(FOwnFocusMoves, FOwnFocusMoves + 1);
   const QWidget* focus = widget.window()->focusWidget();
   if (!focus || (focus != &widget && !widget.isAncestorOf(focus))) {
     widget.hide();

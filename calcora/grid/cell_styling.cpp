@@ -13,26 +13,22 @@ namespace calcora {
 // 1. Per-cell methods
 // ---------------------------------------------------------------------------
 
-TCell* TCalcoraPrivate::StyledCell(Longint Col, Longint Row) {
-  return InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
-}
-
 void TCalcora::SetCellFont(Longint Col, Longint Row, const TFont& AFont) {
-  if (TCell* cell = d->StyledCell(Col, Row)) {
+  if (TCell* cell = d->CellInGrid(Col, Row)) {
     cell->Font = AFont;  // a copy: the caller's font stays the caller's
     Invalidate();
   }
 }
 
 void TCalcora::SetCellAlignment(Longint Col, Longint Row, TAlignment Value) {
-  if (TCell* cell = d->StyledCell(Col, Row)) {
+  if (TCell* cell = d->CellInGrid(Col, Row)) {
     cell->Alignment = Value;
     Invalidate();
   }
 }
 
 void TCalcora::SetCellBrush(Longint Col, Longint Row, const TBrush& ABrush) {
-  if (TCell* cell = d->StyledCell(Col, Row)) {
+  if (TCell* cell = d->CellInGrid(Col, Row)) {
     cell->Brush = ABrush;
     Invalidate();
   }
@@ -40,7 +36,7 @@ void TCalcora::SetCellBrush(Longint Col, Longint Row, const TBrush& ABrush) {
 
 void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
                              std::int16_t Decimals) {
-  TCell* cell = d->StyledCell(Col, Row);
+  TCell* cell = d->CellInGrid(Col, Row);
   if (!cell) return;
   cell->Format = Format;
   cell->Decimals = Decimals;

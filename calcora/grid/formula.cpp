@@ -273,9 +273,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
     }
   } recording{tracked ? d->FRecalc.get() : nullptr};
   if (tracked)
-    d->FRecalc->Begin(static_cast<recalc_detail::CellKey>(ARow) *
-                       static_cast<recalc_detail::CellKey>(ColCount()) +
-                   static_cast<recalc_detail::CellKey>(ACol));
+    d->FRecalc->Begin(CellKeyOf(ACol, ARow, static_cast<recalc_detail::CellKey>(ColCount())));
   const bool computed = d->ComputeEntry(ACol, ARow, source);
   if (!tracked) return;
   const TCell* after = Cell(ACol, ARow);

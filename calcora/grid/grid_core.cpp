@@ -83,10 +83,10 @@ bool TCalcora::StretchBitmap() const { return d->FStretchBitmap; }
 void TCalcora::SetStretchBitmap(bool v) { d->FStretchBitmap = v; }
 TAlignment TCalcora::DefaultCellAlignment() const { return d->FDefaultCellAlignment; }
 void TCalcora::SetDefaultCellAlignment(TAlignment v) { d->FDefaultCellAlignment = v; }
-void TCalcora::SetVersion(const std::string&) { d->FVersion = "3.1"; }
+void TCalcora::SetVersion(const std::string&) {}  // the version is read-only
 int TCalcora::DecimalsProperty() const { return d->FDecimals; }
 void TCalcora::SetDecimalsProperty(int v) { d->FDecimals = static_cast<std::int16_t>(v); }
-void TCalcora::SetVersionProperty(const QString&) { d->FVersion = "3.1"; }
+void TCalcora::SetVersionProperty(const QString&) {}
 
 const TBrush* TCalcora::SavedBrush() const { return d->FSavedBrush.get(); }
 const TPen* TCalcora::SavedPen() const { return d->FSavedPen.get(); }
@@ -222,6 +222,10 @@ const TCell* TCalcora::CellList(std::int64_t Index) const {
 
 bool TCalcoraPrivate::InGrid(Longint Col, Longint Row) const {
   return Col >= 0 && Col < q->ColCount() && Row >= 0 && Row < q->RowCount();
+}
+
+TCell* TCalcoraPrivate::CellInGrid(Longint Col, Longint Row) {
+  return InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
 }
 
 Tctype TCalcora::GetCellType(Longint Col, Longint Row) const {

@@ -17,6 +17,7 @@
 #include <QRect>
 
 #include "calcora/evaluator/evaluator.h"
+#include "calcora/grid/cell_key.h"
 #include "calcora/grid/cell_store.h"
 #include "calcora/grid/grid.h"
 #include "calcora/grid/recalc_state.h"
@@ -210,7 +211,7 @@ class TCalcoraPrivate {
     for (Longint c = FirstCol; c < cols; ++c) step(c, Row);
   }
   // The record of a cell inside the grid (range check, then lookup), or nullptr.
-  TCell* StyledCell(Longint Col, Longint Row);
+  TCell* CellInGrid(Longint Col, Longint Row);
   // Whether the store holds one record per grid cell (a move may then shift them).
   bool StoreComplete() const;
   // Formula calculation steps: an expression cell's evaluation (formula.cpp) and the
@@ -279,7 +280,6 @@ class TCalcoraPrivate {
   TFloatFormat FDefaultCellformat = ffNumber;
   std::int16_t FDecimals = 2;
   Tctype FDefaultCellType = ctformula;
-  std::string FVersion = "3.1";
   bool FDefaultNaming = true;
   Talignoptions FObjectAlignment = alfill;
   std::unique_ptr<recalc_detail::TRecalcState> FRecalc;

@@ -14,6 +14,8 @@
 //   SetText / edit / format / type / structure -> NoteCellChanged / InvalidateRecalc.
 #include <string>
 
+#include <QScopedValueRollback>
+
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/message_loop.h"
@@ -118,11 +120,7 @@ void TCalcoraPrivate::SweepFrom(Longint Col, Longint Row) {
 }
 
 void TCalcoraPrivate::SkippingSweep() {
-  struct Depth {
-    int& n;
-    explicit Depth(int& v) : n(++v) {}
-    ~Depth() { --n; }
-  } depth(FSweeping);
+  const QScopedValueRollback depth(FSweeping, FSweeping + 1);
 
   const TShape shape = RecalcShape();
   const bool byRows = q->CalcOrder() == coRows;
@@ -130,7 +128,7 @@ void TCalcoraPrivate::SkippingSweep() {
     return !CellList[i].Formula.empty() || !CellList[i].CellValue.empty();
   });
   const auto cols = static_cast<CellKey>(shape.Cols);
-  const CellKey last = static_cast<CellKey>(shape.Rows - 1) * cols + (cols - 1);
+  const CellKey last = CellKeyOf(shape.Cols - 1, shape.Rows - 1, cols);
   // The sheet changed under the sweep: the plain sweep goes on after (c, r).
   const auto changed = [&] { return !FRecalc->Tracks(RecalcShape()) || FRecalc->FreshCount() > 0; };
   const auto goOnPlainly = [&](Longint c, Longint r) {
@@ -142,7 +140,7 @@ void TCalcoraPrivate::SkippingSweep() {
 
   bool lastComputed = false;
   unsigned passedEvaluations = 0;
-  CellKey current = static_cast<CellKey>(q->Row()) * cols + static_cast<CellKey>(q->Col());
+  CellKey current = CellKeyOf(q->Col(), q->Row(), cols);
   for (std::size_t k = 0; k < order.size(); ++k) {
     const std::uint32_t id = order[k];
     const recalc_detail::TEntry& e = FRecalc->Entry(id);
@@ -155,7 +153,7 @@ void TCalcoraPrivate::SkippingSweep() {
       if (e.Evaluated && ++passedEvaluations % 64 == 0) {
         ProcessMessages();
         if (changed()) return goOnPlainly(c, r);
-        current = static_cast<CellKey>(q->Row()) * cols + static_cast<CellKey>(q->Col());
+        current = CellKeyOf(q->Col(), q->Row(), cols);
       }
       continue;
     }
@@ -164,7 +162,7 @@ void TCalcoraPrivate::SkippingSweep() {
     FRecalc->HintSweepEntry(~CellKey{0}, recalc_detail::kNone);
     if (changed()) return goOnPlainly(c, r);
     lastComputed = key == last;
-    current = static_cast<CellKey>(q->Row()) * cols + static_cast<CellKey>(q->Col());
+    current = CellKeyOf(q->Col(), q->Row(), cols);
   }
   // A cell passed over (or holding nothing) would have left EntryRefused false.
   if (!lastComputed) EntryRefused = false;
@@ -175,7 +173,7 @@ void TCalcoraPrivate::SkippingSweep() {
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) {
-  TCell* cell = d->InGrid(ACol, ARow) ? Cell(ACol, ARow) : nullptr;  // fixed cells included
+  TCell* cell = d->CellInGrid(ACol, ARow);  // fixed cells included
   if (cell == nullptr) return;
   cell->Formula = CutText(Text);
   cell->Modified = true;

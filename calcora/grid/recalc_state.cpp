@@ -35,16 +35,7 @@ void TRecalcState::Reset() {
   for (std::size_t i = 0; i < depth_; ++i) frames_[i].Id = kNone;
 }
 
-bool TRecalcState::SettingsChanged() const {
-  const FormatSettings& a = settings_;
-  const FormatSettings& b = Settings();
-  auto tie = [](const FormatSettings& s) {
-    return std::tie(s.ThousandSeparator, s.DecimalSeparator, s.CurrencyString, s.CurrencyFormat,
-                    s.NegCurrFormat, s.DateSeparator, s.ShortDateOrder, s.TimeSeparator,
-                    s.TimeAMString, s.TimePMString);
-  };
-  return tie(a) != tie(b);
-}
+bool TRecalcState::SettingsChanged() const { return settings_ != Settings(); }
 
 void TRecalcState::Rebuild() {
   if (fresh_.empty()) return;

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calcora/grid/cell_key.h"
 #include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/real.h"
 #include "calcora/ui/axis.h"
@@ -208,10 +209,9 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
   if (!colOrderValid_) {
     colOrder_ = rowOrder_;
     const auto cols = static_cast<CellKey>(shape_.Cols);
-    std::stable_sort(colOrder_.begin(), colOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const CellKey ca = data_[a].Cell % cols, cb = data_[b].Cell % cols;
-      return ca != cb ? ca < cb : data_[a].Cell < data_[b].Cell;
-    });
+    const TColumnMajor<CellKey> byColumn{cols};
+    std::stable_sort(colOrder_.begin(), colOrder_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return byColumn(data_[a].Cell, data_[b].Cell); });
     colOrderValid_ = true;
   }
   return colOrder_;

@@ -58,11 +58,6 @@ TCell TCalcoraPrivate::NewCell(Longint column, Longint row) {
 
 template <typename Change, typename Map>
 bool TCalcoraPrivate::Restructure(Change change, Map map) {
-  struct TDepth {
-    int& depth;
-    explicit TDepth(int& d) : depth(d) { ++depth; }
-    ~TDepth() { --depth; }
-  };
   // The control index is remapped position by position (map(c, r) moves a cell's
   // column and row as the change moves its record; a negative one drops it), not
   // rebuilt by a sweep of the store. Positions are the store's own, before the change
@@ -72,11 +67,11 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   const auto oldCols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
   for (std::size_t index : FControlCells)
     if (index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
-      holders.emplace_back(static_cast<Longint>(index % oldCols), static_cast<Longint>(index / oldCols));
+      holders.emplace_back(KeyCol(index, oldCols), KeyRow(index, oldCols));
   const bool outer = FRestructuring == 0;
   if (outer) FLayoutPending = false;
   {
-    TDepth depth(FRestructuring);
+    const QScopedValueRollback depth(FRestructuring, FRestructuring + 1);
     change();
   }
   InvalidateRecalc();  // records moved: what the sweep knew of them is void
@@ -86,7 +81,7 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   for (auto [c, r] : holders) {
     map(c, r);
     if (c < 0 || r < 0) continue;
-    const std::size_t index = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
+    const std::size_t index = CellKeyOf(c, r, cols);
     if (c < CellList.ColCount() && index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
       FControlCells.push_back(index);
     else
@@ -385,14 +380,12 @@ void TCalcora::MakeNewSheet() {
     std::vector<std::size_t> holders = d->FControlCells;
     d->CellList.ForEach([&](TCell& cell) {
       if (cell.Bitmap && !controls_detail::HoldsControl(cell))
-        holders.push_back(static_cast<std::size_t>(cell.Row) * ucols + static_cast<std::size_t>(cell.Col));
+        holders.push_back(CellKeyOf(cell.Col, cell.Row, ucols));
     });
-    std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
-      return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
-    });
+    std::sort(holders.begin(), holders.end(), TColumnMajor<std::size_t>{ucols});
     const std::uint64_t structure = d->FStructure;
     for (std::size_t index : holders) {
-      const auto c = static_cast<Longint>(index % ucols), r = static_cast<Longint>(index / ucols);
+      const Longint c = KeyCol(index, ucols), r = KeyRow(index, ucols);
       RemoveButton(c, r);
       RemoveComboBox(c, r);
       RemoveCheckBox(c, r);

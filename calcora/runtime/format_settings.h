@@ -23,6 +23,7 @@ struct FormatSettings {
   std::string TimeSeparator = ":";
   std::string TimeAMString = "AM";
   std::string TimePMString = "PM";
+  friend bool operator==(const FormatSettings&, const FormatSettings&) = default;
 };
 
 // The program-wide settings. Defaults as above (also what the C/POSIX locale gives).

@@ -11,6 +11,7 @@
 #include "calcora/ui/inplace_edit.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -139,11 +140,7 @@ void TStringGridPrivate::EditorTextEdited(const QString& text) {
     editor->setCursorPosition(std::min(caret, static_cast<int>(editor->text().size())));
   }
   ScrollInView(editCell);
-  struct TStoring {
-    bool& flag;
-    ~TStoring() { flag = false; }
-  } storing{storingEdit};
-  storingEdit = true;
+  const QScopedValueRollback storing(storingEdit, true);
   q->SetEditText(editCell.X, editCell.Y, value);
 }
 

@@ -9,6 +9,7 @@
 //
 // Call flow: MoveRowsDrawn → RowsMoveFor → change() with drawnHold set →
 // ShowRowsMoved → QWidget::scroll + the rows drawn by position + the held cells.
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "calcora/ui/inplace_edit.h"
@@ -109,13 +110,8 @@ void TStringGrid::MoveRowsDrawn(Longint Row, int By, bool RowsKeepLook,
   }
   // What waits to be painted in the moved area moves along with it (Qt's scroll).
   TStringGridPrivate::TDrawnHold hold;
-  struct TRelease {
-    TStringGridPrivate& d;
-    ~TRelease() { d.drawnHold = nullptr; }
-  };
   try {
-    TRelease release{*d};
-    d->drawnHold = &hold;
+    const QScopedValueRollback release(d->drawnHold, &hold);  // was null: see above
     change();
   } catch (...) {
     viewport()->update();
