@@ -76,13 +76,13 @@ TWidgetDescription GridDescription() {
 }  // namespace
 
 TWidgetInterface::TWidgetInterface(TWidgetDescription description, QObject* parent)
-    : QObject(parent), d_(std::move(description)) {}
+    : QObject(parent), FDescription(std::move(description)) {}
 
 QString TWidgetInterface::domXml() const {
   // A widget of its own, never shown: its settings are those of a new one.
-  const std::unique_ptr<QWidget> fresh(d_.Make(nullptr, false));
-  return WidgetDomXml(*fresh, *d_.OwnClass, d_.ClassName, d_.DefaultName, d_.IncludeFile,
-                      d_.Extends, d_.DefaultSize.width(), d_.DefaultSize.height());
+  const std::unique_ptr<QWidget> fresh(FDescription.Make(nullptr, false));
+  return WidgetDomXml(*fresh, *FDescription.OwnClass, FDescription.ClassName, FDescription.DefaultName, FDescription.IncludeFile,
+                      FDescription.Extends, FDescription.DefaultSize.width(), FDescription.DefaultSize.height());
 }
 
 TCalcoraDesignerPlugins::TCalcoraDesignerPlugins(QObject* parent) : QObject(parent) {
@@ -104,7 +104,7 @@ TCalcoraDesignerPlugins::TCalcoraDesignerPlugins(QObject* parent) : QObject(pare
       ControlDescription<TSpinEdit>("calcora::TSpinEdit", "QAbstractSpinBox", "SpinEdit1",
                                     {121, 24}, "Spin edit: an integer with up and down arrows"),
   };
-  for (const TWidgetDescription& d : descriptions) widgets_.append(new TWidgetInterface(d, this));
+  for (const TWidgetDescription& d : descriptions) FWidgets.append(new TWidgetInterface(d, this));
 }
 
 }  // namespace calcora::designer

@@ -38,25 +38,25 @@ class TWidgetInterface : public QObject, public QDesignerCustomWidgetInterface {
  public:
   TWidgetInterface(TWidgetDescription description, QObject* parent);
 
-  QString name() const override { return d_.ClassName; }
+  QString name() const override { return FDescription.ClassName; }
   QString group() const override { return QStringLiteral("Calcora"); }
-  QString toolTip() const override { return d_.ToolTip; }
-  QString whatsThis() const override { return d_.WhatsThis; }
-  QString includeFile() const override { return d_.IncludeFile; }
-  QIcon icon() const override { return d_.Icon; }
+  QString toolTip() const override { return FDescription.ToolTip; }
+  QString whatsThis() const override { return FDescription.WhatsThis; }
+  QString includeFile() const override { return FDescription.IncludeFile; }
+  QIcon icon() const override { return FDescription.Icon; }
   bool isContainer() const override { return false; }
   // A new widget; in design mode once a form editor has initialised the plugin.
-  QWidget* createWidget(QWidget* parent) override { return d_.Make(parent, initialized_); }
-  bool isInitialized() const override { return initialized_; }
+  QWidget* createWidget(QWidget* parent) override { return FDescription.Make(parent, FInitialized); }
+  bool isInitialized() const override { return FInitialized; }
   // Called by a form editor (never by a run-time form loader): from now on the widgets
   // this entry makes are in design mode.
-  void initialize(QDesignerFormEditorInterface*) override { initialized_ = true; }
+  void initialize(QDesignerFormEditorInterface*) override { FInitialized = true; }
   // The default size and every published setting of a new widget, and its header.
   QString domXml() const override;
 
  private:
-  TWidgetDescription d_;
-  bool initialized_ = false;
+  TWidgetDescription FDescription;
+  bool FInitialized = false;
 };
 
 class TCalcoraDesignerPlugins : public QObject, public QDesignerCustomWidgetCollectionInterface {
@@ -66,10 +66,10 @@ class TCalcoraDesignerPlugins : public QObject, public QDesignerCustomWidgetColl
 
  public:
   explicit TCalcoraDesignerPlugins(QObject* parent = nullptr);
-  QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return widgets_; }
+  QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return FWidgets; }
 
  private:
-  QList<QDesignerCustomWidgetInterface*> widgets_;
+  QList<QDesignerCustomWidgetInterface*> FWidgets;
 };
 
 }  // namespace calcora::designer

@@ -9,7 +9,7 @@
 namespace calcora {
 
 void TFigura::Evaluate() {
-  const std::uint64_t run = ++runs_;
+  const std::uint64_t run = ++FRuns;
   detail::TExprText text;
   detail::NormaliseText(Expression, text);
   Expression.assign(text.View());
@@ -20,7 +20,7 @@ void TFigura::Evaluate() {
   // A handler may have run another Evaluate on this component meanwhile: the fields that
   // describe this call are written again, as this call left them.
   const auto finish = [&](Real value, bool failed) {
-    if (runs_ != run) Expression.assign(text.View());
+    if (FRuns != run) Expression.assign(text.View());
     Value = value;
     ErrorFlag = failed;
   };

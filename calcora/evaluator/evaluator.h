@@ -45,7 +45,7 @@ class CALCORA_EVALUATOR_EXPORT TFigura {
   void Evaluate();
 
  private:
-  std::uint64_t runs_ = 0;  // counts Evaluate calls, to notice one nested in another
+  std::uint64_t FRuns = 0;  // counts Evaluate calls, to notice one nested in another
 };
 
 }  // namespace calcora

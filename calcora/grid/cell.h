@@ -28,16 +28,16 @@ class TBorderSides {
  public:
   constexpr TBorderSides() = default;
   constexpr TBorderSides(std::initializer_list<TBorderSide> sides) {
-    for (TBorderSide s : sides) bits_ = static_cast<std::uint8_t>(bits_ | (1u << s));
+    for (TBorderSide s : sides) FBits = static_cast<std::uint8_t>(FBits | (1u << s));
   }
-  constexpr bool Contains(TBorderSide s) const { return (bits_ >> s) & 1u; }
-  constexpr void Include(TBorderSide s) { bits_ = static_cast<std::uint8_t>(bits_ | (1u << s)); }
-  constexpr void Exclude(TBorderSide s) { bits_ = static_cast<std::uint8_t>(bits_ & ~(1u << s)); }
-  constexpr std::uint8_t Bits() const { return bits_; }
+  constexpr bool Contains(TBorderSide s) const { return (FBits >> s) & 1u; }
+  constexpr void Include(TBorderSide s) { FBits = static_cast<std::uint8_t>(FBits | (1u << s)); }
+  constexpr void Exclude(TBorderSide s) { FBits = static_cast<std::uint8_t>(FBits & ~(1u << s)); }
+  constexpr std::uint8_t Bits() const { return FBits; }
   friend constexpr bool operator==(TBorderSides, TBorderSides) = default;
 
  private:
-  std::uint8_t bits_ = 0;
+  std::uint8_t FBits = 0;
 };
 
 // Fields grouped by size so that a record stays small on big sheets.

@@ -199,18 +199,18 @@ namespace {
 class THeldRepaints {
  public:
   explicit THeldRepaints(QWidget* widget)
-      : widget_(widget), held_(widget && !widget->testAttribute(Qt::WA_UpdatesDisabled)) {
-    if (held_) widget_->setAttribute(Qt::WA_UpdatesDisabled, true);
+      : FWidget(widget), FHeld(widget && !widget->testAttribute(Qt::WA_UpdatesDisabled)) {
+    if (FHeld) FWidget->setAttribute(Qt::WA_UpdatesDisabled, true);
   }
   ~THeldRepaints() {
-    if (held_) widget_->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (FHeld) FWidget->setAttribute(Qt::WA_UpdatesDisabled, false);
   }
   THeldRepaints(const THeldRepaints&) = delete;
   THeldRepaints& operator=(const THeldRepaints&) = delete;
 
  private:
-  QWidget* widget_;
-  bool held_;
+  QWidget* FWidget;
+  bool FHeld;
 };
 
 }  // namespace

@@ -56,21 +56,21 @@ class TPassPool {
   // helpers do, and returns once every piece is done; the first exception of a piece
   // leaves here. False, and nothing run, when the pool is busy or has no helper.
   bool Run(std::size_t count, std::size_t parts, const TPart& part) {
-    if (helpers_.empty() || busy_.exchange(true)) return false;
-    std::unique_lock lock(state_);
-    part_ = &part;
-    count_ = count;
-    parts_ = parts;
-    next_ = finished_ = 0;
-    failure_ = nullptr;
+    if (FHelpers.empty() || FBusy.exchange(true)) return false;
+    std::unique_lock lock(FState);
+    FPart = &part;
+    FCount = count;
+    FParts = parts;
+    FNext = FFinished = 0;
+    FFailure = nullptr;
     ++pass_number_;
-    wake_.notify_all();
+    FWake.notify_all();
     TakePieces(lock);
-    done_.wait(lock, [this] { return finished_ == parts_; });
-    part_ = nullptr;
-    const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    FDone.wait(lock, [this] { return FFinished == FParts; });
+    FPart = nullptr;
+    const std::exception_ptr failure = std::exchange(FFailure, nullptr);
     lock.unlock();
-    busy_ = false;
+    FBusy = false;
     if (failure) std::rethrow_exception(failure);
     return true;
   }
@@ -80,10 +80,10 @@ class TPassPool {
 
  private:
   explicit TPassPool(std::size_t helpers) {
-    helpers_.reserve(helpers);
+    FHelpers.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
       try {
-        helpers_.emplace_back([this] { Help(); });
+        FHelpers.emplace_back([this] { Help(); });
       } catch (const std::system_error&) {
         break;  // the pool makes do with the helpers it has
       }
@@ -91,19 +91,19 @@ class TPassPool {
   }
   ~TPassPool() {
     {
-      std::lock_guard lock(state_);
-      stopping_ = true;
+      std::lock_guard lock(FState);
+      FStopping = true;
     }
-    wake_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
+    FWake.notify_all();
+    for (std::thread& helper : FHelpers) helper.join();
   }
 
   void Help() {
-    std::unique_lock lock(state_);
+    std::unique_lock lock(FState);
     std::uint64_t seen = 0;
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || pass_number_ != seen; });
-      if (stopping_) return;
+      FWake.wait(lock, [&] { return FStopping || pass_number_ != seen; });
+      if (FStopping) return;
       seen = pass_number_;
       TakePieces(lock);
     }
@@ -111,10 +111,10 @@ class TPassPool {
 
   // Runs the pass's pieces that nobody has taken yet; lock is held between pieces.
   void TakePieces(std::unique_lock<std::mutex>& lock) {
-    while (next_ < parts_) {
-      const std::size_t i = next_++;
-      const TPart& part = *part_;
-      const std::size_t begin = count_ * i / parts_, end = count_ * (i + 1) / parts_;
+    while (FNext < FParts) {
+      const std::size_t i = FNext++;
+      const TPart& part = *FPart;
+      const std::size_t begin = FCount * i / FParts, end = FCount * (i + 1) / FParts;
       lock.unlock();
       std::exception_ptr failure;
       try {
@@ -123,20 +123,20 @@ class TPassPool {
         failure = std::current_exception();
       }
       lock.lock();
-      if (failure && !failure_) failure_ = failure;
-      if (++finished_ == parts_) done_.notify_all();
+      if (failure && !FFailure) FFailure = failure;
+      if (++FFinished == FParts) FDone.notify_all();
     }
   }
 
-  std::vector<std::thread> helpers_;  // made once, by the constructor
-  std::atomic<bool> busy_{false};     // a pass is being run
-  std::mutex state_;                  // guards everything below
-  std::condition_variable wake_, done_;
-  const TPart* part_ = nullptr;
-  std::size_t count_ = 0, parts_ = 0, next_ = 0, finished_ = 0;
-  std::exception_ptr failure_;
+  std::vector<std::thread> FHelpers;  // made once, by the constructor
+  std::atomic<bool> FBusy{false};     // a pass is being run
+  std::mutex FState;                  // guards everything below
+  std::condition_variable FWake, FDone;
+  const TPart* FPart = nullptr;
+  std::size_t FCount = 0, FParts = 0, FNext = 0, FFinished = 0;
+  std::exception_ptr FFailure;
   std::uint64_t pass_number_ = 0;
-  bool stopping_ = false;
+  bool FStopping = false;
 };
 
 }  // namespace
@@ -164,20 +164,20 @@ void TCellStore::TArena::Release([[maybe_unused]] void* p, [[maybe_unused]] std:
 }
 
 void TCellStore::clear() {
-  std::vector<TLine>().swap(rows_);
-  arena_.reset();
-  cols_ = 0;
+  std::vector<TLine>().swap(FRows);
+  FArena.reset();
+  FCols = 0;
 }
 
 void TCellStore::MoveRow(Longint From, Longint To) {
   if (!InStore(0, From) || !InStore(0, To) || From == To) return;
-  Shift(rows_, From, To);
+  Shift(FRows, From, To);
   RenumberRows(std::min(From, To), std::max(From, To));
 }
 
 void TCellStore::MoveCol(Longint From, Longint To) {
   if (!InStore(From, 0) || !InStore(To, 0) || From == To) return;
-  for (TLine& line : rows_) Shift(line, From, To);
+  for (TLine& line : FRows) Shift(line, From, To);
   RenumberCols(std::min(From, To), std::max(From, To));
 }
 
@@ -198,18 +198,18 @@ void TCellStore::RenumberRows(Longint First, Longint Last) {
 
 void TCellStore::RenumberCols(Longint First, Longint Last) {
   First = std::max<Longint>(First, 0);
-  Last = std::min(Last, cols_ - 1);
-  for (TLine& line : rows_)
+  Last = std::min(Last, FCols - 1);
+  for (TLine& line : FRows)
     for (Longint c = First; c <= Last; ++c) line[Idx(c)].Col = c;
 }
 
 std::string TCellStore::Fault() const {
   for (Longint r = 0; r < RowCount(); ++r) {
-    const TLine& line = rows_[Idx(r)];
+    const TLine& line = FRows[Idx(r)];
     if (line.size() != Cols())
       return "row " + std::to_string(r) + " holds " + std::to_string(line.size()) +
-             " records, not " + std::to_string(cols_);
-    for (Longint c = 0; c < cols_; ++c) {
+             " records, not " + std::to_string(FCols);
+    for (Longint c = 0; c < FCols; ++c) {
       const TCell& cell = line[Idx(c)];
       if (cell.Col != c || cell.Row != r)
         return "the record at " + std::to_string(c) + "," + std::to_string(r) + " says " +

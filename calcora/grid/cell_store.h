@@ -32,30 +32,30 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   TCellStore& operator=(TCellStore&& other) noexcept {
     if (this == &other) return *this;
     clear();
-    arena_ = std::move(other.arena_);
-    rows_ = std::move(other.rows_);
-    cols_ = other.cols_;
-    other.cols_ = 0;
+    FArena = std::move(other.FArena);
+    FRows = std::move(other.FRows);
+    FCols = other.FCols;
+    other.FCols = 0;
     return *this;
   }
   ~TCellStore() = default;
 
-  Longint ColCount() const { return cols_; }
-  Longint RowCount() const { return static_cast<Longint>(rows_.size()); }
-  std::size_t size() const { return static_cast<std::size_t>(cols_) * rows_.size(); }
+  Longint ColCount() const { return FCols; }
+  Longint RowCount() const { return static_cast<Longint>(FRows.size()); }
+  std::size_t size() const { return static_cast<std::size_t>(FCols) * FRows.size(); }
   bool empty() const { return size() == 0; }
 
   // The record at row-major index r * ColCount() + c; the index must be below size().
-  TCell& operator[](std::size_t index) { return rows_[index / Cols()][index % Cols()]; }
+  TCell& operator[](std::size_t index) { return FRows[index / Cols()][index % Cols()]; }
   const TCell& operator[](std::size_t index) const {
-    return rows_[index / Cols()][index % Cols()];
+    return FRows[index / Cols()][index % Cols()];
   }
   // The record of (Col, Row), or nullptr outside the store.
   TCell* Find(Longint Col, Longint Row) {
-    return InStore(Col, Row) ? &rows_[Idx(Row)][Idx(Col)] : nullptr;
+    return InStore(Col, Row) ? &FRows[Idx(Row)][Idx(Col)] : nullptr;
   }
   const TCell* Find(Longint Col, Longint Row) const {
-    return InStore(Col, Row) ? &rows_[Idx(Row)][Idx(Col)] : nullptr;
+    return InStore(Col, Row) ? &FRows[Idx(Row)][Idx(Col)] : nullptr;
   }
 
   // Destroys every record.
@@ -66,38 +66,38 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   void Build(Longint Cols, Longint Rows, Make make) {
     clear();
     if (Cols <= 0 || Rows <= 0) return;
-    arena_ = std::make_unique<TArena>(Idx(Cols) * Idx(Rows) * sizeof(TCell));
-    cols_ = Cols;
-    rows_.reserve(Idx(Rows));
+    FArena = std::make_unique<TArena>(Idx(Cols) * Idx(Rows) * sizeof(TCell));
+    FCols = Cols;
+    FRows.reserve(Idx(Rows));
     for (Longint r = 0; r < Rows; ++r)
-      rows_.push_back(MakeLine(Cols, [&](Longint c) { return make(c, r); }));
+      FRows.push_back(MakeLine(Cols, [&](Longint c) { return make(c, r); }));
   }
 
   // A new row of records make(c) at position At (0..RowCount()), the rows from At on
   // moving down one place. Bad positions, or memory running out, change nothing.
   template <typename Make>
   void InsertRow(Longint At, Make make) {
-    if (At < 0 || At > RowCount() || cols_ <= 0) return;
-    auto line = rows_.insert(rows_.begin() + At, MakeLine(cols_, make));
-    for (Longint c = 0; c < cols_; ++c) (*line)[Idx(c)].Col = c;
+    if (At < 0 || At > RowCount() || FCols <= 0) return;
+    auto line = FRows.insert(FRows.begin() + At, MakeLine(FCols, make));
+    for (Longint c = 0; c < FCols; ++c) (*line)[Idx(c)].Col = c;
     RenumberRows(At, RowCount() - 1);
   }
   // A new column of records make(r) at position At (0..ColCount()), one in each row.
   // Running out of memory leaves the store as it was.
   template <typename Make>
   void InsertCol(Longint At, Make make) {
-    if (At < 0 || At > cols_ || rows_.empty()) return;
+    if (At < 0 || At > FCols || FRows.empty()) return;
     TLine column = MakeLine(RowCount(), make);
     // Rows grow by an eighth when full, so a run of inserts moves each row rarely.
-    for (TLine& line : rows_)
+    for (TLine& line : FRows)
       if (line.capacity() == line.size()) line.reserve(line.size() + line.size() / 8 + 1);
     // From here on nothing allocates: the records only move within their rows.
     for (Longint r = 0; r < RowCount(); ++r) {
-      TLine& line = rows_[Idx(r)];
+      TLine& line = FRows[Idx(r)];
       line.insert(line.begin() + At, std::move(column[Idx(r)]))->Row = r;
     }
-    ++cols_;
-    RenumberCols(At, cols_ - 1);
+    ++FCols;
+    RenumberCols(At, FCols - 1);
   }
   // Removes row (column) At with its records, the later ones closing the gap; then
   // visit(c, r, record) runs for each record whose place changed, at its new place.
@@ -109,10 +109,10 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   template <typename Visit = TNoVisit>
   void RemoveRow(Longint At, Visit visit = {}) {
     if (At < 0 || At >= RowCount()) return;
-    rows_.erase(rows_.begin() + At);
-    if (rows_.empty()) cols_ = 0;
+    FRows.erase(FRows.begin() + At);
+    if (FRows.empty()) FCols = 0;
     ForRows(At, RowCount() - 1, [&](Longint r, TLine& line) {
-      for (Longint c = 0; c < cols_; ++c) {
+      for (Longint c = 0; c < FCols; ++c) {
         TCell& cell = line[Idx(c)];
         cell.Row = r;
         visit(c, r, cell);
@@ -121,12 +121,12 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   }
   template <typename Visit = TNoVisit>
   void RemoveCol(Longint At, Visit visit = {}) {
-    if (At < 0 || At >= cols_) return;
-    for (TLine& line : rows_) line.erase(line.begin() + At);
-    --cols_;
-    if (cols_ == 0) rows_.clear();
+    if (At < 0 || At >= FCols) return;
+    for (TLine& line : FRows) line.erase(line.begin() + At);
+    --FCols;
+    if (FCols == 0) FRows.clear();
     ForRows(0, RowCount() - 1, [&](Longint r, TLine& line) {
-      for (Longint c = At; c < cols_; ++c) {
+      for (Longint c = At; c < FCols; ++c) {
         TCell& cell = line[Idx(c)];
         cell.Col = c;
         visit(c, r, cell);
@@ -140,7 +140,7 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   // Runs fn(record) for every record in row-major order.
   template <typename Fn>
   void ForEach(Fn fn) {
-    for (TLine& line : rows_)
+    for (TLine& line : FRows)
       for (TCell& record : line) fn(record);
   }
 
@@ -205,13 +205,13 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   };
   using TLine = std::vector<TCell, TRowAllocator<TCell>>;
   static std::size_t Idx(Longint i) { return static_cast<std::size_t>(i); }
-  std::size_t Cols() const { return Idx(cols_); }
+  std::size_t Cols() const { return Idx(FCols); }
   bool InStore(Longint Col, Longint Row) const {
-    return Col >= 0 && Row >= 0 && Col < cols_ && Row < RowCount();
+    return Col >= 0 && Row >= 0 && Col < FCols && Row < RowCount();
   }
   template <typename Make>
   TLine MakeLine(Longint Count, Make make) {
-    TLine line(TRowAllocator<TCell>(arena_.get()));
+    TLine line(TRowAllocator<TCell>(FArena.get()));
     line.reserve(Idx(Count));
     for (Longint i = 0; i < Count; ++i) line.push_back(make(i));
     return line;
@@ -228,7 +228,7 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
     InParts(rows, rows * Cols(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
         const Longint r = First + static_cast<Longint>(i);
-        fn(r, rows_[Idx(r)]);
+        fn(r, FRows[Idx(r)]);
       }
     });
   }
@@ -241,9 +241,9 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   void RenumberRows(Longint First, Longint Last);
   void RenumberCols(Longint First, Longint Last);
 
-  std::unique_ptr<TArena> arena_;  // before rows_: the rows go first
-  std::vector<TLine> rows_;
-  Longint cols_ = 0;
+  std::unique_ptr<TArena> FArena;  // before FRows: the rows go first
+  std::vector<TLine> FRows;
+  Longint FCols = 0;
 };
 
 }  // namespace calcora

@@ -1,8 +1,9 @@
 // The state of TCalcora and the helpers its source files share (grid_core.cpp: the
-// frame and the store; cell_*.cpp: drawing, entry, styling, controls, bitmaps;
+// frame and the store; FCell*.cpp: drawing, entry, styling, controls, bitmaps;
 // formula.cpp, sheet_functions.cpp, recalc.cpp: the computations; sheet_structure.cpp:
 // rows and columns). Not part of the API: the grid's own sources and its tests
-// include it.
+// include it. Its data members start with F, as every member only a class's own code
+// reaches does (the README's Layout section gives the naming rule).
 #pragma once
 
 #include <cstddef>

@@ -8,64 +8,63 @@
 //   4. the skip test
 #include "calcora/grid/recalc_state.h"
 
-#include <tuple>
 
 namespace calcora::recalc_detail {
 
 // ===== 1. reset and rebuild
 
 void TRecalcState::Reset() {
-  built_ = false;
-  shape_ = {};
-  colStamp_.clear();
-  rowStamp_.clear();
-  slotOf_.clear();
-  slotStamp_.clear();
-  idOf_.clear();
-  data_.clear();
-  deps_.clear();
-  rowOrder_.clear();
-  colOrder_.clear();
-  fresh_.clear();
-  colOrderValid_ = false;
-  lines_.clear();
-  hintCell_ = ~CellKey{0};
-  hintId_ = kNone;
+  FBuilt = false;
+  FShape = {};
+  FColStamp.clear();
+  FRowStamp.clear();
+  FSlotOf.clear();
+  FSlotStamp.clear();
+  FIdOf.clear();
+  FData.clear();
+  FDeps.clear();
+  FRowOrder.clear();
+  FColOrder.clear();
+  FFresh.clear();
+  FColOrderValid = false;
+  FLines.clear();
+  FHintCell = ~CellKey{0};
+  FHintId = kNone;
   // Open frames stay open (a computation running now ends unrecorded).
-  for (std::size_t i = 0; i < depth_; ++i) frames_[i].Id = kNone;
+  for (std::size_t i = 0; i < FDepth; ++i) FFrames[i].Id = kNone;
 }
 
-bool TRecalcState::SettingsChanged() const { return settings_ != Settings(); }
+bool TRecalcState::SettingsChanged() const { return FSettings != Settings(); }
 
 void TRecalcState::Rebuild() {
-  if (fresh_.empty()) return;
-  auto byCell = [this](std::uint32_t a, std::uint32_t b) { return data_[a].Cell < data_[b].Cell; };
-  std::sort(fresh_.begin(), fresh_.end(), byCell);
-  const std::size_t mid = rowOrder_.size();
-  rowOrder_.insert(rowOrder_.end(), fresh_.begin(), fresh_.end());
-  std::inplace_merge(rowOrder_.begin(), rowOrder_.begin() + static_cast<std::ptrdiff_t>(mid),
-                     rowOrder_.end(), byCell);
-  fresh_.clear();
-  colOrderValid_ = false;
+  if (FFresh.empty()) return;
+  auto byCell = [this](std::uint32_t a, std::uint32_t b) { return FData[a].Cell < FData[b].Cell; };
+  std::sort(FFresh.begin(), FFresh.end(), byCell);
+  const std::size_t mid = FRowOrder.size();
+  FRowOrder.insert(FRowOrder.end(), FFresh.begin(), FFresh.end());
+  std::inplace_merge(FRowOrder.begin(), FRowOrder.begin() + static_cast<std::ptrdiff_t>(mid),
+                     FRowOrder.end(), byCell);
+  FFresh.clear();
+  FColOrderValid = false;
 }
 
 std::uint32_t TRecalcState::SlotFor(CellKey cell) {
-  const auto [it, fresh] = slotOf_.try_emplace(cell, static_cast<std::uint32_t>(slotStamp_.size()));
-  if (fresh) slotStamp_.push_back(0);  // watched from now on: unchanged so far
+  const auto [it, fresh] = FSlotOf.try_emplace(cell, static_cast<std::uint32_t>(FSlotStamp.size()));
+  if (fresh) FSlotStamp.push_back(0);  // watched from now on: unchanged so far
   return it->second;
 }
 
 std::uint32_t TRecalcState::EntryFor(CellKey cell) {
-  if (cell == hintCell_) return hintId_;
-  const auto [it, fresh] = idOf_.try_emplace(cell, static_cast<std::uint32_t>(data_.size()));
+  if (cell == FHintCell) return FHintId;
+  const auto [it, fresh] = FIdOf.try_emplace(cell, static_cast<std::uint32_t>(FData.size()));
   if (fresh) {
     TEntry e;
     e.Cell = cell;
-    e.Col = static_cast<Longint>(cell % static_cast<CellKey>(shape_.Cols));
-    e.Row = static_cast<Longint>(cell / static_cast<CellKey>(shape_.Cols));
+    e.Col = static_cast<Longint>(cell % static_cast<CellKey>(FShape.Cols));
+    e.Row = static_cast<Longint>(cell / static_cast<CellKey>(FShape.Cols));
     e.OwnSlot = SlotFor(cell);
-    data_.push_back(e);
-    fresh_.push_back(it->second);
+    FData.push_back(e);
+    FFresh.push_back(it->second);
   }
   return it->second;
 }
@@ -73,17 +72,17 @@ std::uint32_t TRecalcState::EntryFor(CellKey cell) {
 // ===== 2. changes
 
 void TRecalcState::NoteChanged(CellKey cell, Longint col, Longint row) {
-  if (!built_) return;
-  const std::uint64_t now = ++clock_;
-  if (col >= 0 && static_cast<std::size_t>(col) < colStamp_.size())
-    colStamp_[static_cast<std::size_t>(col)] = now;
-  if (row >= 0 && static_cast<std::size_t>(row) < rowStamp_.size())
-    rowStamp_[static_cast<std::size_t>(row)] = now;
-  if (const auto it = slotOf_.find(cell); it != slotOf_.end()) slotStamp_[it->second] = now;
-  if (lines_.empty()) return;
+  if (!FBuilt) return;
+  const std::uint64_t now = ++FClock;
+  if (col >= 0 && static_cast<std::size_t>(col) < FColStamp.size())
+    FColStamp[static_cast<std::size_t>(col)] = now;
+  if (row >= 0 && static_cast<std::size_t>(row) < FRowStamp.size())
+    FRowStamp[static_cast<std::size_t>(row)] = now;
+  if (const auto it = FSlotOf.find(cell); it != FSlotOf.end()) FSlotStamp[it->second] = now;
+  if (FLines.empty()) return;
   auto forget = [this](Longint line, TAxisKind axis, Longint at) {
-    const auto it = lines_.find(LineKey(line, axis));
-    if (it == lines_.end()) return;
+    const auto it = FLines.find(LineKey(line, axis));
+    if (it == FLines.end()) return;
     TLineCache& l = it->second;
     if (at >= 0 && static_cast<std::size_t>(at) < l.Known.size()) l.Known[static_cast<std::size_t>(at)] = kUnknown;
     l.Sums.Cut(at);
@@ -93,8 +92,8 @@ void TRecalcState::NoteChanged(CellKey cell, Longint col, Longint row) {
 }
 
 TLineCache* TRecalcState::Line(Longint line, TAxisKind axis, Longint length) {
-  if (!built_ || line < 0 || length <= 0) return nullptr;
-  TLineCache& l = lines_[LineKey(line, axis)];
+  if (!FBuilt || line < 0 || length <= 0) return nullptr;
+  TLineCache& l = FLines[LineKey(line, axis)];
   if (l.Known.size() != static_cast<std::size_t>(length)) {
     l.Value.assign(static_cast<std::size_t>(length), Real());
     l.Known.assign(static_cast<std::size_t>(length), kUnknown);
@@ -119,53 +118,53 @@ Longint TRunningSum::Resume(Longint From, Longint To, Real& sum) {
 // ===== 3. recording one computation
 
 void TRecalcState::Begin(CellKey cell) {
-  if (frames_.size() <= depth_) frames_.emplace_back();
-  TFrame& f = frames_[depth_++];
+  if (FFrames.size() <= FDepth) FFrames.emplace_back();
+  TFrame& f = FFrames[FDepth++];
   f.Refs.clear();
   f.Spans.clear();
   f.Evaluated = false;
-  f.Started = clock_;
-  f.Reports = reports_;
-  f.Id = built_ ? EntryFor(cell) : kNone;
-  if (f.Id != kNone) data_[f.Id].Settled = false;  // until it ends well
+  f.Started = FClock;
+  f.Reports = FReports;
+  f.Id = FBuilt ? EntryFor(cell) : kNone;
+  if (f.Id != kNone) FData[f.Id].Settled = false;  // until it ends well
 }
 
 void TRecalcState::NoteRead(CellKey cell) {
-  if (depth_ == 0 || frames_[depth_ - 1].Id == kNone) return;
-  frames_[depth_ - 1].Refs.push_back(SlotFor(cell));
+  if (FDepth == 0 || FFrames[FDepth - 1].Id == kNone) return;
+  FFrames[FDepth - 1].Refs.push_back(SlotFor(cell));
 }
 
 void TRecalcState::NoteSpan(const TSpan& span) {
-  if (depth_ == 0 || frames_[depth_ - 1].Id == kNone) return;
-  frames_[depth_ - 1].Spans.push_back(span);
+  if (FDepth == 0 || FFrames[FDepth - 1].Id == kNone) return;
+  FFrames[FDepth - 1].Spans.push_back(span);
 }
 
 void TRecalcState::NoteEvaluated() {
-  if (depth_ > 0) frames_[depth_ - 1].Evaluated = true;
+  if (FDepth > 0) FFrames[FDepth - 1].Evaluated = true;
 }
 
 void TRecalcState::End(bool settled) {
-  TFrame& f = frames_[--depth_];
-  if (f.Id == kNone || !built_) return;
-  TEntry& e = data_[f.Id];
+  TFrame& f = FFrames[--FDepth];
+  if (f.Id == kNone || !FBuilt) return;
+  TEntry& e = FData[f.Id];
   e.Started = f.Started;
-  e.Ended = ++clock_;
+  e.Ended = ++FClock;
   e.Evaluated = f.Evaluated;
-  e.Settled = settled && f.Reports == reports_;
+  e.Settled = settled && f.Reports == FReports;
   e.Ref = kNone;
   if (f.Spans.empty() && f.Refs.size() <= 1) {
     if (!f.Refs.empty()) e.Ref = f.Refs.front();
     if (e.Deps != kNone) {
-      deps_[e.Deps].Refs.clear();
-      deps_[e.Deps].Spans.clear();
+      FDeps[e.Deps].Refs.clear();
+      FDeps[e.Deps].Spans.clear();
     }
     return;
   }
   if (e.Deps == kNone) {
-    e.Deps = static_cast<std::uint32_t>(deps_.size());
-    deps_.emplace_back();
+    e.Deps = static_cast<std::uint32_t>(FDeps.size());
+    FDeps.emplace_back();
   }
-  TDeps& d = deps_[e.Deps];
+  TDeps& d = FDeps[e.Deps];
   d.Refs.assign(f.Refs.begin(), f.Refs.end());
   d.Spans.assign(f.Spans.begin(), f.Spans.end());
 }
@@ -173,14 +172,14 @@ void TRecalcState::End(bool settled) {
 // ===== 4. the skip test
 
 bool TRecalcState::CanSkip(const TEntry& e) const {
-  if (!e.Settled || slotStamp_[e.OwnSlot] > e.Ended) return false;
-  if (e.Ref != kNone && slotStamp_[e.Ref] > e.Started) return false;
+  if (!e.Settled || FSlotStamp[e.OwnSlot] > e.Ended) return false;
+  if (e.Ref != kNone && FSlotStamp[e.Ref] > e.Started) return false;
   if (e.Deps == kNone) return true;
-  const TDeps& d = deps_[e.Deps];
+  const TDeps& d = FDeps[e.Deps];
   for (std::uint32_t slot : d.Refs)
-    if (slotStamp_[slot] > e.Started) return false;
+    if (FSlotStamp[slot] > e.Started) return false;
   for (const TSpan& s : d.Spans) {
-    const auto& stamps = s.Axis == TAxisKind::Cols ? colStamp_ : rowStamp_;
+    const auto& stamps = s.Axis == TAxisKind::Cols ? FColStamp : FRowStamp;
     if (s.Line < 0 || static_cast<std::size_t>(s.Line) >= stamps.size()) return false;
     if (stamps[static_cast<std::size_t>(s.Line)] > e.Started) return false;
   }

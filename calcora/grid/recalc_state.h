@@ -109,9 +109,9 @@ struct TLineCache {
 class TRecalcState {
  public:
   // Whether anything is tracked (until a Reset).
-  bool Built() const { return built_; }
+  bool Built() const { return FBuilt; }
   // Whether the state describes the grid of this shape and settings.
-  bool Tracks(const TShape& shape) const { return built_ && shape == shape_; }
+  bool Tracks(const TShape& shape) const { return FBuilt && shape == FShape; }
   // Forgets everything; nothing is tracked until the next Prepare.
   void Reset();
   // Before a skipping sweep: (re)builds the entries from `hasEntry` (called for each
@@ -125,7 +125,7 @@ class TRecalcState {
   void NoteChanged(CellKey cell, Longint col, Longint row);
   // The cell was given an entry outside its own computation: a sweep must visit it.
   void NoteEntry(CellKey cell) {
-    if (built_) EntryFor(cell);
+    if (FBuilt) EntryFor(cell);
   }
 
   // --- one computation (nested ones each have their own frame)
@@ -134,19 +134,19 @@ class TRecalcState {
   void NoteSpan(const TSpan& span);
   void NoteEvaluated();
   // An event fired (or would have, with a handler): nothing recorded is settled.
-  void NoteReport() { ++reports_; }
+  void NoteReport() { ++FReports; }
   // Ends the innermost computation; `settled` when its result is a fixpoint that
   // depends on what was read only. A computation left by an error ends unsettled.
   void End(bool settled);
-  bool Recording() const { return depth_ > 0; }
+  bool Recording() const { return FDepth > 0; }
 
   // --- the sweep
-  TEntry& Entry(std::uint32_t id) { return data_[id]; }
+  TEntry& Entry(std::uint32_t id) { return FData[id]; }
   bool CanSkip(const TEntry& e) const;
   // Cells computed for the first time since Prepare (a sweep visits none of them).
-  std::size_t FreshCount() const { return fresh_.size(); }
-  void HintSweepEntry(CellKey cell, std::uint32_t id) { hintCell_ = cell, hintId_ = id; }
-  Longint Cols() const { return shape_.Cols; }
+  std::size_t FreshCount() const { return FFresh.size(); }
+  void HintSweepEntry(CellKey cell, std::uint32_t id) { FHintCell = cell, FHintId = id; }
+  Longint Cols() const { return FShape.Cols; }
 
   // Whether the regional settings differ from those the state was built with.
   bool SettingsChanged() const;
@@ -171,24 +171,24 @@ class TRecalcState {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 1) | (axis == TAxisKind::Cols ? 1u : 0u);
   }
 
-  bool built_ = false;
-  TShape shape_;
-  FormatSettings settings_;
-  std::uint64_t clock_ = 1;
-  std::uint64_t reports_ = 0;
-  std::vector<std::uint64_t> colStamp_, rowStamp_;
-  std::unordered_map<CellKey, std::uint32_t> slotOf_;
-  std::vector<std::uint64_t> slotStamp_;
-  std::unordered_map<CellKey, std::uint32_t> idOf_;
-  std::vector<TEntry> data_;
-  std::vector<TDeps> deps_;
-  std::vector<std::uint32_t> rowOrder_, colOrder_, fresh_;
-  bool colOrderValid_ = false;
-  std::vector<TFrame> frames_;  // frames_[0..depth_) are open; the rest are kept for reuse
-  std::size_t depth_ = 0;
-  CellKey hintCell_ = ~CellKey{0};
-  std::uint32_t hintId_ = kNone;
-  std::unordered_map<std::uint64_t, TLineCache> lines_;
+  bool FBuilt = false;
+  TShape FShape;
+  FormatSettings FSettings;
+  std::uint64_t FClock = 1;
+  std::uint64_t FReports = 0;
+  std::vector<std::uint64_t> FColStamp, FRowStamp;
+  std::unordered_map<CellKey, std::uint32_t> FSlotOf;
+  std::vector<std::uint64_t> FSlotStamp;
+  std::unordered_map<CellKey, std::uint32_t> FIdOf;
+  std::vector<TEntry> FData;
+  std::vector<TDeps> FDeps;
+  std::vector<std::uint32_t> FRowOrder, FColOrder, FFresh;
+  bool FColOrderValid = false;
+  std::vector<TFrame> FFrames;  // FFrames[0..FDepth) are open; the rest are kept for reuse
+  std::size_t FDepth = 0;
+  CellKey FHintCell = ~CellKey{0};
+  std::uint32_t FHintId = kNone;
+  std::unordered_map<std::uint64_t, TLineCache> FLines;
 };
 
 template <typename HasEntry>
@@ -196,25 +196,25 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
                                                         HasEntry hasEntry) {
   if (!Tracks(shape) || SettingsChanged()) {
     Reset();
-    shape_ = shape;
-    settings_ = Settings();
-    built_ = true;
-    colStamp_.assign(static_cast<std::size_t>(shape.Cols), 0);
-    rowStamp_.assign(static_cast<std::size_t>(shape.Rows), 0);
+    FShape = shape;
+    FSettings = Settings();
+    FBuilt = true;
+    FColStamp.assign(static_cast<std::size_t>(shape.Cols), 0);
+    FRowStamp.assign(static_cast<std::size_t>(shape.Rows), 0);
     for (std::size_t i = 0; i < shape.Records; ++i)
       if (hasEntry(i)) EntryFor(static_cast<CellKey>(i));
   }
   Rebuild();
-  if (byRows) return rowOrder_;
-  if (!colOrderValid_) {
-    colOrder_ = rowOrder_;
-    const auto cols = static_cast<CellKey>(shape_.Cols);
+  if (byRows) return FRowOrder;
+  if (!FColOrderValid) {
+    FColOrder = FRowOrder;
+    const auto cols = static_cast<CellKey>(FShape.Cols);
     const TColumnMajor<CellKey> byColumn{cols};
-    std::stable_sort(colOrder_.begin(), colOrder_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return byColumn(data_[a].Cell, data_[b].Cell); });
-    colOrderValid_ = true;
+    std::stable_sort(FColOrder.begin(), FColOrder.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return byColumn(FData[a].Cell, FData[b].Cell); });
+    FColOrderValid = true;
   }
-  return colOrder_;
+  return FColOrder;
 }
 
 }  // namespace calcora::recalc_detail

@@ -51,16 +51,16 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Reads numbers and separators left to right; blanks before each item are skipped.
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : s_(text) {}
+  explicit Scanner(std::string_view text) : FS(text) {}
 
   // An unsigned number of 1..9 digits; `digits` gets how many were written.
   bool Number(int& value, int& digits) {
     SkipBlanks();
     value = 0;
     digits = 0;
-    while (i_ < s_.size() && IsDigitChar(s_[i_])) {
+    while (FI < FS.size() && IsDigitChar(FS[FI])) {
       if (++digits > 9) return false;
-      value = value * 10 + (s_[i_++] - '0');
+      value = value * 10 + (FS[FI++] - '0');
     }
     return digits > 0;
   }
@@ -68,24 +68,24 @@ class Scanner {
   // `token` next (letters compared without regard to ASCII case); consumed when found.
   bool Token(std::string_view token) {
     SkipBlanks();
-    if (token.empty() || s_.size() - i_ < token.size()) return false;
-    if (!EqualsIgnoringAsciiCase(s_.substr(i_, token.size()), token)) return false;
-    i_ += token.size();
+    if (token.empty() || FS.size() - FI < token.size()) return false;
+    if (!EqualsIgnoringAsciiCase(FS.substr(FI, token.size()), token)) return false;
+    FI += token.size();
     return true;
   }
 
   bool AtEnd() {
     SkipBlanks();
-    return i_ == s_.size();
+    return FI == FS.size();
   }
 
  private:
   void SkipBlanks() {
-    while (i_ < s_.size() && IsBlank(s_[i_])) ++i_;
+    while (FI < FS.size() && IsBlank(FS[FI])) ++FI;
   }
 
-  std::string_view s_;
-  std::size_t i_ = 0;
+  std::string_view FS;
+  std::size_t FI = 0;
 };
 
 // ---- decimal numbers ----

@@ -120,44 +120,44 @@ bool ScaledFloorFast(std::uint64_t m, int e, int s, U128& out) {
 class BigUnsigned {
  public:
   explicit BigUnsigned(std::uint64_t v) {
-    limb_[0] = static_cast<std::uint32_t>(v);
-    limb_[1] = static_cast<std::uint32_t>(v >> 32);
-    size_ = limb_[1] ? 2 : 1;
+    FLimb[0] = static_cast<std::uint32_t>(v);
+    FLimb[1] = static_cast<std::uint32_t>(v >> 32);
+    FSize = FLimb[1] ? 2 : 1;
   }
 
   void Multiply(std::uint32_t f) {
     std::uint64_t carry = 0;
-    for (int i = 0; i < size_; ++i) {
-      const std::uint64_t p = static_cast<std::uint64_t>(limb_[i]) * f + carry;
-      limb_[i] = static_cast<std::uint32_t>(p);
+    for (int i = 0; i < FSize; ++i) {
+      const std::uint64_t p = static_cast<std::uint64_t>(FLimb[i]) * f + carry;
+      FLimb[i] = static_cast<std::uint32_t>(p);
       carry = p >> 32;
     }
-    if (carry) limb_[size_++] = static_cast<std::uint32_t>(carry);
+    if (carry) FLimb[FSize++] = static_cast<std::uint32_t>(carry);
   }
 
   // Divides in place; the remainder is not needed.
   void Divide(std::uint32_t d) {
     std::uint64_t rest = 0;
-    for (int i = size_ - 1; i >= 0; --i) {
-      const std::uint64_t cur = (rest << 32) | limb_[i];
-      limb_[i] = static_cast<std::uint32_t>(cur / d);
+    for (int i = FSize - 1; i >= 0; --i) {
+      const std::uint64_t cur = (rest << 32) | FLimb[i];
+      FLimb[i] = static_cast<std::uint32_t>(cur / d);
       rest = cur % d;
     }
-    while (size_ > 1 && limb_[size_ - 1] == 0) --size_;
+    while (FSize > 1 && FLimb[FSize - 1] == 0) --FSize;
   }
 
   void ShiftLeft(int bits) {
     const int words = bits / 32;
     const int rest = bits % 32;
-    limb_[size_] = 0;
-    for (int i = size_; i >= 0; --i) {
-      const std::uint32_t high = limb_[i] << rest;
-      const std::uint32_t low = (rest && i > 0) ? limb_[i - 1] >> (32 - rest) : 0;
-      limb_[i + words] = high | low;
+    FLimb[FSize] = 0;
+    for (int i = FSize; i >= 0; --i) {
+      const std::uint32_t high = FLimb[i] << rest;
+      const std::uint32_t low = (rest && i > 0) ? FLimb[i - 1] >> (32 - rest) : 0;
+      FLimb[i + words] = high | low;
     }
-    std::fill(limb_.begin(), limb_.begin() + words, 0U);
-    size_ += words + 1;
-    while (size_ > 1 && limb_[size_ - 1] == 0) --size_;
+    std::fill(FLimb.begin(), FLimb.begin() + words, 0U);
+    FSize += words + 1;
+    while (FSize > 1 && FLimb[FSize - 1] == 0) --FSize;
   }
 
   // floor(value / 2^from) mod 2^128.
@@ -174,11 +174,11 @@ class BigUnsigned {
   }
 
  private:
-  std::uint32_t Limb(int i) const { return i < size_ ? limb_[i] : 0; }
+  std::uint32_t Limb(int i) const { return i < FSize ? FLimb[i] : 0; }
 
   static constexpr int kLimbs = 520;
-  std::array<std::uint32_t, kLimbs> limb_{};
-  int size_ = 0;
+  std::array<std::uint32_t, kLimbs> FLimb{};
+  int FSize = 0;
 };
 
 // floor(m * 2^e * 10^s) for any finite long double; the result has at most 21 digits.

@@ -29,23 +29,23 @@ constexpr std::size_t kCurrencyChars = 12;  // keeps the text within FloatTextCa
 // Appends to the caller's buffer; FloatTextCapacity bounds everything written.
 class Writer {
  public:
-  explicit Writer(char* out) : begin_(out), at_(out) {}
-  void Put(char c) { *at_++ = c; }
+  explicit Writer(char* out) : FBegin(out), FAt(out) {}
+  void Put(char c) { *FAt++ = c; }
   // Short pieces: a plain loop beats a call of memcpy here.
   void Put(std::string_view s) {
-    for (const char c : s) *at_++ = c;
+    for (const char c : s) *FAt++ = c;
   }
   void Zeros(int n) {
-    for (; n > 0; --n) *at_++ = '0';
+    for (; n > 0; --n) *FAt++ = '0';
   }
   std::size_t Finish() {
-    *at_ = '\0';
-    return static_cast<std::size_t>(at_ - begin_);
+    *FAt = '\0';
+    return static_cast<std::size_t>(FAt - FBegin);
   }
 
  private:
-  char* begin_;
-  char* at_;
+  char* FBegin;
+  char* FAt;
 };
 
 struct Symbols {

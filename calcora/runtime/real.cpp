@@ -66,8 +66,8 @@ double RoundToReal(long double v) {
 
 }  // namespace
 
-Real::Real(double v) : value_(RoundToReal(static_cast<long double>(v))) {}
-Real::Real(Extended v) : value_(RoundToReal(v)) {}
+Real::Real(double v) : FValue(RoundToReal(static_cast<long double>(v))) {}
+Real::Real(Extended v) : FValue(RoundToReal(v)) {}
 
 // Literal values: constant-initialised, so other translation units may use them while
 // their own statics are being initialised.
@@ -76,16 +76,16 @@ constinit const Real Real::MinPositive{0x1p-128, Exact{}};
 
 std::array<std::uint8_t, 6> Real::ToBytes() const {
   std::array<std::uint8_t, 6> b{};
-  if (value_ == 0.0) return b;
+  if (FValue == 0.0) return b;
   int exp = 0;
-  const double m = std::frexp(std::fabs(value_), &exp);  // value = m * 2^exp
+  const double m = std::frexp(std::fabs(FValue), &exp);  // value = m * 2^exp
   b[0] = static_cast<std::uint8_t>(exp + 128);
   auto f = static_cast<std::uint64_t>(std::ldexp(m, 40)) - (1ULL << 39);  // 39-bit fraction
   for (int i = 1; i <= 5; ++i) {
     b[i] = static_cast<std::uint8_t>(f & 0xFF);
     f >>= 8;
   }
-  if (value_ < 0) b[5] |= 0x80;
+  if (FValue < 0) b[5] |= 0x80;
   return b;
 }
 

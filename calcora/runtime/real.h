@@ -24,23 +24,23 @@ class CALCORA_RUNTIME_EXPORT Real {
   Real(int v) : Real(static_cast<double>(v)) {}  // NOLINT(google-explicit-constructor)
 
   // The value, exactly (every 6-byte real is a double and an Extended).
-  explicit operator double() const { return value_; }
-  explicit operator Extended() const { return static_cast<Extended>(value_); }
+  explicit operator double() const { return FValue; }
+  explicit operator Extended() const { return static_cast<Extended>(FValue); }
 
   // The stored 6-byte layout: byte 0 the biased exponent (bias 129, 0 means zero),
   // bytes 1..5 the 39-bit fraction least significant first, the top bit of byte 5 the sign.
   std::array<std::uint8_t, 6> ToBytes() const;
   static Real FromBytes(const std::array<std::uint8_t, 6>& bytes);  // the inverse of ToBytes
 
-  friend bool operator==(Real a, Real b) { return a.value_ == b.value_; }
+  friend bool operator==(Real a, Real b) { return a.FValue == b.FValue; }
 
   static const Real Max;       // (2 - 2^-39) * 2^126
   static const Real MinPositive;  // 2^-128
 
  private:
   struct Exact {};
-  constexpr Real(double v, Exact) : value_(v) {}
-  double value_ = 0.0;  // every 6-byte real is exactly a double
+  constexpr Real(double v, Exact) : FValue(v) {}
+  double FValue = 0.0;  // every 6-byte real is exactly a double
 };
 
 }  // namespace calcora

@@ -23,15 +23,15 @@ class CALCORA_UI_AUTOTEST_EXPORT TAxisGeometry {
 
   explicit TAxisGeometry(int defaultSize = 64, Longint count = 0);
 
-  Longint Count() const { return count_; }
+  Longint Count() const { return FCount; }
   // New entries take the default size; shrinking drops the last ones.
   void SetCount(Longint count);
 
-  int DefaultSize() const { return defaultSize_; }
+  int DefaultSize() const { return FDefaultSize; }
   // Every entry takes the new default size (per-entry sizes are forgotten).
   void SetDefaultSize(int size);
 
-  int LineWidth() const { return lineWidth_; }
+  int LineWidth() const { return FLineWidth; }
   // The gap after each shown entry (0 or more).
   void SetLineWidth(int width);
 
@@ -46,7 +46,7 @@ class CALCORA_UI_AUTOTEST_EXPORT TAxisGeometry {
 
   // The start of entry i: the extents of entries 0..i-1; i is clamped to 0..Count().
   std::int64_t Offset(Longint i) const;
-  std::int64_t Total() const { return Offset(count_); }
+  std::int64_t Total() const { return Offset(FCount); }
   // The entry whose extent (size and the line after it) holds pos, measured from the
   // start of entry 0; hidden entries are never found. -1 when pos < 0 or pos >= Total().
   Longint IndexAt(std::int64_t pos) const;
@@ -61,18 +61,18 @@ class CALCORA_UI_AUTOTEST_EXPORT TAxisGeometry {
   void Move(Longint from, Longint to);
 
  private:
-  int ExtentOf(int size) const { return size > 0 ? size + lineWidth_ : 0; }
+  int ExtentOf(int size) const { return size > 0 ? size + FLineWidth : 0; }
   void Densify();
   void Rebuild();
   void AddAt(Longint i, std::int64_t delta);
   std::int64_t Prefix(Longint k) const;  // sum of the first k extents (dense form)
 
-  Longint count_ = 0;
-  int defaultSize_ = 64;
-  int lineWidth_ = 1;
-  bool dense_ = false;              // sizes_ and tree_ are in use
-  std::vector<int> sizes_;          // per entry, when dense_
-  std::vector<std::int64_t> tree_;  // Fenwick tree over the extents, 1-based, when dense_
+  Longint FCount = 0;
+  int FDefaultSize = 64;
+  int FLineWidth = 1;
+  bool FDense = false;              // FSizes and FTree are in use
+  std::vector<int> FSizes;          // per entry, when FDense
+  std::vector<std::int64_t> FTree;  // Fenwick tree over the extents, 1-based, when FDense
 };
 
 }  // namespace calcora

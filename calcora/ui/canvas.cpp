@@ -51,26 +51,26 @@ class SmallCache {
  public:
   template <typename Match, typename Make>
   Entry& Get(Match&& match, Make&& make) {
-    ++clock_;
+    ++FClock;
     std::size_t victim = 0;
     for (std::size_t i = 0; i < N; ++i) {
-      if (slots_[i] && match(*slots_[i])) {
-        lastUse_[i] = clock_;
-        return *slots_[i];
+      if (FSlots[i] && match(*FSlots[i])) {
+        FLastUse[i] = FClock;
+        return *FSlots[i];
       }
-      if (!slots_[i] || lastUse_[i] < lastUse_[victim]) victim = i;
-      if (!slots_[i]) break;
+      if (!FSlots[i] || FLastUse[i] < FLastUse[victim]) victim = i;
+      if (!FSlots[i]) break;
     }
-    slots_[victim].reset();
-    slots_[victim].emplace(make());
-    lastUse_[victim] = clock_;
-    return *slots_[victim];
+    FSlots[victim].reset();
+    FSlots[victim].emplace(make());
+    FLastUse[victim] = FClock;
+    return *FSlots[victim];
   }
 
  private:
-  std::array<std::optional<Entry>, N> slots_;
-  std::array<unsigned, N> lastUse_{};
-  unsigned clock_ = 0;
+  std::array<std::optional<Entry>, N> FSlots;
+  std::array<unsigned, N> FLastUse{};
+  unsigned FClock = 0;
 };
 
 struct FontEntry {
@@ -223,7 +223,7 @@ struct TCanvas::Cache {
   }
 };
 
-TCanvas::TCanvas() : cache_(std::make_unique<Cache>()) {}
+TCanvas::TCanvas() : FCache(std::make_unique<Cache>()) {}
 TCanvas::~TCanvas() = default;
 
 // ---------------------------------------------------------------------------
@@ -231,13 +231,13 @@ TCanvas::~TCanvas() = default;
 // ---------------------------------------------------------------------------
 
 void TCanvas::Begin(QPainter* painter) {
-  painter_ = painter;
-  cache_->painterFont.reset();
+  FPainter = painter;
+  FCache->painterFont.reset();
 }
 
 void TCanvas::End() {
-  painter_ = nullptr;
-  cache_->painterFont.reset();
+  FPainter = nullptr;
+  FCache->painterFont.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -245,11 +245,11 @@ void TCanvas::End() {
 // ---------------------------------------------------------------------------
 
 void TCanvas::FillRect(const TRect& rect) {
-  if (!painter_ || rect.IsEmpty() || Brush.Style == bsClear) return;
+  if (!FPainter || rect.IsEmpty() || Brush.Style == bsClear) return;
   if (Brush.Style == bsSolid)
-    painter_->fillRect(ToQRect(rect), ToQColor(Brush.Color));
+    FPainter->fillRect(ToQRect(rect), ToQColor(Brush.Color));
   else
-    painter_->fillRect(ToQRect(rect), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
+    FPainter->fillRect(ToQRect(rect), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
 }
 
 namespace {
@@ -287,40 +287,40 @@ QPolygon FocusDots(QPainter& painter, const TRect& rect) {
 }  // namespace
 
 void TCanvas::FrameFocusRect(const TRect& rect) {
-  if (!painter_ || rect.IsEmpty()) return;
-  painter_->save();
+  if (!FPainter || rect.IsEmpty()) return;
+  FPainter->save();
   // Dotted and inverting where the device can, so the frame shows on any background
   // and drawing it twice takes it away again.
   QColor color(Qt::black);
-  if (painter_->paintEngine() && painter_->paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) {
-    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  if (FPainter->paintEngine() && FPainter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) {
+    FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     color = Qt::white;
   }
-  painter_->setPen(QPen(color, 0));
-  painter_->drawPoints(FocusDots(*painter_, rect));
-  painter_->restore();
+  FPainter->setPen(QPen(color, 0));
+  FPainter->drawPoints(FocusDots(*FPainter, rect));
+  FPainter->restore();
 }
 
 // ---------------------------------------------------------------------------
 // 4. Text
 // ---------------------------------------------------------------------------
 
-int TCanvas::TextWidth(const std::string& text) { return cache_->Width(cache_->Font(Font), text); }
+int TCanvas::TextWidth(const std::string& text) { return FCache->Width(FCache->Font(Font), text); }
 
-int TCanvas::TextHeight(const std::string&) { return cache_->Font(Font).metrics.height(); }
+int TCanvas::TextHeight(const std::string&) { return FCache->Font(Font).metrics.height(); }
 
 void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text) {
-  if (!painter_) return;
+  if (!FPainter) return;
   // The clip box is filled with the brush colour first (unless the brush is clear),
   // as a classic canvas's opaque text output does.
   if (Brush.Style != bsClear && !clip.IsEmpty())
-    painter_->fillRect(ToQRect(clip), ToQColor(Brush.Color));
+    FPainter->fillRect(ToQRect(clip), ToQColor(Brush.Color));
   if (text.empty() || clip.IsEmpty()) return;
 
-  FontEntry& entry = cache_->Font(Font);
-  const int width = cache_->Width(entry, text);
-  const bool glyphs = cache_->PrepareText(*painter_, entry);
-  painter_->setPen(cache_->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+  FontEntry& entry = FCache->Font(Font);
+  const int width = FCache->Width(entry, text);
+  const bool glyphs = FCache->PrepareText(*FPainter, entry);
+  FPainter->setPen(FCache->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
 
   // Ink may stray a pixel beside the advance box (more for italics): only a text with
   // that pixel to spare inside the clip is drawn without clipping.
@@ -328,38 +328,38 @@ void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text)
                       x + width + 1 <= clip.Right && y >= clip.Top &&
                       y + entry.metrics.height() <= clip.Bottom;
   if (inside) {  // the common case: no clip state to save
-    cache_->DrawText(*painter_, entry, glyphs, x, y);
+    FCache->DrawText(*FPainter, entry, glyphs, x, y);
     return;
   }
-  painter_->save();
-  painter_->setClipRect(ToQRect(clip), Qt::IntersectClip);
-  cache_->DrawText(*painter_, entry, glyphs, x, y);
-  painter_->restore();
+  FPainter->save();
+  FPainter->setClipRect(ToQRect(clip), Qt::IntersectClip);
+  FCache->DrawText(*FPainter, entry, glyphs, x, y);
+  FPainter->restore();
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-  FontEntry& entry = cache_->Font(Font);
-  const int width = cache_->Width(entry, text);
-  if (painter_ && !text.empty()) {
+  FontEntry& entry = FCache->Font(Font);
+  const int width = FCache->Width(entry, text);
+  if (FPainter && !text.empty()) {
     if (Brush.Style != bsClear)
-      painter_->fillRect(QRect(x, y, width, entry.metrics.height()), ToQColor(Brush.Color));
-    const bool glyphs = cache_->PrepareText(*painter_, entry);
-    painter_->setPen(cache_->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
-    cache_->DrawText(*painter_, entry, glyphs, x, y);
+      FPainter->fillRect(QRect(x, y, width, entry.metrics.height()), ToQColor(Brush.Color));
+    const bool glyphs = FCache->PrepareText(*FPainter, entry);
+    FPainter->setPen(FCache->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+    FCache->DrawText(*FPainter, entry, glyphs, x, y);
   }
-  penPos_ = {x + width, y};  // the pen ends after the text
+  FPenPos = {x + width, y};  // the pen ends after the text
 }
 
 // ---------------------------------------------------------------------------
 // 5. Lines
 // ---------------------------------------------------------------------------
 
-void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
-  const TPoint from = penPos_;
-  penPos_ = {x, y};
-  if (!painter_ || Pen.Style == psClear || (from.X == x && from.Y == y)) return;
+  const TPoint from = FPenPos;
+  FPenPos = {x, y};
+  if (!FPainter || Pen.Style == psClear || (from.X == x && from.Y == y)) return;
 
   const int w = std::max(1, Pen.Width);
   const QColor color = ToQColor(Pen.Color);
@@ -378,12 +378,12 @@ void TCanvas::LineTo(int x, int y) {
       const int top = y > from.Y ? from.Y : y + 1;
       band = QRect(x - w / 2, top, w, std::abs(y - from.Y));
     }
-    painter_->fillRect(band, color);
+    FPainter->fillRect(band, color);
     return;
   }
   // A flat-capped line leaves out its end point.
-  painter_->setPen(cache_->Pen(color, w, style));
-  painter_->drawLine(from.X, from.Y, x, y);
+  FPainter->setPen(FCache->Pen(color, w, style));
+  FPainter->drawLine(from.X, from.Y, x, y);
 }
 
 // ---------------------------------------------------------------------------
@@ -391,13 +391,13 @@ void TCanvas::LineTo(int x, int y) {
 // ---------------------------------------------------------------------------
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-  if (!painter_ || bitmap.Empty()) return;
-  painter_->drawImage(QPoint(x, y), bitmap.Image());
+  if (!FPainter || bitmap.Empty()) return;
+  FPainter->drawImage(QPoint(x, y), bitmap.Image());
 }
 
 void TCanvas::StretchDraw(const TRect& rect, const TBitmap& bitmap) {
-  if (!painter_ || bitmap.Empty() || rect.IsEmpty()) return;
-  painter_->drawImage(ToQRect(rect), bitmap.Image());
+  if (!FPainter || bitmap.Empty() || rect.IsEmpty()) return;
+  FPainter->drawImage(ToQRect(rect), bitmap.Image());
 }
 
 }  // namespace calcora

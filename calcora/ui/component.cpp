@@ -28,15 +28,15 @@ struct TComponent::NameBinding {
 // 1. Ownership
 // ---------------------------------------------------------------------------
 
-TComponent::TComponent(TComponent* owner) : owner_(owner) {
-  if (owner_) owner_->components_.push_back(this);
+TComponent::TComponent(TComponent* owner) : FOwner(owner) {
+  if (FOwner) FOwner->FComponents.push_back(this);
 }
 
 TComponent::~TComponent() {
-  if (binding_) QObject::disconnect(binding_->connection);
-  if (owner_) std::erase(owner_->components_, this);
+  if (FBinding) QObject::disconnect(FBinding->connection);
+  if (FOwner) std::erase(FOwner->FComponents, this);
   // Owned components outlive this list when Qt deletes them after us.
-  for (TComponent* component : components_) component->owner_ = nullptr;
+  for (TComponent* component : FComponents) component->FOwner = nullptr;
 }
 
 TComponent* TComponent::FormOf(const QObject* object) {
@@ -67,31 +67,31 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
            std::equal(other.begin(), other.end(), name.begin(),
                       [](char a, char b) { return UpCase(a) == UpCase(b); });
   };
-  const auto it = std::find_if(components_.begin(), components_.end(),
-                               [&](const TComponent* c) { return sameText(c->name_); });
-  return it == components_.end() ? nullptr : *it;
+  const auto it = std::find_if(FComponents.begin(), FComponents.end(),
+                               [&](const TComponent* c) { return sameText(c->FName); });
+  return it == FComponents.end() ? nullptr : *it;
 }
 
 void TComponent::SetName(const std::string& name) { Rename(name, true); }
 
 void TComponent::Rename(const std::string& name, bool notify) {
-  if (name == name_) return;
+  if (name == FName) return;
   if (!name.empty() && !IsValidIdent(name))
     throw EComponentError("'" + name + "' is not a valid component name");
   // A change of case only is no clash with the component itself.
-  if (owner_) {
-    const TComponent* holder = owner_->FindComponent(name);
+  if (FOwner) {
+    const TComponent* holder = FOwner->FindComponent(name);
     if (holder && holder != this)
       throw EComponentError("A component named " + name + " already exists");
   }
-  const std::string oldName = name_;
-  name_ = name;
-  if (binding_ && !binding_->mirroring) {
-    binding_->mirroring = true;
-    binding_->object->setObjectName(QString::fromStdString(name_));
-    binding_->mirroring = false;
+  const std::string oldName = FName;
+  FName = name;
+  if (FBinding && !FBinding->mirroring) {
+    FBinding->mirroring = true;
+    FBinding->object->setObjectName(QString::fromStdString(FName));
+    FBinding->mirroring = false;
   }
-  if (notify) NameChanged(oldName, name_);
+  if (notify) NameChanged(oldName, FName);
 }
 
 void TComponent::NameChanged(const std::string&, const std::string&) {}
@@ -101,29 +101,29 @@ void TComponent::NameChanged(const std::string&, const std::string&) {}
 // ---------------------------------------------------------------------------
 
 void TComponent::BindObjectName(QObject* self) {
-  if (!binding_) binding_ = std::make_unique<NameBinding>();
-  QObject::disconnect(binding_->connection);
-  binding_->object = self;
-  binding_->mirroring = true;
-  self->setObjectName(QString::fromStdString(name_));
-  binding_->mirroring = false;
-  binding_->connection = QObject::connect(self, &QObject::objectNameChanged, self,
+  if (!FBinding) FBinding = std::make_unique<NameBinding>();
+  QObject::disconnect(FBinding->connection);
+  FBinding->object = self;
+  FBinding->mirroring = true;
+  self->setObjectName(QString::fromStdString(FName));
+  FBinding->mirroring = false;
+  FBinding->connection = QObject::connect(self, &QObject::objectNameChanged, self,
                                           [this](const QString& name) { ObjectNameChanged(name); });
 }
 
 void TComponent::ObjectNameChanged(const QString& name) {
-  if (binding_->mirroring) return;
+  if (FBinding->mirroring) return;
   try {
-    binding_->mirroring = true;  // Rename must not set the object name again
+    FBinding->mirroring = true;  // Rename must not set the object name again
     Rename(name.toStdString(), false);
-    binding_->mirroring = false;
+    FBinding->mirroring = false;
   } catch (...) {
     // Refused: the object keeps the name the component has.
-    binding_->object->setObjectName(QString::fromStdString(name_));
-    binding_->mirroring = false;
+    FBinding->object->setObjectName(QString::fromStdString(FName));
+    FBinding->mirroring = false;
     // A form designer renames from deep inside its own code, which an error must not
     // cross: there the name going back is the whole answer.
-    if (designing_) return;
+    if (FDesigning) return;
     throw;
   }
 }

@@ -23,19 +23,19 @@ class CALCORA_UI_EXPORT TComponent {
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
-  TComponent* Owner() const { return owner_; }
-  const std::string& Name() const { return name_; }
+  TComponent* Owner() const { return FOwner; }
+  const std::string& Name() const { return FName; }
   // Raises EComponentError for a name that is not a valid identifier or that another
   // component of the same owner already has (compared ignoring ASCII case).
   void SetName(const std::string& name);
 
-  int ComponentCount() const { return static_cast<int>(components_.size()); }
-  TComponent* Components(int index) const { return components_[static_cast<std::size_t>(index)]; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int index) const { return FComponents[static_cast<std::size_t>(index)]; }
   TComponent* FindComponent(const std::string& name) const;  // ignoring ASCII case; or nullptr
 
   // Design-mode state (csDesigning): set by a form designer.
-  bool Designing() const { return designing_; }
-  void SetDesigning(bool on) { designing_ = on; }
+  bool Designing() const { return FDesigning; }
+  void SetDesigning(bool on) { FDesigning = on; }
 
   // A letter or "_", then letters, digits and "_" (ASCII).
   static bool IsValidIdent(const std::string& name);
@@ -60,11 +60,11 @@ class CALCORA_UI_EXPORT TComponent {
   void Rename(const std::string& name, bool notify);
   void ObjectNameChanged(const QString& name);
 
-  TComponent* owner_ = nullptr;
-  std::vector<TComponent*> components_;
-  std::string name_;
-  std::unique_ptr<NameBinding> binding_;
-  bool designing_ = false;
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;
+  std::string FName;
+  std::unique_ptr<NameBinding> FBinding;
+  bool FDesigning = false;
 };
 
 }  // namespace calcora

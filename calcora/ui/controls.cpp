@@ -38,7 +38,7 @@ constexpr char kAlignProperty[] = "calcoraAlign";
 // Lives as a child of the parent widget; watches the parent and its aligned children.
 class AlignKeeper : public QObject {
  public:
-  explicit AlignKeeper(QWidget* parent) : QObject(parent), parent_(parent) {
+  explicit AlignKeeper(QWidget* parent) : QObject(parent), FParent(parent) {
     parent->installEventFilter(this);
   }
 
@@ -51,17 +51,17 @@ class AlignKeeper : public QObject {
   void Watch(QWidget* child) { child->installEventFilter(this); }
 
   void Arrange() {
-    if (arranging_) return;  // our own geometry changes come back as resize events
-    arranging_ = true;
-    QRect free = parent_->contentsRect();
+    if (FArranging) return;  // our own geometry changes come back as resize events
+    FArranging = true;
+    QRect free = FParent->contentsRect();
     for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
-      for (QObject* child : parent_->children()) {
+      for (QObject* child : FParent->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow() || w->isHidden() || ControlAlign(w) != pass) continue;
         Place(w, pass, free);
       }
     }
-    arranging_ = false;
+    FArranging = false;
   }
 
  protected:
@@ -111,8 +111,8 @@ class AlignKeeper : public QObject {
     }
   }
 
-  QWidget* parent_;
-  bool arranging_ = false;
+  QWidget* FParent;
+  bool FArranging = false;
 };
 
 }  // namespace
@@ -135,32 +135,32 @@ TAlign ControlAlign(const QWidget* widget) {
 // 2. TControl
 // ---------------------------------------------------------------------------
 
-TControl::TControl(QWidget* self, TComponent* owner) : TComponent(owner), self_(self) {}
+TControl::TControl(QWidget* self, TComponent* owner) : TComponent(owner), FSelf(self) {}
 
-QWidget* TControl::Parent() const { return self_->parentWidget(); }
+QWidget* TControl::Parent() const { return FSelf->parentWidget(); }
 
 void TControl::SetParent(QWidget* parent) {
-  const bool shown = !self_->isHidden();
-  self_->setParent(parent);  // Qt hides a widget that changes parent
-  if (shown && parent) self_->show();
+  const bool shown = !FSelf->isHidden();
+  FSelf->setParent(parent);  // Qt hides a widget that changes parent
+  if (shown && parent) FSelf->show();
 }
 
-int TControl::Left() const { return self_->x(); }
-int TControl::Top() const { return self_->y(); }
-int TControl::Width() const { return self_->width(); }
-int TControl::Height() const { return self_->height(); }
-void TControl::SetLeft(int left) { self_->move(left, self_->y()); }
-void TControl::SetTop(int top) { self_->move(self_->x(), top); }
-void TControl::SetWidth(int width) { self_->resize(std::max(0, width), self_->height()); }
-void TControl::SetHeight(int height) { self_->resize(self_->width(), std::max(0, height)); }
+int TControl::Left() const { return FSelf->x(); }
+int TControl::Top() const { return FSelf->y(); }
+int TControl::Width() const { return FSelf->width(); }
+int TControl::Height() const { return FSelf->height(); }
+void TControl::SetLeft(int left) { FSelf->move(left, FSelf->y()); }
+void TControl::SetTop(int top) { FSelf->move(FSelf->x(), top); }
+void TControl::SetWidth(int width) { FSelf->resize(std::max(0, width), FSelf->height()); }
+void TControl::SetHeight(int height) { FSelf->resize(FSelf->width(), std::max(0, height)); }
 void TControl::SetBounds(int left, int top, int width, int height) {
-  self_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  FSelf->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
-bool TControl::Visible() const { return !self_->isHidden(); }
-void TControl::SetVisible(bool visible) { self_->setVisible(visible); }
-bool TControl::Enabled() const { return !self_->testAttribute(Qt::WA_ForceDisabled); }
-void TControl::SetEnabled(bool enabled) { self_->setEnabled(enabled); }
+bool TControl::Visible() const { return !FSelf->isHidden(); }
+void TControl::SetVisible(bool visible) { FSelf->setVisible(visible); }
+bool TControl::Enabled() const { return !FSelf->testAttribute(Qt::WA_ForceDisabled); }
+void TControl::SetEnabled(bool enabled) { FSelf->setEnabled(enabled); }
 
 namespace {
 
@@ -178,21 +178,21 @@ std::vector<QWidget*> TabSiblings(QWidget* parent) {
 }  // namespace
 
 int TControl::TabOrder() const {
-  QWidget* parent = self_->parentWidget();
+  QWidget* parent = FSelf->parentWidget();
   if (!parent) return -1;
   const std::vector<QWidget*> siblings = TabSiblings(parent);
-  const auto it = std::find(siblings.begin(), siblings.end(), self_);
+  const auto it = std::find(siblings.begin(), siblings.end(), FSelf);
   return it == siblings.end() ? -1 : static_cast<int>(it - siblings.begin());
 }
 
 void TControl::SetTabOrder(int order) {
-  QWidget* parent = self_->parentWidget();
-  if (!parent || !(self_->focusPolicy() & Qt::TabFocus)) return;
+  QWidget* parent = FSelf->parentWidget();
+  if (!parent || !(FSelf->focusPolicy() & Qt::TabFocus)) return;
   std::vector<QWidget*> siblings = TabSiblings(parent);
-  std::erase(siblings, self_);
+  std::erase(siblings, FSelf);
   const auto at = static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(
       static_cast<std::size_t>(std::max(order, 0)), 0, siblings.size()));
-  siblings.insert(siblings.begin() + at, self_);
+  siblings.insert(siblings.begin() + at, FSelf);
   // The chain is a ring, and Qt's setTabOrder skips widgets that take no focus: the
   // parent takes Tab focus for a moment so that the first sibling can follow it.
   const Qt::FocusPolicy policy = parent->focusPolicy();
@@ -206,24 +206,24 @@ void TControl::SetTabOrder(int order) {
 }
 
 bool TControl::CanFocus() const {
-  return self_->isVisible() && self_->isEnabled() && self_->focusPolicy() != Qt::NoFocus;
+  return FSelf->isVisible() && FSelf->isEnabled() && FSelf->focusPolicy() != Qt::NoFocus;
 }
-bool TControl::Focused() const { return self_->hasFocus(); }
-void TControl::SetFocus() { self_->setFocus(Qt::OtherFocusReason); }
-void TControl::BringToFront() { self_->raise(); }
-void TControl::SendToBack() { self_->lower(); }
-TAlign TControl::Align() const { return ControlAlign(self_); }
-void TControl::SetAlign(TAlign align) { SetControlAlign(self_, align); }
+bool TControl::Focused() const { return FSelf->hasFocus(); }
+void TControl::SetFocus() { FSelf->setFocus(Qt::OtherFocusReason); }
+void TControl::BringToFront() { FSelf->raise(); }
+void TControl::SendToBack() { FSelf->lower(); }
+TAlign TControl::Align() const { return ControlAlign(FSelf); }
+void TControl::SetAlign(TAlign align) { SetControlAlign(FSelf, align); }
 
 void TControl::NameChanged(const std::string& oldName, const std::string& newName) {
   // A rename in two steps (emptied, then given) keeps a text that showed the name.
-  const bool follows = GetText() == oldName && (!oldName.empty() || textIsName_);
-  textIsName_ = follows;
+  const bool follows = GetText() == oldName && (!oldName.empty() || FTextIsName);
+  FTextIsName = follows;
   if (follows) SetTextValue(newName);
 }
 
 void TControl::FocusIn(Qt::FocusReason) {
-  if (away_) {  // back from a popup or another window: the same stay
+  if (FAway) {  // back from a popup or another window: the same stay
     EndAway();
     return;
   }
@@ -231,14 +231,14 @@ void TControl::FocusIn(Qt::FocusReason) {
 }
 
 void TControl::FocusOut(Qt::FocusReason reason) {
-  if (away_) return;
+  if (FAway) return;
   if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
     FireOwn(OnExit);
     return;
   }
   // Watch where the focus goes meanwhile: to a normal widget elsewhere is an exit.
-  away_ = QObject::connect(qApp, &QApplication::focusChanged, self_, [this](QWidget*, QWidget* now) {
-    if (!now || now == self_ || self_->isAncestorOf(now) || now->window()->windowType() == Qt::Popup)
+  FAway = QObject::connect(qApp, &QApplication::focusChanged, FSelf, [this](QWidget*, QWidget* now) {
+    if (!now || now == FSelf || FSelf->isAncestorOf(now) || now->window()->windowType() == Qt::Popup)
       return;
     Guard([this] {
       EndAway();
@@ -248,13 +248,13 @@ void TControl::FocusOut(Qt::FocusReason reason) {
 }
 
 void TControl::FireOwn(const TNotifyEvent& event) {
-  const QPointer<QWidget> alive(self_);
-  ++firing_;
+  const QPointer<QWidget> alive(FSelf);
+  ++FFiring;
   const auto done = [&] {
     // A handler that deleted the control outright took the count with it.
-    if (!alive || --firing_ > 0 || !deleteWhenDone_) return;
-    deleteWhenDone_ = false;
-    QCoreApplication::postEvent(self_, new QDeferredDeleteEvent());
+    if (!alive || --FFiring > 0 || !FDeleteWhenDone) return;
+    FDeleteWhenDone = false;
+    QCoreApplication::postEvent(FSelf, new QDeferredDeleteEvent());
   };
   try {
     Fire(event);
@@ -266,14 +266,14 @@ void TControl::FireOwn(const TNotifyEvent& event) {
 }
 
 bool TControl::HoldDeletion() {
-  if (firing_ == 0) return false;
-  deleteWhenDone_ = true;
+  if (FFiring == 0) return false;
+  FDeleteWhenDone = true;
   return true;
 }
 
 void TControl::EndAway() {
-  QObject::disconnect(away_);
-  away_ = {};
+  QObject::disconnect(FAway);
+  FAway = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -356,35 +356,35 @@ TPanel::TPanel(QWidget* parent, TComponent* owner) : TWinControl<QFrame>(parent,
 void TPanel::SetTextValue(const std::string& text) { SetCaptionProperty(QString::fromStdString(text)); }
 
 void TPanel::SetCaptionProperty(const QString& caption) {
-  caption_ = caption;
+  FCaption = caption;
   update();
 }
 
 void TPanel::SetBevelInner(TBevelCut cut) {
-  bevelInner_ = cut;
+  FBevelInner = cut;
   UpdateMargins();
 }
 void TPanel::SetBevelOuter(TBevelCut cut) {
-  bevelOuter_ = cut;
+  FBevelOuter = cut;
   UpdateMargins();
 }
 void TPanel::SetBevelWidth(int width) {
-  bevelWidth_ = std::max(1, width);
+  FBevelWidth = std::max(1, width);
   UpdateMargins();
 }
 void TPanel::SetBorderWidth(int width) {
-  borderWidth_ = std::max(0, width);
+  FBorderWidth = std::max(0, width);
   UpdateMargins();
 }
 void TPanel::SetColor(TColor color) {
-  color_ = color;
+  FColor = color;
   update();
 }
 
 // Aligned children sit inside the bevels.
 void TPanel::UpdateMargins() {
-  const int m = (bevelOuter_ != bvNone ? bevelWidth_ : 0) + borderWidth_ +
-                (bevelInner_ != bvNone ? bevelWidth_ : 0);
+  const int m = (FBevelOuter != bvNone ? FBevelWidth : 0) + FBorderWidth +
+                (FBevelInner != bvNone ? FBevelWidth : 0);
   setContentsMargins(m, m, m, m);
   update();
 }
@@ -392,13 +392,13 @@ void TPanel::UpdateMargins() {
 void TPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QRect area = rect();
-  painter.fillRect(area, ToQColor(color_));
-  Bevel(painter, area, bevelOuter_, bevelWidth_);
-  area.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
-  Bevel(painter, area, bevelInner_, bevelWidth_);
-  if (!caption_.isEmpty()) {
+  painter.fillRect(area, ToQColor(FColor));
+  Bevel(painter, area, FBevelOuter, FBevelWidth);
+  area.adjust(FBorderWidth, FBorderWidth, -FBorderWidth, -FBorderWidth);
+  Bevel(painter, area, FBevelInner, FBevelWidth);
+  if (!FCaption.isEmpty()) {
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, caption_);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, FCaption);
   }
 }
 
@@ -415,22 +415,22 @@ TBevel::TBevel(QWidget* parent, TComponent* owner) : TWinControl<QFrame>(parent,
 }
 
 void TBevel::SetShape(TBevelShape shape) {
-  shape_ = shape;
+  FShape = shape;
   update();
 }
 void TBevel::SetStyle(TBevelStyle style) {
-  style_ = style;
+  FStyle = style;
   update();
 }
 
 void TBevel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QColor light = ToQColor(clBtnHighlight), dark = ToQColor(clBtnShadow);
-  const QColor first = style_ == bsLowered ? dark : light;
-  const QColor second = style_ == bsLowered ? light : dark;
+  const QColor first = FStyle == bsLowered ? dark : light;
+  const QColor second = FStyle == bsLowered ? light : dark;
   const int w = width(), h = height();
   QRect area = rect();
-  switch (shape_) {
+  switch (FShape) {
     case bsBox:
       Frame3D(p, area, first, second, 1);
       break;
@@ -504,22 +504,22 @@ TMenuItem::TMenuItem(QObject* parent, TComponent* owner)
 }
 
 TMenuItem::~TMenuItem() {
-  if (menu_) setMenu(static_cast<QMenu*>(nullptr));
+  if (FMenu) setMenu(static_cast<QMenu*>(nullptr));
 }
 
-int TMenuItem::Count() const { return menu_ ? static_cast<int>(menu_->actions().size()) : 0; }
+int TMenuItem::Count() const { return FMenu ? static_cast<int>(FMenu->actions().size()) : 0; }
 
 TMenuItem* TMenuItem::Items(int index) const {
-  return menu_ ? qobject_cast<TMenuItem*>(menu_->actions().value(index)) : nullptr;
+  return FMenu ? qobject_cast<TMenuItem*>(FMenu->actions().value(index)) : nullptr;
 }
 
 void TMenuItem::Add(TMenuItem* item) {
-  if (!menu_) {
-    menu_ = std::make_unique<QMenu>();
-    menu_->setTitle(text());
-    setMenu(menu_.get());
+  if (!FMenu) {
+    FMenu = std::make_unique<QMenu>();
+    FMenu->setTitle(text());
+    setMenu(FMenu.get());
   }
-  menu_->addAction(item);
+  FMenu->addAction(item);
 }
 
 void TMenuItem::NameChanged(const std::string& oldName, const std::string& newName) {

@@ -143,13 +143,13 @@ class CALCORA_UI_EXPORT TControl : public TComponent {
  private:
   void EndAway();
 
-  QWidget* self_;
-  QMetaObject::Connection away_;  // set while the focus is away without an exit
+  QWidget* FSelf;
+  QMetaObject::Connection FAway;  // set while the focus is away without an exit
   // The text followed the name at the last rename, or no rename came yet: an empty
   // text is then the empty name itself, not a field the user emptied.
-  bool textIsName_ = true;
-  int firing_ = 0;              // own events running (nested ones included)
-  bool deleteWhenDone_ = false;  // a deletion waits for them
+  bool FTextIsName = true;
+  int FFiring = 0;              // own events running (nested ones included)
+  bool FDeleteWhenDone = false;  // a deletion waits for them
 };
 
 // Binds a Qt widget class to TControl: naming through objectName, focus events.
@@ -219,34 +219,34 @@ class CALCORA_UI_EXPORT TPanel : public TWinControl<QFrame> {
 
  public:
   explicit TPanel(QWidget* parent = nullptr, TComponent* owner = nullptr);
-  TBevelCut BevelInner() const { return bevelInner_; }
+  TBevelCut BevelInner() const { return FBevelInner; }
   void SetBevelInner(TBevelCut cut);  // default bvNone
-  TBevelCut BevelOuter() const { return bevelOuter_; }
+  TBevelCut BevelOuter() const { return FBevelOuter; }
   void SetBevelOuter(TBevelCut cut);  // default bvRaised
-  int BevelWidth() const { return bevelWidth_; }
+  int BevelWidth() const { return FBevelWidth; }
   void SetBevelWidth(int width);  // default 1
-  int BorderWidth() const { return borderWidth_; }
+  int BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int width);  // gap between the bevels; default 0
-  TColor Color() const { return color_; }
+  TColor Color() const { return FColor; }
   void SetColor(TColor color);  // default clBtnFace
 
  protected:
-  std::string GetText() const override { return caption_.toStdString(); }
+  std::string GetText() const override { return FCaption.toStdString(); }
   void SetTextValue(const std::string& text) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QString CaptionProperty() const { return caption_; }
+  QString CaptionProperty() const { return FCaption; }
   void SetCaptionProperty(const QString& caption);
   void UpdateMargins();
 
-  QString caption_;
-  TBevelCut bevelInner_ = bvNone;
-  TBevelCut bevelOuter_ = bvRaised;
-  int bevelWidth_ = 1;
-  int borderWidth_ = 0;
-  TColor color_ = clBtnFace;
+  QString FCaption;
+  TBevelCut FBevelInner = bvNone;
+  TBevelCut FBevelOuter = bvRaised;
+  int FBevelWidth = 1;
+  int FBorderWidth = 0;
+  TColor FColor = clBtnFace;
 };
 
 // A drawn frame or line that takes no input (controls placed over it stay usable).
@@ -257,17 +257,17 @@ class CALCORA_UI_EXPORT TBevel : public TWinControl<QFrame> {
 
  public:
   explicit TBevel(QWidget* parent = nullptr, TComponent* owner = nullptr);
-  TBevelShape Shape() const { return shape_; }
+  TBevelShape Shape() const { return FShape; }
   void SetShape(TBevelShape shape);  // default bsBox
-  TBevelStyle Style() const { return style_; }
+  TBevelStyle Style() const { return FStyle; }
   void SetStyle(TBevelStyle style);  // default bsLowered
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TBevelShape shape_ = bsBox;
-  TBevelStyle style_ = bsLowered;
+  TBevelShape FShape = bsBox;
+  TBevelStyle FStyle = bsLowered;
 };
 
 // A push button; OnClick fires when it is pressed (mouse, Space, access key, Click()).
@@ -320,7 +320,7 @@ class CALCORA_UI_EXPORT TComboBox : public TWinControl<QComboBox> {
   explicit TComboBox(QWidget* parent = nullptr, TComponent* owner = nullptr);
   ~TComboBox() override;
 
-  TComboBoxStyle Style() const { return style_; }
+  TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle style);  // default csDropDown
   int ItemHeight() const;  // default: the height of a list row in the font
   void SetItemHeight(int height);
@@ -347,10 +347,10 @@ class CALCORA_UI_EXPORT TComboBox : public TWinControl<QComboBox> {
   void UserPicked();
   void UserTyped();
 
-  TComboBoxStyle style_ = csDropDown;
-  int itemHeight_ = 0;  // 0: the font's
-  bool typedSincePick_ = false;
-  RowHeightDelegate* delegate_ = nullptr;
+  TComboBoxStyle FStyle = csDropDown;
+  int FItemHeight = 0;  // 0: the font's
+  bool FTypedSincePick = false;
+  RowHeightDelegate* FDelegate = nullptr;
 };
 
 // A spin edit: an edit field with up and down arrows. Its text may hold anything;
@@ -370,12 +370,12 @@ class CALCORA_UI_EXPORT TSpinEdit : public TWinControl<QAbstractSpinBox> {
 
   Longint Value() const;
   void SetValue(Longint value);  // within the limits
-  Longint MinValue() const { return minValue_; }
-  void SetMinValue(Longint value) { minValue_ = value; }
-  Longint MaxValue() const { return maxValue_; }
-  void SetMaxValue(Longint value) { maxValue_ = value; }
-  Longint Increment() const { return increment_; }
-  void SetIncrement(Longint value) { increment_ = value; }
+  Longint MinValue() const { return FMinValue; }
+  void SetMinValue(Longint value) { FMinValue = value; }
+  Longint MaxValue() const { return FMaxValue; }
+  void SetMaxValue(Longint value) { FMaxValue = value; }
+  Longint Increment() const { return FIncrement; }
+  void SetIncrement(Longint value) { FIncrement = value; }
 
   void stepBy(int steps) override;
   QValidator::State validate(QString& input, int& pos) const override;
@@ -388,13 +388,13 @@ class CALCORA_UI_EXPORT TSpinEdit : public TWinControl<QAbstractSpinBox> {
   StepEnabled stepEnabled() const override;
 
  private:
-  bool Limited() const { return minValue_ != maxValue_; }
+  bool Limited() const { return FMinValue != FMaxValue; }
   Longint Clamp(Longint value) const;
   void EditingEnded();
 
-  Longint minValue_ = 0;
-  Longint maxValue_ = 0;
-  Longint increment_ = 1;
+  Longint FMinValue = 0;
+  Longint FMaxValue = 0;
+  Longint FIncrement = 1;
 };
 
 // A menu command, or with items of its own a submenu. OnClick fires when it is chosen
@@ -422,7 +422,7 @@ class CALCORA_UI_EXPORT TMenuItem : public QAction, public TComponent {
   void NameChanged(const std::string& oldName, const std::string& newName) override;
 
  private:
-  std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<QMenu> FMenu;
 };
 
 // A form's menu bar: its items are the top-level menus.

@@ -27,23 +27,23 @@ namespace calcora {
 class TComboBox::RowHeightDelegate : public QAbstractItemDelegate {
  public:
   RowHeightDelegate(TComboBox& box, QAbstractItemDelegate* inner)
-      : QAbstractItemDelegate(&box), box_(box), inner_(inner) {}
+      : QAbstractItemDelegate(&box), FBox(box), FInner(inner) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    if (inner_) inner_->paint(painter, option, index);
+    if (FInner) FInner->paint(painter, option, index);
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = inner_ ? inner_->sizeHint(option, index) : QSize(option.rect.width(), 0);
-    const bool ownerDraw = box_.style_ == csOwnerDrawFixed || box_.style_ == csOwnerDrawVariable;
-    if (ownerDraw && box_.itemHeight_ > 0) size.setHeight(box_.itemHeight_);
+    QSize size = FInner ? FInner->sizeHint(option, index) : QSize(option.rect.width(), 0);
+    const bool ownerDraw = FBox.FStyle == csOwnerDrawFixed || FBox.FStyle == csOwnerDrawVariable;
+    if (ownerDraw && FBox.FItemHeight > 0) size.setHeight(FBox.FItemHeight);
     return size;
   }
 
  private:
-  TComboBox& box_;
-  QAbstractItemDelegate* inner_;  // owned by the combo box
+  TComboBox& FBox;
+  QAbstractItemDelegate* FInner;  // owned by the combo box
 };
 
 TComboBox::TComboBox(QWidget* parent, TComponent* owner) : TWinControl<QComboBox>(parent, owner) {
@@ -51,8 +51,8 @@ TComboBox::TComboBox(QWidget* parent, TComponent* owner) : TWinControl<QComboBox
   setPlaceholderText(QStringLiteral(" "));
   setInsertPolicy(QComboBox::NoInsert);  // Enter in the edit field adds no item
   SetStyle(csDropDown);
-  delegate_ = new RowHeightDelegate(*this, itemDelegate());
-  setItemDelegate(delegate_);
+  FDelegate = new RowHeightDelegate(*this, itemDelegate());
+  setItemDelegate(FDelegate);
   connect(this, &QComboBox::activated, this, [this] { Guard([this] { UserPicked(); }); });
   connect(this, &QComboBox::editTextChanged, this, [this] {
     // Only the user's typing marks the line edit modified; Qt's own setText does not.
@@ -63,15 +63,15 @@ TComboBox::TComboBox(QWidget* parent, TComponent* owner) : TWinControl<QComboBox
 TComboBox::~TComboBox() = default;
 
 void TComboBox::SetStyle(TComboBoxStyle style) {
-  style_ = style;
+  FStyle = style;
   const bool editable = style == csDropDown || style == csSimple;
   if (isEditable() != editable) setEditable(editable);
   update();
 }
 
-int TComboBox::ItemHeight() const { return itemHeight_ > 0 ? itemHeight_ : fontMetrics().height(); }
+int TComboBox::ItemHeight() const { return FItemHeight > 0 ? FItemHeight : fontMetrics().height(); }
 
-void TComboBox::SetItemHeight(int height) { itemHeight_ = std::max(0, height); }
+void TComboBox::SetItemHeight(int height) { FItemHeight = std::max(0, height); }
 
 std::string TComboBox::Item(int index) const {
   if (index < 0 || index >= count()) return {};
@@ -82,18 +82,18 @@ void TComboBox::AddItem(const std::string& text) { addItem(QString::fromStdStrin
 
 void TComboBox::ClearItems() {
   clear();
-  typedSincePick_ = false;
+  FTypedSincePick = false;
 }
 
 int TComboBox::IndexOfItem(const std::string& text) const {
   return findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-int TComboBox::ItemIndex() const { return isEditable() && typedSincePick_ ? -1 : currentIndex(); }
+int TComboBox::ItemIndex() const { return isEditable() && FTypedSincePick ? -1 : currentIndex(); }
 
 void TComboBox::SetItemIndex(int index) {
   if (index < 0 || index >= count()) index = -1;
-  typedSincePick_ = false;
+  FTypedSincePick = false;
   setCurrentIndex(index);
 }
 
@@ -110,18 +110,18 @@ void TComboBox::SetTextValue(const std::string& text) {
   }
   setEditText(qtext);
   // A text other than the selected item's leaves nothing selected.
-  typedSincePick_ = currentIndex() >= 0 && itemText(currentIndex()) != qtext;
+  FTypedSincePick = currentIndex() >= 0 && itemText(currentIndex()) != qtext;
 }
 
 void TComboBox::UserPicked() {
-  typedSincePick_ = false;
+  FTypedSincePick = false;
   FireOwn(OnChange);
 }
 
 void TComboBox::UserTyped() {
   // As for a text the program sets: the selected item's own text keeps it selected
   // (Qt picks an item typed in full on Enter only when it is not the selected one).
-  typedSincePick_ = !(currentIndex() >= 0 && itemText(currentIndex()) == currentText());
+  FTypedSincePick = !(currentIndex() >= 0 && itemText(currentIndex()) == currentText());
   FireOwn(OnChange);
 }
 
@@ -138,12 +138,12 @@ TSpinEdit::TSpinEdit(QWidget* parent, TComponent* owner)
 
 Longint TSpinEdit::Clamp(Longint value) const {
   if (!Limited()) return value;
-  return std::clamp(value, std::min(minValue_, maxValue_), std::max(minValue_, maxValue_));
+  return std::clamp(value, std::min(FMinValue, FMaxValue), std::max(FMinValue, FMaxValue));
 }
 
 Longint TSpinEdit::Value() const {
   Longint value = 0;
-  if (!TryStrToInt(lineEdit()->text().toStdString(), value)) return minValue_;
+  if (!TryStrToInt(lineEdit()->text().toStdString(), value)) return FMinValue;
   return Clamp(value);
 }
 
@@ -156,7 +156,7 @@ void TSpinEdit::SetTextValue(const std::string& text) {
 }
 
 void TSpinEdit::stepBy(int steps) {
-  const long long next = static_cast<long long>(Value()) + static_cast<long long>(steps) * increment_;
+  const long long next = static_cast<long long>(Value()) + static_cast<long long>(steps) * FIncrement;
   const long long bounded = std::clamp<long long>(next, std::numeric_limits<Longint>::min(),
                                                   std::numeric_limits<Longint>::max());
   SetValue(static_cast<Longint>(bounded));
@@ -171,8 +171,8 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
   if (!Limited()) return StepUpEnabled | StepDownEnabled;
   const Longint value = Value();
   StepEnabled enabled = StepNone;
-  if (value < std::max(minValue_, maxValue_)) enabled |= StepUpEnabled;
-  if (value > std::min(minValue_, maxValue_)) enabled |= StepDownEnabled;
+  if (value < std::max(FMinValue, FMaxValue)) enabled |= StepUpEnabled;
+  if (value > std::min(FMinValue, FMaxValue)) enabled |= StepDownEnabled;
   return enabled;
 }
 

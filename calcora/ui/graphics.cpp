@@ -109,25 +109,25 @@ class FaceTable {
 
   std::uint16_t Intern(const std::string& name) {
     if (name.empty()) return 0;
-    std::lock_guard lock(mutex_);
-    if (auto it = ids_.find(name); it != ids_.end()) return it->second;
-    if (names_.size() >= 0xFFFF)
+    std::lock_guard lock(FMutex);
+    if (auto it = FIds.find(name); it != FIds.end()) return it->second;
+    if (FNames.size() >= 0xFFFF)
       throw EPlatformError("Too many different font names (at most 65535)");
-    names_.push_back(name);
-    const auto id = static_cast<std::uint16_t>(names_.size());  // 1-based
-    ids_.emplace(name, id);
+    FNames.push_back(name);
+    const auto id = static_cast<std::uint16_t>(FNames.size());  // 1-based
+    FIds.emplace(name, id);
     return id;
   }
 
   std::string Name(std::uint16_t id) {
-    std::lock_guard lock(mutex_);
-    return names_[id - 1u];  // a deque never moves its elements; ids only grow
+    std::lock_guard lock(FMutex);
+    return FNames[id - 1u];  // a deque never moves its elements; ids only grow
   }
 
  private:
-  std::mutex mutex_;
-  std::deque<std::string> names_;
-  std::unordered_map<std::string, std::uint16_t> ids_;
+  std::mutex FMutex;
+  std::deque<std::string> FNames;
+  std::unordered_map<std::string, std::uint16_t> FIds;
 };
 
 QFont ApplicationFont() { return qGuiApp ? QGuiApplication::font() : QFont(); }
@@ -150,60 +150,60 @@ std::int16_t ClampHeight(long value) {
 // 3. TFont
 // ---------------------------------------------------------------------------
 
-TFont::TFont() : color_(clWindowText), height_(-11), nameId_(0) {}  // 8 pt at 96 ppi
+TFont::TFont() : FColor(clWindowText), FHeight(-11), FNameId(0) {}  // 8 pt at 96 ppi
 
 std::string TFont::Name() const {
-  if (nameId_ == 0) return ApplicationFont().family().toStdString();
-  return FaceTable::Instance().Name(nameId_);
+  if (FNameId == 0) return ApplicationFont().family().toStdString();
+  return FaceTable::Instance().Name(FNameId);
 }
 
-void TFont::SetName(const std::string& name) { nameId_ = FaceTable::Instance().Intern(name); }
+void TFont::SetName(const std::string& name) { FNameId = FaceTable::Instance().Intern(name); }
 
-int TFont::Size() const { return -PixelsToPoints(height_); }
+int TFont::Size() const { return -PixelsToPoints(FHeight); }
 
-void TFont::SetSize(int points) { height_ = ClampHeight(-PointsToPixels(points)); }
+void TFont::SetSize(int points) { FHeight = ClampHeight(-PointsToPixels(points)); }
 
 QFont TFont::ToQFont() const {
   QFont font = ApplicationFont();
-  if (nameId_ != 0) font.setFamily(QString::fromStdString(FaceTable::Instance().Name(nameId_)));
-  if (height_ < 0) {
-    font.setPixelSize(-height_);
-  } else if (height_ > 0) {
+  if (FNameId != 0) font.setFamily(QString::fromStdString(FaceTable::Instance().Name(FNameId)));
+  if (FHeight < 0) {
+    font.setPixelSize(-FHeight);
+  } else if (FHeight > 0) {
     // A positive height is the whole cell height (ascent + descent): scale the
     // character size down until the cell fits.
-    font.setPixelSize(height_);
+    font.setPixelSize(FHeight);
     const int cell = QFontMetrics(font).height();
-    if (cell > height_) font.setPixelSize(std::max(1, height_ * height_ / cell));
+    if (cell > FHeight) font.setPixelSize(std::max(1, FHeight * FHeight / cell));
   } else {
     // Height 0: the application font's own size, fixed in pixels so that every
     // device measures it alike.
     const int px = font.pixelSize() > 0 ? font.pixelSize() : PointsToPixels(font.pointSizeF());
     font.setPixelSize(std::max(1, px));
   }
-  font.setBold((style_ & fsBold) != 0);
-  font.setItalic((style_ & fsItalic) != 0);
-  font.setUnderline((style_ & fsUnderline) != 0);
-  font.setStrikeOut((style_ & fsStrikeOut) != 0);
+  font.setBold((FStyle & fsBold) != 0);
+  font.setItalic((FStyle & fsItalic) != 0);
+  font.setUnderline((FStyle & fsUnderline) != 0);
+  font.setStrikeOut((FStyle & fsStrikeOut) != 0);
   return font;
 }
 
 TFont TFont::FromQFont(const QFont& font, TColor color) {
   TFont result;
-  result.color_ = color;
+  result.FColor = color;
   // The default face stays face 0, so the default font survives a round trip unchanged.
   if (font.family() != ApplicationFont().family()) result.SetName(font.family().toStdString());
   if (font.pixelSize() > 0)
-    result.height_ = ClampHeight(-font.pixelSize());
+    result.FHeight = ClampHeight(-font.pixelSize());
   else if (font.pointSizeF() > 0)
-    result.height_ = ClampHeight(-PointsToPixels(font.pointSizeF()));
+    result.FHeight = ClampHeight(-PointsToPixels(font.pointSizeF()));
   else
-    result.height_ = 0;
+    result.FHeight = 0;
   TFontStyles style = 0;
   if (font.bold()) style |= fsBold;
   if (font.italic()) style |= fsItalic;
   if (font.underline()) style |= fsUnderline;
   if (font.strikeOut()) style |= fsStrikeOut;
-  result.style_ = style;
+  result.FStyle = style;
   return result;
 }
 
@@ -211,24 +211,24 @@ TFont TFont::FromQFont(const QFont& font, TColor color) {
 // 4. TBitmap
 // ---------------------------------------------------------------------------
 
-TBitmap::TBitmap() : image_(std::make_unique<QImage>()) {}
-TBitmap::TBitmap(const TBitmap& other) : image_(std::make_unique<QImage>(*other.image_)) {}
+TBitmap::TBitmap() : FImage(std::make_unique<QImage>()) {}
+TBitmap::TBitmap(const TBitmap& other) : FImage(std::make_unique<QImage>(*other.FImage)) {}
 TBitmap& TBitmap::operator=(const TBitmap& other) {
-  if (this != &other) *image_ = *other.image_;
+  if (this != &other) *FImage = *other.FImage;
   return *this;
 }
 TBitmap::~TBitmap() = default;
 
-int TBitmap::Width() const { return image_->width(); }
-int TBitmap::Height() const { return image_->height(); }
-bool TBitmap::Empty() const { return image_->isNull() || image_->width() == 0 || image_->height() == 0; }
-const QImage& TBitmap::Image() const { return *image_; }
+int TBitmap::Width() const { return FImage->width(); }
+int TBitmap::Height() const { return FImage->height(); }
+bool TBitmap::Empty() const { return FImage->isNull() || FImage->width() == 0 || FImage->height() == 0; }
+const QImage& TBitmap::Image() const { return *FImage; }
 
 void TBitmap::SetImage(const QImage& image) {
   // Kept in the format the raster painter draws fastest: cells are painted often.
   const QImage::Format format =
       image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-  *image_ = image.format() == format ? image : image.convertToFormat(format);
+  *FImage = image.format() == format ? image : image.convertToFormat(format);
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {

@@ -63,14 +63,14 @@ class CALCORA_UI_EXPORT TFont {
   std::string Name() const;  // the face name
   void SetName(const std::string& name);  // any face; an unknown one draws in a fallback
   // Negative: the character height in pixels; positive: the cell height (with leading).
-  int Height() const { return height_; }
-  void SetHeight(int height) { height_ = static_cast<std::int16_t>(height); }
+  int Height() const { return FHeight; }
+  void SetHeight(int height) { FHeight = static_cast<std::int16_t>(height); }
   int Size() const;  // points at 96 pixels per inch, from Height
   void SetSize(int points);  // sets Height to the matching negative pixel height
-  TColor Color() const { return color_; }
-  void SetColor(TColor color) { color_ = color; }
-  TFontStyles Style() const { return style_; }
-  void SetStyle(TFontStyles style) { style_ = style; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color) { FColor = color; }
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles style) { FStyle = style; }
   void Assign(const TFont& other) { *this = other; }  // copies every setting
 
   // The Qt font with these settings (the colour is not part of it).
@@ -80,10 +80,10 @@ class CALCORA_UI_EXPORT TFont {
   friend bool operator==(const TFont&, const TFont&) = default;
 
  private:
-  TColor color_;
-  std::int16_t height_;
-  std::uint16_t nameId_;
-  TFontStyles style_ = 0;
+  TColor FColor;
+  std::int16_t FHeight;
+  std::uint16_t FNameId;
+  TFontStyles FStyle = 0;
 };
 
 enum TBrushStyle : std::uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal,
@@ -128,7 +128,7 @@ class CALCORA_UI_EXPORT TBitmap {
   void SetImage(const QImage& image);  // copies `image`
 
  private:
-  std::unique_ptr<QImage> image_;
+  std::unique_ptr<QImage> FImage;
 };
 
 class EInvalidGraphic;  // declared in ui/errors.h
@@ -164,13 +164,13 @@ class CALCORA_UI_EXPORT TCanvas {
   // Binding to a painter for one paint; the grid does this around its paint.
   void Begin(QPainter* painter);
   void End();
-  QPainter* Painter() const { return painter_; }
+  QPainter* Painter() const { return FPainter; }
 
  private:
   struct Cache;
-  QPainter* painter_ = nullptr;
-  TPoint penPos_;
-  std::unique_ptr<Cache> cache_;  // fonts, pens and laid-out texts, so measuring and drawing stay cheap
+  QPainter* FPainter = nullptr;
+  TPoint FPenPos;
+  std::unique_ptr<Cache> FCache;  // fonts, pens and laid-out texts, so measuring and drawing stay cheap
 };
 
 }  // namespace calcora

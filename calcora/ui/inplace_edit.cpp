@@ -24,22 +24,22 @@ namespace calcora {
 
 // ===== 1. TInplaceEdit
 
-TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), grid_(grid) {
+TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), FGrid(grid) {
   setFrame(false);
   setObjectName(QStringLiteral("InplaceEditor"));
   // Part of the grid, not a stop of its own in the tab order: Tab reaches the grid.
   setFocusPolicy(Qt::ClickFocus);
   connect(this, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Guard([&] { grid_->d->EditorTextEdited(text); }); });
+          [this](const QString& text) { Guard([&] { FGrid->d->EditorTextEdited(text); }); });
 }
 
 void TInplaceEdit::TakeKey(QKeyEvent* event) {
   keyPressEvent(event);
-  grid_->d->declinedKey = nullptr;  // it goes on from the grid, not back to it
+  FGrid->d->declinedKey = nullptr;  // it goes on from the grid, not back to it
 }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
-  TStringGridPrivate& d = *grid_->d;
+  TStringGridPrivate& d = *FGrid->d;
   d.declinedKey = nullptr;
   // A key whose handling failed has had its error shown: it goes no further.
   if (!Guard([&] { Route(event); })) event->accept();
@@ -49,7 +49,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TInplaceEdit::Route(QKeyEvent* event) {
-  TStringGridPrivate& d = *grid_->d;
+  TStringGridPrivate& d = *FGrid->d;
   if (d.EditorForwards(*event)) {
     if (!d.HandleKey(event)) QLineEdit::keyPressEvent(event);
     return;

@@ -25,7 +25,7 @@ class TInplaceEdit : public QLineEdit {
  private:
   void Route(QKeyEvent* event);  // to the grid's navigation, OnKeyPress or the text
 
-  TStringGrid* grid_;
+  TStringGrid* FGrid;
 };
 
 }  // namespace calcora

@@ -37,9 +37,9 @@ bool DecodeLatin(std::string_view text, std::vector<char32_t>& out) {
 }  // namespace
 
 bool LatinGlyphs::Layout(std::string_view text, GlyphLine& line) {
-  if (!usable_ || !DecodeLatin(text, text_) || text_.empty()) return false;
+  if (!FUsable || !DecodeLatin(text, FText) || FText.empty()) return false;
   bool latinRun = false;
-  for (char32_t c : text_) {
+  for (char32_t c : FText) {
     const CharInfo* info = Char(c);
     if (!info) return false;
     latinRun = latinRun || info->latin;
@@ -47,21 +47,21 @@ bool LatinGlyphs::Layout(std::string_view text, GlyphLine& line) {
   line.glyphs.clear();
   line.positions.clear();
   int x = 0;
-  const std::size_t n = text_.size();
+  const std::size_t n = FText.size();
   for (std::size_t i = 0; i < n; ++i) {
     // A lone character is checked alone; otherwise each pair checks both of its glyphs.
-    const std::optional<int> adjust = i + 1 < n ? Adjustment(text_[i], text_[i + 1], latinRun)
-                                      : n == 1  ? Adjustment(text_[i], 0, latinRun)
+    const std::optional<int> adjust = i + 1 < n ? Adjustment(FText[i], FText[i + 1], latinRun)
+                                      : n == 1  ? Adjustment(FText[i], 0, latinRun)
                                                 : std::optional<int>(0);
     if (!adjust) return false;
-    line.glyphs.push_back(chars_[text_[i]].glyph);
+    line.glyphs.push_back(FChars[FText[i]].glyph);
     line.positions.emplace_back(x / 64.0, 0.0);
-    x += chars_[text_[i]].advance + *adjust;
+    x += FChars[FText[i]].advance + *adjust;
   }
-  if (toVerify_ > 0 && n >= 3) {
-    --toVerify_;
+  if (FToVerify > 0 && n >= 3) {
+    --FToVerify;
     if (!SameAsShaper(line, x)) {
-      usable_ = false;
+      FUsable = false;
       return false;
     }
   }
@@ -70,7 +70,7 @@ bool LatinGlyphs::Layout(std::string_view text, GlyphLine& line) {
 }
 
 const LatinGlyphs::CharInfo* LatinGlyphs::Char(char32_t c) {
-  CharInfo& info = chars_[c];
+  CharInfo& info = FChars[c];
   if (info.state == CharInfo::Unknown) {
     info.state = CharInfo::Refused;
     const QChar qc(static_cast<char16_t>(c));
@@ -78,8 +78,8 @@ const LatinGlyphs::CharInfo* LatinGlyphs::Char(char32_t c) {
     QPointF advance;
     const QChar::Script script = QChar::script(c);
     if ((script == QChar::Script_Latin || script == QChar::Script_Common) &&
-        raw_.glyphIndexesForChars(&qc, 1, &info.glyph, &count) && count == 1 && info.glyph != 0 &&
-        raw_.advancesForGlyphIndexes(&info.glyph, &advance, 1)) {
+        FRaw.glyphIndexesForChars(&qc, 1, &info.glyph, &count) && count == 1 && info.glyph != 0 &&
+        FRaw.advancesForGlyphIndexes(&info.glyph, &advance, 1)) {
       info.advance = ToFixed(advance.x());
       info.latin = script == QChar::Script_Latin;
       info.state = CharInfo::Usable;
@@ -90,18 +90,18 @@ const LatinGlyphs::CharInfo* LatinGlyphs::Char(char32_t c) {
 
 std::optional<int> LatinGlyphs::Adjustment(char32_t a, char32_t b, bool latinRun) {
   const std::uint32_t key = a | b << 10 | std::uint32_t{latinRun} << 20;
-  auto known = answers_.find(key);
-  if (known == answers_.end()) {
-    if (answers_.size() >= kMaxPairs) answers_.clear();
-    known = answers_.emplace(key, Probe(a, b, latinRun)).first;
+  auto known = FAnswers.find(key);
+  if (known == FAnswers.end()) {
+    if (FAnswers.size() >= kMaxPairs) FAnswers.clear();
+    known = FAnswers.emplace(key, Probe(a, b, latinRun)).first;
   }
   if (known->second == kRefused) return std::nullopt;
   return known->second;
 }
 
 int LatinGlyphs::Probe(char32_t a, char32_t b, bool latinRun) const {
-  const CharInfo& first = chars_[a];
-  const CharInfo* second = b ? &chars_[b] : nullptr;
+  const CharInfo& first = FChars[a];
+  const CharInfo* second = b ? &FChars[b] : nullptr;
   // Digits and signs in a Latin text are shaped as Latin: a letter before them gives
   // the probe that script. Only the positions after it are compared.
   const bool lead = latinRun && !first.latin && !(second && second->latin);
@@ -120,7 +120,7 @@ int LatinGlyphs::Probe(char32_t a, char32_t b, bool latinRun) const {
 }
 
 std::optional<LatinGlyphs::Shaped> LatinGlyphs::Shape(const QString& text) const {
-  QTextLayout layout(text, font_);
+  QTextLayout layout(text, FFont);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(Qt::LeftToRight);
@@ -139,13 +139,13 @@ std::optional<LatinGlyphs::Shaped> LatinGlyphs::Shape(const QString& text) const
     s.glyphs.push_back(glyphs[i]);
     s.x.push_back(ToFixed(positions[i].x()));
   }
-  s.width = ToFixed(metrics_.horizontalAdvance(text));
+  s.width = ToFixed(FMetrics.horizontalAdvance(text));
   return s;
 }
 
 bool LatinGlyphs::SameAsShaper(const GlyphLine& line, int width) const {
   QString text;
-  for (char32_t c : text_) text += QChar(static_cast<char16_t>(c));
+  for (char32_t c : FText) text += QChar(static_cast<char16_t>(c));
   const std::optional<Shaped> s = Shape(text);
   if (!s || s->glyphs != line.glyphs || s->width != width) return false;
   for (std::size_t i = 0; i < s->x.size(); ++i)

@@ -44,9 +44,9 @@ struct GlyphLine {
 class LatinGlyphs {
  public:
   explicit LatinGlyphs(const QFont& font)
-      : font_(font), metrics_(font), raw_(QRawFont::fromFont(font)), usable_(raw_.isValid()) {}
+      : FFont(font), FMetrics(font), FRaw(QRawFont::fromFont(font)), FUsable(FRaw.isValid()) {}
 
-  const QRawFont& RawFont() const { return raw_; }
+  const QRawFont& RawFont() const { return FRaw; }
 
   // Lays out UTF-8 `text` into `line`; false when the text needs the shaper.
   bool Layout(std::string_view text, GlyphLine& line);
@@ -81,14 +81,14 @@ class LatinGlyphs {
 
   bool SameAsShaper(const GlyphLine& line, int width) const;
 
-  QFont font_;
-  QFontMetricsF metrics_;
-  QRawFont raw_;
-  bool usable_;
-  int toVerify_ = 64;  // texts of three or more characters still to compare whole
-  std::array<CharInfo, kLatinEnd> chars_{};
-  std::unordered_map<std::uint32_t, int> answers_;  // (a, b, script) → adjustment or kRefused
-  std::vector<char32_t> text_;                       // the text being laid out
+  QFont FFont;
+  QFontMetricsF FMetrics;
+  QRawFont FRaw;
+  bool FUsable;
+  int FToVerify = 64;  // texts of three or more characters still to compare whole
+  std::array<CharInfo, kLatinEnd> FChars{};
+  std::unordered_map<std::uint32_t, int> FAnswers;  // (a, b, script) → adjustment or kRefused
+  std::vector<char32_t> FText;                       // the text being laid out
 };
 
 }  // namespace calcora

@@ -436,16 +436,16 @@ void TStringGrid::TopLeftChanged() {
 }
 
 TStringGrid::TEventHold::TEventHold(TStringGrid& grid)
-    : grid_(grid), errors_(std::uncaught_exceptions()) {
-  ++grid_.d->eventHolds;
+    : FGrid(grid), FErrors(std::uncaught_exceptions()) {
+  ++FGrid.d->eventHolds;
 }
 
 TStringGrid::TEventHold::~TEventHold() noexcept(false) {
-  TStringGridPrivate& state = *grid_.d;
+  TStringGridPrivate& state = *FGrid.d;
   if (--state.eventHolds > 0 || !state.topLeftWaiting) return;
   state.topLeftWaiting = false;
-  if (std::uncaught_exceptions() > errors_) return;
-  Fire(grid_.OnTopLeftChanged);
+  if (std::uncaught_exceptions() > FErrors) return;
+  Fire(FGrid.OnTopLeftChanged);
 }
 
 void TStringGrid::Resized() {}

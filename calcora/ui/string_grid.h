@@ -232,8 +232,8 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
     TEventHold& operator=(const TEventHold&) = delete;
 
    private:
-    TStringGrid& grid_;
-    int errors_;  // errors under way when it began
+    TStringGrid& FGrid;
+    int FErrors;  // errors under way when it began
   };
   // Runs change(), which deletes row Row (By -1: the later rows one place up) or inserts
   // a row there (By 1: the rows from Row one place down), the heights staying with the

@@ -444,8 +444,8 @@ void TStringGridPrivate::PaintDragFeedback(QPainter& painter) {
   const bool moving = state == TGridState::RowMoving || state == TGridState::ColMoving;
   const bool sizing = state == TGridState::RowSizing || state == TGridState::ColSizing;
   if (!(moving && dragged) && !sizing) return;
-  const bool cols_ = state == TGridState::ColMoving || state == TGridState::ColSizing;
-  const TAxisKind a = cols_ ? TAxisKind::Cols : TAxisKind::Rows;
+  const bool FCols = state == TGridState::ColMoving || state == TGridState::ColSizing;
+  const TAxisKind a = FCols ? TAxisKind::Cols : TAxisKind::Rows;
   int at = sizingPos;
   if (moving) {
     // The line marks where the moved entry will sit: before the drop entry when it
@@ -454,7 +454,7 @@ void TStringGridPrivate::PaintDragFeedback(QPainter& painter) {
     if (!StartInView(a, dropIndex, start)) return;
     at = dropIndex < dragIndex ? start : start + Geo(a).Size(dropIndex);
   }
-  const QRect line = cols_ ? QRect(at - 1, 0, 3, ViewExtent(TAxisKind::Rows))
+  const QRect line = FCols ? QRect(at - 1, 0, 3, ViewExtent(TAxisKind::Rows))
                            : QRect(0, at - 1, ViewExtent(TAxisKind::Cols), 3);
   painter.fillRect(line, ToQColor(clHighlight));
 }

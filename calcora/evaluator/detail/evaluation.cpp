@@ -52,15 +52,15 @@ bool TEvaluation::Run(const TExprText& normalised, Real& value) {
 }
 
 void TEvaluation::Fail(const TErrorText& error, std::string_view name) {
-  reported_ = true;
+  FReported = true;
   const std::int16_t number = Number(error.Error);
   std::string message(error.Text);
   message += name;
   CutTextInPlace(message);
-  owner_.ErrorNumber = number;
-  owner_.ErrorText = message;
+  FOwner.ErrorNumber = number;
+  FOwner.ErrorText = message;
   // The handler gets its own copy: a nested Evaluate inside it may report an error too.
-  if (owner_.OnError) owner_.OnError(number, message);
+  if (FOwner.OnError) FOwner.OnError(number, message);
   throw TStop{};
 }
 
@@ -85,7 +85,7 @@ bool TEvaluation::EvaluateText(const TExprText& s, TExprText& result, Real& valu
   if (TextToNumber(b, value)) return true;
   if (HasOperator(b)) return EvaluateFlat(result, value);
   // A single name, handed over as it stands, sign included.
-  if (!owner_.OnGetVariable) {
+  if (!FOwner.OnGetVariable) {
     result.Clear();
     return false;
   }
@@ -263,14 +263,14 @@ Real TEvaluation::OperandValue(std::string_view x, bool right) {
 }
 
 bool TEvaluation::AskVariable(std::string_view name, Real& value) {
-  if (!owner_.OnGetVariable) return false;
-  name_.assign(name);
+  if (!FOwner.OnGetVariable) return false;
+  FName.assign(name);
   // The handler works on copies, so that a nested Evaluate in it cannot change them
   // under it; VariableValue keeps what the handler left.
   bool accepted = false;
-  value = owner_.VariableValue;
-  owner_.OnGetVariable(name_, value, accepted);
-  owner_.VariableValue = value;
+  value = FOwner.VariableValue;
+  FOwner.OnGetVariable(FName, value, accepted);
+  FOwner.VariableValue = value;
   return accepted;
 }
 

@@ -26,14 +26,14 @@ struct TStop {};
 
 class CALCORA_EVALUATOR_AUTOTEST_EXPORT TEvaluation {
  public:
-  explicit TEvaluation(TFigura& owner) : owner_(owner) {}
+  explicit TEvaluation(TFigura& owner) : FOwner(owner) {}
 
   // The run on the normalised text: checks the parentheses, evaluates, converts the
   // result. True with `value` set on success; false when the run failed. Platform errors
   // and a handler's own exceptions propagate.
   bool Run(const TExprText& normalised, Real& value);
   // Whether the run reported an error (OnError fired, or was due to fire).
-  bool Reported() const { return reported_; }
+  bool Reported() const { return FReported; }
 
   // The steps; each throws TStop when the run fails.
   // The text of one expression -> its result text (empty for a lone name without handler).
@@ -72,9 +72,9 @@ class CALCORA_EVALUATOR_AUTOTEST_EXPORT TEvaluation {
   // Reports error's number and its text followed by name, and stops the run.
   [[noreturn]] void Fail(const TErrorText& error, std::string_view name = {});
 
-  TFigura& owner_;
-  std::string name_;  // the name handed to OnGetVariable (kept: its capacity is reused)
-  bool reported_ = false;
+  TFigura& FOwner;
+  std::string FName;  // the name handed to OnGetVariable (kept: its capacity is reused)
+  bool FReported = false;
 };
 
 }  // namespace calcora::detail

@@ -21,49 +21,49 @@ class TExprText {
 
   TExprText() = default;
   explicit TExprText(std::string_view text) { Assign(text); }
-  TExprText(const TExprText& other) : size_(other.size_) { std::memcpy(buf_, other.buf_, size_); }
+  TExprText(const TExprText& other) : FSize(other.FSize) { std::memcpy(FBuf, other.FBuf, FSize); }
   TExprText& operator=(const TExprText& other) {
-    size_ = other.size_;
-    std::memmove(buf_, other.buf_, size_);
+    FSize = other.FSize;
+    std::memmove(FBuf, other.FBuf, FSize);
     return *this;
   }
 
-  std::string_view View() const { return {buf_, size_}; }
-  std::size_t Size() const { return size_; }
-  bool Empty() const { return size_ == 0; }
-  char operator[](std::size_t i) const { return buf_[i]; }
-  char Back() const { return buf_[size_ - 1]; }
+  std::string_view View() const { return {FBuf, FSize}; }
+  std::size_t Size() const { return FSize; }
+  bool Empty() const { return FSize == 0; }
+  char operator[](std::size_t i) const { return FBuf[i]; }
+  char Back() const { return FBuf[FSize - 1]; }
 
   // The text := `text`, cut.
   void Assign(std::string_view text) {
-    size_ = Cut(text);
-    std::memmove(buf_, text.data(), size_);
+    FSize = Cut(text);
+    std::memmove(FBuf, text.data(), FSize);
   }
-  void Clear() { size_ = 0; }
-  void PopBack() { --size_; }
-  void Truncate(std::size_t n) { size_ = n < size_ ? n : size_; }
+  void Clear() { FSize = 0; }
+  void PopBack() { --FSize; }
+  void Truncate(std::size_t n) { FSize = n < FSize ? n : FSize; }
 
   void Append(char c) {
-    if (size_ >= MaxBytes) return;  // already full: whatever follows is cut
-    buf_[size_++] = c;
+    if (FSize >= MaxBytes) return;  // already full: whatever follows is cut
+    FBuf[FSize++] = c;
     CutInPlace();
   }
 
   // Replaces `count` bytes at `pos` by `piece`, then cuts. `piece` must not point into
   // this text. Bytes beyond the buffer are dropped first: they lie past any cut.
   void Replace(std::size_t pos, std::size_t count, std::string_view piece) {
-    constexpr std::size_t kCapacity = sizeof buf_;
+    constexpr std::size_t kCapacity = sizeof FBuf;
     const std::size_t tailFrom = pos + count;
     const std::size_t pieceLen = Min(piece.size(), kCapacity - pos);
-    const std::size_t tailLen = Min(size_ - tailFrom, kCapacity - pos - pieceLen);
-    std::memmove(buf_ + pos + pieceLen, buf_ + tailFrom, tailLen);
-    std::memcpy(buf_ + pos, piece.data(), pieceLen);
-    size_ = pos + pieceLen + tailLen;
+    const std::size_t tailLen = Min(FSize - tailFrom, kCapacity - pos - pieceLen);
+    std::memmove(FBuf + pos + pieceLen, FBuf + tailFrom, tailLen);
+    std::memcpy(FBuf + pos, piece.data(), pieceLen);
+    FSize = pos + pieceLen + tailLen;
     CutInPlace();
   }
 
   // In-place editing for the tools that only ever shorten the text (then Truncate).
-  char* Data() { return buf_; }
+  char* Data() { return FBuf; }
 
  private:
   static constexpr std::size_t Min(std::size_t a, std::size_t b) { return a < b ? a : b; }
@@ -73,11 +73,11 @@ class TExprText {
     return n < MaxBytes ? n : MaxBytes;
   }
   void CutInPlace() {
-    if (size_ > MaxTextLength) size_ = Cut(View());
+    if (FSize > MaxTextLength) FSize = Cut(View());
   }
 
-  char buf_[MaxBytes + MaxPiece];  // only the first size_ bytes are ever read
-  std::size_t size_ = 0;
+  char FBuf[MaxBytes + MaxPiece];  // only the first FSize bytes are ever read
+  std::size_t FSize = 0;
 };
 
 }  // namespace calcora::detail

@@ -229,18 +229,18 @@ TNumberText::TNumberText(Real v, int precision) {
       char digits[20];
       char* const end = digits + sizeof digits;
       const char* first = WriteBackwards(static_cast<std::uint64_t>(n < 0 ? -n : n), end);
-      char* out = text_;
+      char* out = FText;
       if (n < 0) *out++ = '-';
       while (first != end) *out++ = *first++;
-      size_ = static_cast<std::uint8_t>(out - text_);
+      FSize = static_cast<std::uint8_t>(out - FText);
       return;
     }
   }
   const DecimalDigits d = ToDecimal(static_cast<Extended>(v), p);
-  char* out = text_;
+  char* out = FText;
   if (d.Count == 0) {
     *out++ = '0';
-    size_ = 1;
+    FSize = 1;
     return;
   }
   if (d.Negative) *out++ = '-';
@@ -273,7 +273,7 @@ TNumberText::TNumberText(Real v, int precision) {
       *out++ = *c;
     }
   }
-  size_ = static_cast<std::uint8_t>(out - text_);
+  FSize = static_cast<std::uint8_t>(out - FText);
 }
 
 // ---- operations and signs ---------------------------------------------------------

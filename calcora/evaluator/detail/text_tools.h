@@ -71,11 +71,11 @@ inline bool IsNumber(std::string_view s) {
 class CALCORA_EVALUATOR_AUTOTEST_EXPORT TNumberText {
  public:
   TNumberText(Real v, int precision);
-  std::string_view View() const { return {text_, size_}; }
+  std::string_view View() const { return {FText, FSize}; }
 
  private:
-  char text_[32];
-  std::uint8_t size_ = 0;
+  char FText[32];
+  std::uint8_t FSize = 0;
 };
 
 // Whether the text still holds an operation: not a number; ignoring a leading sign, the
