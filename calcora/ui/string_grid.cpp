@@ -171,41 +171,36 @@ Longint TStringGrid::RowCount() const { return d->rows.Count(); }
 int TStringGrid::FixedCols() const { return d->fixedCols; }
 int TStringGrid::FixedRows() const { return d->fixedRows; }
 
-void TStringGrid::SetColCount(Longint n) {
-  n = std::max<Longint>(n, 1);
-  if (n == ColCount()) return;
-  const TEventHold hold(*this);  // a view clamped to the new count scrolls
-  SizeChanging(n, RowCount());
-  if (n < ColCount()) {
-    for (auto& row : d->texts)
-      if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
-  }
-  d->cols.SetCount(n);
-  TextsChanged(-1, -1);
-  d->ClampToCounts();
-  d->LayoutChanged();
-}
-
-void TStringGrid::SetRowCount(Longint n) {
-  n = std::max<Longint>(n, 1);
-  if (n == RowCount()) return;
-  const TEventHold hold(*this);
-  SizeChanging(ColCount(), n);
-  d->texts.resize(static_cast<std::size_t>(n));
-  d->rows.SetCount(n);
-  TextsChanged(-1, -1);
-  d->ClampToCounts();
-  d->LayoutChanged();
-}
-
+void TStringGrid::SetColCount(Longint n) { d->SetCount(TAxisKind::Cols, n); }
+void TStringGrid::SetRowCount(Longint n) { d->SetCount(TAxisKind::Rows, n); }
 void TStringGrid::SetFixedCols(int n) { d->SetFixed(TAxisKind::Cols, n); }
 void TStringGrid::SetFixedRows(int n) { d->SetFixed(TAxisKind::Rows, n); }
+
+void TStringGridPrivate::SetCount(TAxisKind a, Longint n) {
+  n = std::max<Longint>(n, 1);
+  if (n == Geo(a).Count()) return;
+  const TStringGrid::TEventHold hold(*q);  // a view clamped to the new count scrolls
+  if (a == TAxisKind::Cols) {
+    q->SizeChanging(n, rows.Count());
+    for (auto& row : texts)
+      if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
+  } else {
+    q->SizeChanging(cols.Count(), n);
+    texts.resize(static_cast<std::size_t>(n));
+  }
+  Geo(a).SetCount(n);
+  ShapeChanged();
+}
 
 void TStringGridPrivate::SetFixed(TAxisKind a, int n) {
   int& fixed = a == TAxisKind::Cols ? fixedCols : fixedRows;
   n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(Geo(a).Count() - 1, 32767)));
   if (n == fixed) return;
   fixed = n;
+  ShapeChanged();
+}
+
+void TStringGridPrivate::ShapeChanged() {
   q->TextsChanged(-1, -1);
   ClampToCounts();
   LayoutChanged();

@@ -117,8 +117,12 @@ class TStringGridPrivate {
   TAxisGeometry& Geo(TAxisKind a) { return a == TAxisKind::Cols ? cols : rows; }
   const TAxisGeometry& Geo(TAxisKind a) const { return a == TAxisKind::Cols ? cols : rows; }
   int Fixed(TAxisKind a) const { return a == TAxisKind::Cols ? fixedCols : fixedRows; }
+  // SetColCount and SetRowCount: at least one line; texts past the new count go.
+  void SetCount(TAxisKind a, Longint n);
   // SetFixedCols and SetFixedRows: n clamped to the lines but one, at most 32767.
   void SetFixed(TAxisKind a, int n);
+  // Both: the texts, the current cell and the layout follow the new counts.
+  void ShapeChanged();
   Longint First(TAxisKind a) const { return a == TAxisKind::Cols ? leftCol : topRow; }
   int ViewExtent(TAxisKind a) const;
   std::int64_t FixedExtent(TAxisKind a) const { return Geo(a).Offset(Fixed(a)); }
