@@ -218,11 +218,16 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
           ShiftLineTexts(Rows, Position, count - 1);  // the cleared line goes last and is dropped
           SetLineCount(Rows, count - 1);
           if (!records) return;
-          // The moved cells show their computed texts; most do already. The store's pass
-          // (shared among threads) only finds the rows where some do not.
-          std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
+          // The moved cells show their computed texts; most do already. An entry not yet
+          // taken (typed, or failed and kept on show) stays on show with its record: its
+          // old value over it would pass for the entry's result. The store's pass (shared
+          // among threads) only finds the rows where some cell must change.
+          auto stale = [this](Longint c, Longint r, const TCell& cell) {
+            return !cell.Modified && Cells(c, r) != cell.CellValue;
+          };
+          std::vector<char> staleRows(static_cast<std::size_t>(CellList.RowCount()));
           auto find = [&](Longint c, Longint r, const TCell& cell) {
-            if (Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
+            if (stale(c, r, cell)) staleRows[static_cast<std::size_t>(r)] = 1;
           };
           if (Rows)
             CellList.RemoveRow(Position, find);
@@ -230,9 +235,8 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
             CellList.RemoveCol(Position, find);
           const Longint firstMoved = Rows ? 0 : Position;
           for (Longint r = 0; r < CellList.RowCount(); ++r)
-            for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-              if (const TCell& cell = *CellList.Find(c, r); Cells(c, r) != cell.CellValue)
-                SetCells(c, r, cell.CellValue);
+            for (Longint c = firstMoved; staleRows[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
+              if (const TCell& cell = *CellList.Find(c, r); stale(c, r, cell)) SetCells(c, r, cell.CellValue);
         },
         [&](Longint& c, Longint& r) {
           Longint& p = Rows ? r : c;
