@@ -11,6 +11,8 @@
 namespace calcora {
 
 void TCalcora::PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap) {
+  // The row and the column are sized as one change: a scroll handler runs after both.
+  const TEventHold hold(*this);
   TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
   if (cell == nullptr) return;
   cell->Bitmap = std::make_unique<TBitmap>(Bitmap);
@@ -23,6 +25,7 @@ void TCalcora::PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap) {
 }
 
 void TCalcora::ClearBitmap(Longint Col, Longint Row) {
+  const TEventHold hold(*this);
   TCell* cell = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
   if (cell == nullptr) return;
   cell->Bitmap.reset();

@@ -66,11 +66,21 @@ void DetachHandlers(TControl& control) {
 template <typename Control, typename SetUp, typename Attach>
 void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
                            const std::string& Name, SetUp setUp, Attach attach) {
+  // A scroll that the growth below causes reaches the program once the control is made.
+  const TEventHold hold(*this);
   QWidget* parent = parentWidget();
   TCell* cell = parent && InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
   if (cell == nullptr) return;
   if (controls_detail::Control(*cell, Kind) == nullptr) {
     auto* control = new Control(parent, ControlOwner());
+    const QPointer<QWidget> made(control);
+    // A width or height change lays out the other controls, and a focus change that
+    // causes may run handlers that move or free records: the cell is looked up again
+    // after each, and the making stops when the cell no longer holds the control.
+    auto holder = [&]() -> TCell* {
+      TCell* again = InGrid(Col, Row) ? Cell(Col, Row) : nullptr;
+      return made && again && controls_detail::Widget(*again, Kind) == made ? again : nullptr;
+    };
     control->SetVisible(false);
     StoreControl(*cell, control);
     IndexControlCell(static_cast<std::size_t>(CellIndex(Col, Row)));
@@ -89,7 +99,9 @@ void TCalcora::MakeControl(Longint Col, Longint Row, TCellControlKind Kind,
       // without one.
       const int margin = cell->ObjectAlignment == alcenter ? 4 : 0;
       if (ColWidths(Col) < control->Width()) SetColWidths(Col, control->Width() + margin);
+      if (cell = holder(); cell == nullptr) return;
       if (RowHeights(Row) < control->Height()) SetRowHeights(Row, control->Height());
+      if (cell = holder(); cell == nullptr) return;
       PlaceControl(*cell, Kind, false);
     }
     attach(*control);
@@ -234,13 +246,15 @@ TComponent* TCalcora::ControlOwner() const {
 void TCalcora::RenameObjects() {
   if (!FDefaultNaming) return;
   const QScopedValueRollback<bool> renaming(FRenaming, true);
-  const auto cols = static_cast<std::size_t>(ColCount());
-  const auto rows = static_cast<std::size_t>(RowCount());
+  // Store positions: after a direct count change the store's width is not the grid's.
+  const auto cols = static_cast<std::size_t>(CellList.ColCount());
   // Every name is freed before any new one is given, so that no new name meets one
-  // still held by another control of the grid. Positions below the last row are no
-  // cells of the sheet.
+  // still held by another control of the grid. Records past the grid's last row or
+  // column are no cells of the sheet.
   std::vector<std::size_t> cells = ControlCellsByColumn();
-  std::erase_if(cells, [&](std::size_t index) { return index / cols >= rows; });
+  std::erase_if(cells, [&](std::size_t index) {
+    return index >= CellList.size() || !InGrid(static_cast<Longint>(index % cols), static_cast<Longint>(index / cols));
+  });
   for (std::size_t index : cells) {
     for (TCellControlKind kind : controls_detail::RenameOrder)
       if (TControl* control = controls_detail::Control(CellList[index], kind)) control->SetName({});
@@ -282,7 +296,7 @@ bool TCalcora::eventFilter(QObject* watched, QEvent* event) {
 }
 
 const std::vector<std::size_t>& TCalcora::ControlCellsByColumn() {
-  const Longint cols = ColCount();
+  const Longint cols = CellList.ColCount();  // the store's positions
   if (FLayoutOrderStale || FLayoutOrderCols != cols) {
     FLayoutOrder = FControlCells;
     const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));

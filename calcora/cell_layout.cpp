@@ -31,34 +31,20 @@
 
 namespace calcora {
 
-namespace {
-
-// The first position, column by column, whose store index lies past a store of
-// `size` records (a store not yet grown with the sheet): a walk of the sheet ends
-// there. {cols, 0} when the store holds every cell.
-std::pair<Longint, Longint> WalkEnd(std::size_t size, Longint cols, Longint rows) {
-  const auto ucols = static_cast<std::size_t>(cols);
-  if (size >= ucols * static_cast<std::size_t>(rows)) return {cols, 0};
-  const auto firstRowPast = static_cast<Longint>((size + ucols - 1) / ucols);
-  if (firstRowPast < rows) return {0, firstRowPast};
-  // Column 0 is whole; the first column that is not ends in the last row.
-  return {static_cast<Longint>(size - static_cast<std::size_t>(rows - 1) * ucols), rows - 1};
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // 1. LayoutObjects
 // ---------------------------------------------------------------------------
 
 void TCalcora::LayoutObjects() {
   if (CellList.empty() || FControlCells.empty()) return;
-  const Longint cols = ColCount();
-  const Longint rows = RowCount();
-  const auto [endCol, endRow] = WalkEnd(CellList.size(), cols, rows);
+  // A row or column grown may scroll: the program hears of it after the pass.
+  const TEventHold hold(*this);
   // A copy: a nested pass (a grown row or column) may sort the order again.
   const std::vector<std::size_t> cells = ControlCellsByColumn();
-  const auto ucols = static_cast<std::size_t>(cols);
+  // Store positions, which are the grid's while the store matches it; after a direct
+  // count change the records of no grid cell are out of view.
+  const auto ucols = static_cast<std::size_t>(CellList.ColCount());
+  const std::uint64_t structure = FStructure;
   // The scrollable view, read again only after this pass (or one nested in it) has
   // grown a row or column.
   struct View {
@@ -66,20 +52,25 @@ void TCalcora::LayoutObjects() {
   } view{};
   std::uint64_t viewAt = ~FLayoutGrowths;
   for (std::size_t index : cells) {
+    if (index >= CellList.size()) continue;
     const auto c = static_cast<Longint>(index % ucols);
     const auto r = static_cast<Longint>(index / ucols);
-    if (c > endCol || (c == endCol && r >= endRow)) return;
-    if (r >= rows) continue;
     if (viewAt != FLayoutGrowths) {
       view = {TopRow(), LeftCol(), TopRow() + VisibleRowCount() - FixedRows(),
               LeftCol() + VisibleColCount() - FixedCols()};
       viewAt = FLayoutGrowths;
     }
     const TCell& cell = CellList[index];
-    if (r >= view.top && c >= view.left && r <= view.lastRow && c <= view.lastCol) {
+    if (InGrid(c, r) && r >= view.top && c >= view.left && r <= view.lastRow && c <= view.lastCol) {
       PlaceCellControls(cell);
     } else if (HideCellControls(cell)) {
       // The focus moved: its handlers may have reshaped the sheet or scrolled it.
+      LayoutObjects();
+      return;
+    }
+    // A focus change on the way ran handlers that moved records: a pass over the
+    // sheet as it is now does the rest.
+    if (FStructure != structure) {
       LayoutObjects();
       return;
     }
@@ -132,17 +123,21 @@ TRect TCalcora::CellRectInParent(Longint Col, Longint Row) const {
 }
 
 void TCalcora::PlaceCellControls(const TCell& cell) {
+  // Placing one control may grow its row and lay out the others; the record is read
+  // again only while no record has moved.
+  const std::uint64_t structure = FStructure;
   for (TCellControlKind kind : controls_detail::PlaceOrder)
-    if (controls_detail::Control(cell, kind)) PlaceControl(cell, kind, true);
+    if (FStructure == structure && controls_detail::Control(cell, kind)) PlaceControl(cell, kind, true);
 }
 
 // `pass`: a layout pass, which grows the row and column to hold a spin edit or combo
 // box and shows what it places; otherwise the control is only sized and placed.
 void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass) {
-  // Growing a row or column runs a nested pass, which never resizes the store, so
-  // the record stays where it is.
+  // Growing a row or column runs a nested pass, which may move the focus and so run
+  // handlers: the record is read only before it, and the control checked after it.
   TControl* control = controls_detail::Control(cell, Kind);
   QWidget* widget = controls_detail::Widget(cell, Kind);
+  const QPointer<QWidget> alive(widget);
   const Longint col = cell.Col, row = cell.Row;
   const bool fill = cell.ObjectAlignment == alfill;
   const int inset = fill ? 1 : 2;
@@ -179,11 +174,12 @@ void TCalcora::PlaceControl(const TCell& cell, TCellControlKind Kind, bool pass)
     };
     if (Kind == TCellControlKind::SpinEdit) {
       growRow();
-      growCol();
+      if (alive) growCol();
     } else {
       growCol();
-      growRow();
+      if (alive) growRow();
     }
+    if (!alive) return;
     R = CellRectInParent(col, row);
   }
   const bool centredCombo = Kind == TCellControlKind::ComboBox && !fill;

@@ -19,6 +19,13 @@
 // Call flow: InsertRow → InsertLine → Restructure(RowCount, store insert, texts) →
 // ControlsMoved (RenameObjects, LayoutObjects). A dragged header → TStringGrid::MoveRow
 // (sizes, current cell) → RowMoved → store and texts move → ControlsMoved → OnRowMoved.
+//
+// Each public operation holds the program's scroll event (TEventHold) from its start to
+// its end: a shorter sheet that clamps the scroll position, or a size carried over, asks
+// for it amid the change, and a handler that changes the sheet then (or raises an error)
+// would meet a half-done change. It fires once the change is whole. After a direct count
+// change the store may not match the grid (until records are rebuilt); a change then
+// moves texts only, and the control index stays as the records do.
 #include <algorithm>
 #include <vector>
 
@@ -56,7 +63,8 @@ bool TCalcora::Restructure(Change change, Map map) {
   };
   // The control index is remapped position by position (map(c, r) moves a cell's
   // column and row as the change moves its record; a negative one drops it), not
-  // rebuilt by a sweep of the store.
+  // rebuilt by a sweep of the store. Positions are the store's own, before the change
+  // and after it.
   std::vector<std::pair<Longint, Longint>> holders;
   holders.reserve(FControlCells.size());
   const auto oldCols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
@@ -72,12 +80,20 @@ bool TCalcora::Restructure(Change change, Map map) {
   InvalidateRecalc();  // records moved: what the sweep knew of them is void
   FControlCells.clear();
   const auto cols = static_cast<std::size_t>(CellList.ColCount());
+  bool lost = false;
   for (auto [c, r] : holders) {
     map(c, r);
-    if (c >= 0 && r >= 0) FControlCells.push_back(static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c));
+    if (c < 0 || r < 0) continue;
+    const std::size_t index = static_cast<std::size_t>(r) * cols + static_cast<std::size_t>(c);
+    if (c < CellList.ColCount() && index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
+      FControlCells.push_back(index);
+    else
+      lost = true;
   }
   std::sort(FControlCells.begin(), FControlCells.end());
   FLayoutOrderStale = true;
+  // A record that did not go where the map said: the index is found again.
+  if (lost) ReindexControls();
   const bool asked = outer && FLayoutPending;
   if (outer) FLayoutPending = false;
   return asked;
@@ -119,6 +135,7 @@ void TCalcora::ShiftLineTexts(bool Rows, Longint From, Longint To) {
 }
 
 void TCalcora::AddLine(bool Rows) {
+  const TEventHold hold(*this);
   const Longint count = LineCount(Rows);
   const bool records = StoreComplete();
   // The new line ends the sheet, so no existing record changes its place.
@@ -144,6 +161,7 @@ void PutSavedObjects(TCanvas& canvas, const TPen* pen, const TBrush* brush, cons
 
 void TCalcora::InsertLine(bool Rows, Longint Position) {
   if (Position < 0) return;
+  const TEventHold hold(*this);
   const Longint count = LineCount(Rows);
   // The new line is made last and carried back until it stands at Position, but never
   // past the old last line: that one always moves.
@@ -159,7 +177,7 @@ void TCalcora::InsertLine(bool Rows, Longint Position) {
         },
         [&](Longint& c, Longint& r) {
           Longint& p = Rows ? r : c;
-          if (p >= at) ++p;
+          if (records && p >= at) ++p;
         });
   };
   // The rows that moved down keep their look: their pixels move where the view allows.
@@ -193,10 +211,14 @@ bool TCalcora::RowsKeepLook(Longint Row, bool Deleted) const {
 }
 
 void TCalcora::DeleteLine(bool Rows, Longint Position) {
-  const Longint count = LineCount(Rows);
-  const Longint fixed = Rows ? FixedRows() : FixedCols();
-  if (fixed + 1 == count) return;  // the last scrollable line stays
-  if (Position > count - 1 || Position < fixed) return;
+  const TEventHold hold(*this);
+  auto deletable = [&] {
+    const Longint count = LineCount(Rows);
+    const Longint fixed = Rows ? FixedRows() : FixedCols();
+    // The last scrollable line stays.
+    return fixed + 1 != count && Position <= count - 1 && Position >= fixed;
+  };
+  if (!deletable()) return;
   auto remove = [&] {
     for (Longint i = LineCount(!Rows) - 1; i >= 0; --i) {
       if (Rows) {
@@ -210,6 +232,10 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
       } flag;
       ClearDeletedCell(Position, i);
     }
+    // A removed control may have given the focus away, and the handlers that ran may
+    // have changed the sheet: the counts are read again.
+    if (!deletable()) return;
+    const Longint count = LineCount(Rows);
     auto size = [&](Longint i) { return Rows ? RowHeights(i) : ColWidths(i); };
     const int carried = Position < count - 1 ? size(Position + 1) : 0;
     const bool records = StoreComplete();
@@ -240,7 +266,7 @@ void TCalcora::DeleteLine(bool Rows, Longint Position) {
         },
         [&](Longint& c, Longint& r) {
           Longint& p = Rows ? r : c;
-          p = p == Position ? -1 : p > Position ? p - 1 : p;
+          if (records) p = p == Position ? -1 : p > Position ? p - 1 : p;
         });
     if (carried > 0 && Rows) SetRowHeights(Position, carried);
     if (carried > 0 && !Rows) SetColWidths(Position, carried);
@@ -265,6 +291,7 @@ void TCalcora::DeleteRow(Longint row) { DeleteLine(true, row); }
 void TCalcora::DeleteCol(Longint column) { DeleteLine(false, column); }
 
 void TCalcora::InsertCol(Longint column) {
+  const TEventHold hold(*this);
   InsertLine(false, column);
   if (column < 0) return;
   // The new column's first scrollable cell becomes current, through the selection
@@ -318,31 +345,44 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 // ---------------------------------------------------------------------------
 
 void TCalcora::MakeNewSheet() {
-  // The cells that hold a control or a bitmap, column by column as a sweep of the
-  // sheet meets them (a bitmap cleared resets its row and column, and the layout it
-  // runs may grow them again for a control not yet removed).
-  const Longint cols = ColCount(), rows = RowCount();
-  const auto ucols = static_cast<std::size_t>(std::max<Longint>(cols, 1));
-  std::vector<std::size_t> holders = FControlCells;
+  const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
   CellList.ForEach([&](TCell& cell) {
     cell.CellValue.clear();
     cell.Formula.clear();
-    if (cell.Bitmap && !controls_detail::HoldsControl(cell))
-      holders.push_back(static_cast<std::size_t>(cell.Row) * ucols + static_cast<std::size_t>(cell.Col));
   });
   InvalidateRecalc();  // every entry went at once
-  std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
-    return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
-  });
+  const Longint cols = ColCount(), rows = RowCount();
   for (Longint r = 0; r < rows; ++r)
     for (Longint c = 0; c < cols; ++c) SetCells(c, r, std::string());
-  for (std::size_t index : holders) {
-    const auto c = static_cast<Longint>(index % ucols), r = static_cast<Longint>(index / ucols);
-    RemoveButton(c, r);
-    RemoveComboBox(c, r);
-    RemoveCheckBox(c, r);
-    RemoveSpinEdit(c, r);
-    if (const TCell* cell = Cell(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
+  // The cells that hold a control or a bitmap, column by column as a sweep of the
+  // sheet meets them (a bitmap cleared resets its row and column, and the layout it
+  // runs may grow them again for a control not yet removed). Positions are the
+  // store's. A removed control may give the focus away, and the handlers that runs
+  // may change the sheet: the cells are then found again.
+  for (bool again = true; again;) {
+    again = false;
+    const auto ucols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
+    std::vector<std::size_t> holders = FControlCells;
+    CellList.ForEach([&](TCell& cell) {
+      if (cell.Bitmap && !controls_detail::HoldsControl(cell))
+        holders.push_back(static_cast<std::size_t>(cell.Row) * ucols + static_cast<std::size_t>(cell.Col));
+    });
+    std::sort(holders.begin(), holders.end(), [ucols](std::size_t a, std::size_t b) {
+      return a % ucols != b % ucols ? a % ucols < b % ucols : a < b;
+    });
+    const std::uint64_t structure = FStructure;
+    for (std::size_t index : holders) {
+      const auto c = static_cast<Longint>(index % ucols), r = static_cast<Longint>(index / ucols);
+      RemoveButton(c, r);
+      RemoveComboBox(c, r);
+      RemoveCheckBox(c, r);
+      RemoveSpinEdit(c, r);
+      if (const TCell* cell = Cell(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
+      if (FStructure != structure) {
+        again = true;
+        break;
+      }
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
+#include <exception>
 
 #include "runtime/text.h"
 #include "ui/events.h"
@@ -173,6 +174,7 @@ int TStringGrid::FixedRows() const { return d->fixedRows; }
 void TStringGrid::SetColCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == ColCount()) return;
+  const TEventHold hold(*this);  // a view clamped to the new count scrolls
   SizeChanging(n, RowCount());
   if (n < ColCount()) {
     for (auto& row : d->texts)
@@ -187,6 +189,7 @@ void TStringGrid::SetColCount(Longint n) {
 void TStringGrid::SetRowCount(Longint n) {
   n = std::max<Longint>(n, 1);
   if (n == RowCount()) return;
+  const TEventHold hold(*this);
   SizeChanging(ColCount(), n);
   d->texts.resize(static_cast<std::size_t>(n));
   d->rows.SetCount(n);
@@ -318,6 +321,8 @@ void TStringGrid::MoveColumn(Longint from, Longint to) { d->Move(TAxisKind::Cols
 void TStringGridPrivate::Move(TAxisKind a, Longint from, Longint to) {
   TAxisGeometry& geo = Geo(a);
   if (from < 0 || to < 0 || from >= geo.Count() || to >= geo.Count() || from == to) return;
+  // The sizes move first and may scroll the view; the texts follow in RowMoved.
+  const TStringGrid::TEventHold hold(*q);
   CloseEditor();  // its text is stored already; the cell under it is about to move
   geo.Move(from, to);
   LayoutChanged();
@@ -429,7 +434,23 @@ void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}
 
 void TStringGrid::TopLeftChanged() {
-  Fire(OnTopLeftChanged);
+  if (d->eventHolds > 0)
+    d->topLeftWaiting = true;
+  else
+    Fire(OnTopLeftChanged);
+}
+
+TStringGrid::TEventHold::TEventHold(TStringGrid& grid)
+    : grid_(grid), errors_(std::uncaught_exceptions()) {
+  ++grid_.d->eventHolds;
+}
+
+TStringGrid::TEventHold::~TEventHold() noexcept(false) {
+  TStringGridPrivate& state = *grid_.d;
+  if (--state.eventHolds > 0 || !state.topLeftWaiting) return;
+  state.topLeftWaiting = false;
+  if (std::uncaught_exceptions() > errors_) return;
+  Fire(grid_.OnTopLeftChanged);
 }
 
 void TStringGrid::Resized() {}

@@ -220,6 +220,21 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // firing nothing. Closes the editor; repaints. Indexes outside do nothing.
   void ShiftRowTexts(Longint From, Longint To);
   void ShiftColTexts(Longint From, Longint To);
+  // While one lives, OnTopLeftChanged waits: as the outermost one ends it fires once if
+  // the view scrolled meanwhile, so that a handler never runs amid a change of counts,
+  // a move or a descendant's own change, and finds the grid whole. When an error ends
+  // the change, that error goes on alone and the event is dropped.
+  class TEventHold {
+   public:
+    explicit TEventHold(TStringGrid& grid);
+    ~TEventHold() noexcept(false);
+    TEventHold(const TEventHold&) = delete;
+    TEventHold& operator=(const TEventHold&) = delete;
+
+   private:
+    TStringGrid& grid_;
+    int errors_;  // errors under way when it began
+  };
   // Runs change(), which deletes row Row (By -1: the later rows one place up) or inserts
   // a row there (By 1: the rows from Row one place down), the heights staying with the
   // positions; then shows the result by moving the drawn rows instead of repainting the
@@ -238,7 +253,8 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // the repaint when these run, so cell rectangles are current. Base: nothing.
   virtual void ColWidthsChanged();
   virtual void RowHeightsChanged();
-  virtual void TopLeftChanged();     // after scrolling; base: fires OnTopLeftChanged
+  // After scrolling; base: fires OnTopLeftChanged (or leaves it to a TEventHold).
+  virtual void TopLeftChanged();
   // The resize step, after the grid has fitted its scroll ranges and editor to the new
   // viewport size. Base: nothing.
   virtual void Resized();

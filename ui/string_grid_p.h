@@ -102,6 +102,8 @@ class TStringGridPrivate {
     std::vector<QRect> cells;  // cells repainted meanwhile, repainted again after the move
   };
   TDrawnHold* drawnHold = nullptr;
+  int eventHolds = 0;           // TEventHolds alive
+  bool topLeftWaiting = false;  // the view scrolled while one was
   // What a row insert or delete may move: the rows from `first` on, drawn from viewport
   // y `top` in rows of equal pitch, by one row down (by 1) or up (-1); and what must not
   // change for the move to show the result.

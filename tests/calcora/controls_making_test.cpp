@@ -109,6 +109,31 @@ TEST_F(ControlsMaking, AComboBoxWiderThanItsColumnWidensItWithAMarginWhenCentred
   EXPECT_EQ(grid->Cell(3, 4)->ObjectAlignment, alcenter) << "made controls keep their cell's copy";
 }
 
+// On a sheet that fits in its view, a combo box made in a hidden row above the first
+// row shown unhides that row, and the view scrolls back to it. A scroll handler that
+// inserts a column in front of the cell then runs once the combo box is made: the
+// combo box goes on with its record.
+TEST_F(ControlsMaking, AScrollHandlerInsertingAColumnRunsOnceTheComboBoxIsMade) {
+  grid->SetDefaultRowHeight(6);
+  grid->InsertRow(1);  // the new row's records fill their space: an insert moves them
+  grid->HideRow(1);
+  ASSERT_EQ(grid->TopRow(), 2);
+  int inserts = 0;
+  grid->OnTopLeftChanged = [&] {
+    if (grid->TopRow() == 1 && inserts++ == 0) grid->InsertCol(2);
+  };
+  grid->MakeComboBox(3, 1, csDropDown, "");
+  grid->OnTopLeftChanged = nullptr;
+  ASSERT_EQ(inserts, 1) << "growing the hidden row scrolls back to it";
+  EXPECT_EQ(grid->Cell(3, 1)->ComboBox, nullptr);
+  const TComboBox* box = grid->Cell(4, 1)->ComboBox;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Name(), "Combocol4row1");
+  EXPECT_TRUE(box->Visible());
+  EXPECT_GE(grid->RowHeights(1), box->Height());
+  EXPECT_EQ(grid->StoreFault(), "");
+}
+
 TEST_F(ControlsMaking, ARefusedNameLeavesAHiddenControlThatALaterMakingShows) {
   grid->MakeButton(2, 3, "A", "Ok");
   int clicks = 0;

@@ -10,5 +10,6 @@ calcora_add_test(calcora_structure_tests
     structure_controls_test.cpp
     structure_model_test.cpp
     structure_drawn_rows_test.cpp
+    structure_handlers_test.cpp
   LIBS Calcora::calcora
   QT)

@@ -61,6 +61,51 @@ TEST_F(MovedControls, InsertRowRenamesAndMovesAControlWithItsCell) {
   ExpectOver(*button, 2, 5);
 }
 
+// After a direct count change the store keeps its own size until records are rebuilt:
+// a change then moves texts only, and each control stays with its record, named for
+// that record's cell and placed over it, or hidden when the grid no longer has it.
+TEST_F(MovedControls, AfterADirectCountChangeControlsStayWithTheirRecords) {
+  struct Case {
+    const char* name;
+    Longint cols, rows;  // set directly on the 8 x 10 sheet
+    void (*change)(TCalcora&);
+  };
+  for (const Case& c : {Case{"wider grid, row inserted", 10, 10, [](TCalcora& g) { g.InsertRow(1); }},
+                        Case{"longer grid, row inserted", 8, 11, [](TCalcora& g) { g.InsertRow(2); }},
+                        Case{"narrower grid, column inserted", 6, 10, [](TCalcora& g) { g.InsertCol(1); }},
+                        Case{"wider grid, row deleted", 10, 10, [](TCalcora& g) { g.DeleteRow(2); }}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    grid->MakeButton(2, 5, "b", "");
+    grid->MakeSpinEdit(3, 9, 7, "");  // the store's last row
+    grid->MakeCheckBox(7, 4, "x", false, "");
+    TButton* button = grid->Cell(2, 5)->Button;
+    TSpinEdit* spin = grid->Cell(3, 9)->SpinEdit;
+    TCheckBox* check = grid->Cell(7, 4)->CheckBox;
+    grid->SetColCount(c.cols);
+    grid->SetRowCount(c.rows);
+    c.change(*grid);
+    grid->SetRowHeights(1, 60);  // the cells below move down: the layout follows them
+    EXPECT_EQ(grid->Cell(2, 5)->Button, button);
+    EXPECT_EQ(grid->Cell(3, 9)->SpinEdit, spin);
+    EXPECT_EQ(button->Name(), "Buttoncol2row5");
+    EXPECT_EQ(spin->Name(), "Spineditcol3row9");
+    EXPECT_EQ(check->Name(), "Checkboxcol7row4");
+    auto expectOverOrHidden = [&](const TControl& control, Longint col, Longint row) {
+      if (col < grid->ColCount() && row < grid->RowCount())
+        ExpectOver(control, col, row);
+      else
+        EXPECT_FALSE(control.Visible()) << "the grid no longer has its cell " << col << "," << row;
+    };
+    expectOverOrHidden(*button, 2, 5);
+    expectOverOrHidden(*spin, 3, 9);
+    expectOverOrHidden(*check, 7, 4);
+    delete button;  // the form owns them; the next sheet makes them again
+    delete spin;
+    delete check;
+  }
+}
+
 TEST_F(MovedControls, DeleteRowRemovesItsControlsAndRenamesTheRowsBelow) {
   grid->MakeButton(4, 2, "gone", "");
   grid->MakeSpinEdit(3, 3, 5, "");
