@@ -135,7 +135,10 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
 
     if (!EnterCell(*this, ACol, ARow, formulaShown, FOwnFocusMoves)) return refuse();
   }
-  if (TStringGrid::SelectCell(ACol, ARow)) return true;
+  if (TStringGrid::SelectCell(ACol, ARow)) {
+    if (formulaShown) FFormulaShownAt.emplace(ACol, ARow);
+    return true;
+  }
   return refuse();
 }
 

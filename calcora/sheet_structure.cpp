@@ -92,11 +92,28 @@ bool TCalcora::Restructure(Change change, Map map) {
   }
   std::sort(FControlCells.begin(), FControlCells.end());
   FLayoutOrderStale = true;
+  if (FFormulaShownAt) {
+    auto& [c, r] = *FFormulaShownAt;
+    map(c, r);
+    if (c < 0 || r < 0) FFormulaShownAt.reset();
+  }
+  if (outer) ShowValueWhereFormulaLeft();
   // A record that did not go where the map said: the index is found again.
   if (lost) ReindexControls();
   const bool asked = outer && FLayoutPending;
   if (outer) FLayoutPending = false;
   return asked;
+}
+
+void TCalcora::ShowValueWhereFormulaLeft() {
+  if (!FFormulaShownAt || *FFormulaShownAt == std::pair{Col(), Row()}) return;
+  const auto [c, r] = *FFormulaShownAt;
+  FFormulaShownAt.reset();
+  // Unless something else was put on show there meanwhile (typed text, a computation).
+  const TCell* cell = Cell(c, r);
+  if (cell && !cell->Modified && (cell->CellType == ctformula || cell->CellType == ctdate || cell->CellType == cttime) &&
+      Cells(c, r) == cell->Formula)
+    SetCells(c, r, cell->CellValue);
 }
 
 void TCalcora::ControlsMoved() {
