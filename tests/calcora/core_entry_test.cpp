@@ -3,6 +3,7 @@
 // of the cell being left and what the cells show afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,6 +307,39 @@ TEST_F(CellEntry, APendingEntryMovedByADeleteKeepsItsTextUntilComputed) {
     EXPECT_EQ(grid->Cell(col, row)->Formula, c.typed);
     EXPECT_EQ(grid->Cells(col, row), c.shownOnceLeft);
     EXPECT_EQ(errors, c.byHandler ? 0 : 2);
+  }
+}
+
+// A handler of the move that moves the current cell itself (to a1) has the last word:
+// the move it interrupted goes no further, so that a1, current, shows its source, the
+// cell left is computed, and no cell but the current one shows its source.
+TEST_F(CellEntry, AHandlerThatMovesTheCurrentCellEndsTheMoveItInterrupted) {
+  ASSERT_EQ(grid->Showoptions(), ssformulas);
+  grid->SetCellText(2, 4, "=1+1");
+  struct Case {
+    const char* event;
+    std::function<void(bool&)>* slot;
+  };
+  std::function<void(bool&)> onRowExit, onCellEnter;
+  grid->OnRowExit = [&](Longint, Longint, bool& ok) { if (onRowExit) onRowExit(ok); };
+  grid->OnCellEnter = [&](Longint, Longint, Longint, Longint, bool& ok) { if (onCellEnter) onCellEnter(ok); };
+  for (const Case& c : {Case{"OnRowExit", &onRowExit}, Case{"OnCellEnter", &onCellEnter}}) {
+    SCOPED_TRACE(c.event);
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+    bool once = true;
+    *c.slot = [&](bool&) {
+      if (std::exchange(once, false)) {
+        ASSERT_TRUE(grid->MoveCurrent(1, 1));
+      }
+    };
+    Type(*grid, "=a1*3");
+    Press(*grid, Qt::Key_Down);
+    *c.slot = nullptr;
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Cells(1, 1), "2") << "current: its source";
+    EXPECT_EQ(grid->Cells(2, 3), "6.00") << "left, and computed";
+    EXPECT_EQ(grid->Cells(2, 4), "2.00") << "never entered";
   }
 }
 
