@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "grid_run.h"
 #include "ui/application.h"
@@ -24,6 +26,8 @@ TEST(GridRun, OperationsAndHandlersThatChangeTheSheetKeepTheGridSound) {
   InstallErrorCounter(*TApplication::Instance());
   const long steps = EnvOr("CALCORA_GRIDRUN_STEPS", 80000);
   const long seed = EnvOr("CALCORA_GRIDRUN_SEED", 1);
+  // A failure lists the grid and the operations that led to it, the last `shown` ones.
+  const auto shown = static_cast<std::size_t>(EnvOr("CALCORA_GRIDRUN_TRACE", 12));
   constexpr long PerGrid = 300;
   TSeededChoices choices(static_cast<std::uint64_t>(seed));
   const TOptions options = OptionsFromEnvironment();
@@ -32,10 +36,18 @@ TEST(GridRun, OperationsAndHandlersThatChangeTheSheetKeepTheGridSound) {
   while (done < steps) {
     TGridRun run(choices, options);
     ++grids;
+    const std::string grid = run.Last();
+    std::deque<std::string> recent;
     for (long i = 0; i < PerGrid && done < steps; ++i) {
       run.Step();
       ++done;
-      ASSERT_EQ(run.Fault(), "") << "seed " << seed << ", grid " << grids << ", operation " << done;
+      recent.push_back(std::to_string(run.Steps()) + " " + run.Last());
+      if (recent.size() > shown) recent.pop_front();
+      if (run.Fault().empty()) continue;
+      std::string trace;
+      for (const std::string& line : recent) trace += "\n  " + line;
+      FAIL() << run.Fault() << "\nseed " << seed << ", grid " << grids << " (" << grid << "), operation "
+             << done << "; the last operations:" << trace;
     }
     caught += run.CaughtErrors();
   }
