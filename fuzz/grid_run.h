@@ -83,9 +83,9 @@ class TGridRun {
   bool Step();
   const std::string& Fault() const;
   // The operations performed so far, the last one described (before the first: the
-  // grid made and its handlers), and the errors raised by
-  // handlers that reached the harness directly (those raised under Qt's event
-  // dispatch reach the application's handler: ShownErrors).
+  // grid made and its handlers), and the errors raised by handlers that reached the
+  // harness directly (those raised under Qt's event dispatch reach the application's
+  // handler: ShownErrors).
   long Steps() const;
   const std::string& Last() const;
   long CaughtErrors() const;

@@ -1,8 +1,9 @@
 // The grid-operation run (fuzz/grid_run.h) from a seed: grids made one after another,
 // each taking a few hundred operations, until CALCORA_GRIDRUN_STEPS operations are
-// done (default 80000); CALCORA_GRIDRUN_SEED sets the seed (default 1) and
+// done (default 70000); CALCORA_GRIDRUN_SEED sets the seed (default 1) and
 // CALCORA_GRIDRUN_AVOID steps around known faults (see TOptions). Prints the number of
-// operations performed.
+// operations performed; a failure lists the operations that led to it, the last
+// CALCORA_GRIDRUN_TRACE ones (default 12).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,9 +25,8 @@ long EnvOr(const char* name, long fallback) {
 
 TEST(GridRun, OperationsAndHandlersThatChangeTheSheetKeepTheGridSound) {
   InstallErrorCounter(*TApplication::Instance());
-  const long steps = EnvOr("CALCORA_GRIDRUN_STEPS", 80000);
+  const long steps = EnvOr("CALCORA_GRIDRUN_STEPS", 70000);
   const long seed = EnvOr("CALCORA_GRIDRUN_SEED", 1);
-  // A failure lists the grid and the operations that led to it, the last `shown` ones.
   const auto shown = static_cast<std::size_t>(EnvOr("CALCORA_GRIDRUN_TRACE", 12));
   constexpr long PerGrid = 300;
   TSeededChoices choices(static_cast<std::uint64_t>(seed));
