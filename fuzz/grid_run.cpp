@@ -17,6 +17,7 @@
 #include "calcora/calcora.h"
 #include "calcora/grid/cell_controls_detail.h"
 #include "calcora/grid/grid_p.h"
+#include "calcora/runtime/convert.h"
 #include "calcora/runtime/errors.h"
 #include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/text.h"
@@ -92,6 +93,16 @@ const char* const Entries[] = {"12", "=a1*2", "abc", "$", "$,", ",", "@sum(a1.a3
                                "@date(1,2,1999)", "@date(2,29,1900)", "@time(24:00:00)",
                                "@time(10:30:00)", "-3.5", "", "=b2+1", "1E3", "(5"};
 
+// A 0 as some format writes it.
+bool IsZero(const std::string& shown) {
+  Extended value = 1;
+  return TryStrToFloat(StripNumberFormat(shown, ffCurrency), value) && value == 0;
+}
+
+bool IsSum(const std::string& entry) {
+  return entry.size() >= 5 && LowerCase(entry.substr(0, 5)) == "@sum(";
+}
+
 std::string Describe(const char* what, Longint a, Longint b) {
   return std::string(what) + " " + std::to_string(a) + "," + std::to_string(b);
 }
@@ -112,6 +123,10 @@ struct TGridRun::TState {
   // Tags whose Formula may change in the running operation, and those with typed text
   // that is not yet taken (they may change until it is).
   std::set<TColor> written, typed;
+  // The text last shown by a record with typed text, or put by SetCellText into a cell
+  // that computes nothing (ctnone, ctobject): it stays on show wherever its record goes,
+  // until the cell is left.
+  std::unordered_map<TColor, std::string> entered;
   bool sheetCleared = false;  // a new sheet was made in this operation
   bool detached = false;      // a direct count change left the store apart from the grid
   std::vector<QPointer<QWidget>> made;  // every control the grid made
@@ -129,9 +144,13 @@ struct TGridRun::TState {
   Longint AnyCol() { return Chance(12) ? Pick(-1, Cols()) : Pick(1, Cols() - 1); }
   Longint AnyRow() { return Chance(12) ? Pick(-1, Rows()) : Pick(1, Rows() - 1); }
 
+  // A record made in this operation (by a handler's insert, say) is tagged here.
   TColor TagAt(Longint c, Longint r) {
-    const TCell* cell = grid->Cell(c, r);
-    return cell && c >= 0 && r >= 0 && c < Cols() && r < Rows() ? cell->BorderColor : 0;
+    TCell* cell = grid->Cell(c, r);
+    if (!cell || c < 0 || r < 0 || c >= Cols() || r >= Rows()) return 0;
+    if (cell->BorderColor == 0 && detached) Tag(*cell);  // nothing is compared then
+    if (cell->BorderColor == 0) CheckEntry(*cell, " at " + std::to_string(c) + "," + std::to_string(r));
+    return cell->BorderColor;
   }
   void Written(Longint c, Longint r) {
     if (TColor tag = TagAt(c, r)) written.insert(tag);
@@ -167,8 +186,13 @@ struct TGridRun::TState {
     grid->setFocus();
     for (Longint r = 0; r < Rows(); ++r)
       for (Longint c = 0; c < Cols(); ++c) Tag(*grid->Cell(c, r));
+    last = "a grid of " + std::to_string(Cols()) + " x " + std::to_string(Rows());
     for (unsigned slot = 0; slot < SlotCount; ++slot)
-      if (Chance(2)) SetHandler(static_cast<TSlot>(slot), static_cast<TAct>(in.Next(ActCount)));
+      if (Chance(2)) {
+        const auto act = static_cast<TAct>(in.Next(ActCount));
+        SetHandler(static_cast<TSlot>(slot), act);
+        last += std::string(", ") + SlotNames[slot] + " " + ActNames[act];
+      }
   }
   void Tag(TCell& cell) {
     cell.BorderColor = ++lastTag;
@@ -299,8 +323,10 @@ struct TGridRun::TState {
         structural = true;
         Written(c, r);
         grid->RemoveComboBox(c, r);
-        grid->MakeComboBox(c, r, csDropDownList, "");
-        NoteMade(c, r);
+        {
+          const TNoteMade note{*this};
+          grid->MakeComboBox(c, r, csDropDownList, "");
+        }
         grid->AddComboItem(c, r, "again");
         return;
       case aNone:
@@ -308,20 +334,32 @@ struct TGridRun::TState {
     }
   }
 
-  void NoteMade(Longint c, Longint r) {
-    const TCell* cell = c >= 0 && r >= 0 && c < Cols() && r < Rows() ? grid->Cell(c, r) : nullptr;
-    if (!cell) return;
-    for (TCellControlKind kind : PlaceOrder)
-      if (QWidget* w = Widget(*cell, kind);
-          w && std::none_of(made.begin(), made.end(), [w](const QPointer<QWidget>& p) { return p == w; }))
-        made.emplace_back(w);
+  // Notes the controls a Make… call put into the cells, however the call ends: a name
+  // refused raises with the new control left in its cell, and a handler run by the
+  // call may have moved the cell.
+  void NoteMade() {
+    for (Longint r = 0; r < Rows(); ++r)
+      for (Longint c = 0; c < Cols(); ++c)
+        if (const TCell* cell = grid->Cell(c, r))
+          for (TCellControlKind kind : PlaceOrder)
+            if (QWidget* w = Widget(*cell, kind);
+                w && std::none_of(made.begin(), made.end(), [w](const QPointer<QWidget>& p) { return p == w; }))
+              made.emplace_back(w);
   }
+  struct TNoteMade {
+    TState& s;
+    ~TNoteMade() { s.NoteMade(); }
+  };
 
-  // A live control of the run, or nullptr.
+  // A user acts only on what is on screen: a control out of view (hidden by the
+  // layout) or removed is not used.
   QWidget* AnyControl() {
     std::erase_if(made, [](const QPointer<QWidget>& p) { return p.isNull(); });
-    if (made.empty()) return nullptr;
-    return made[in.Next(static_cast<unsigned>(made.size()))];
+    std::vector<QWidget*> shown;
+    for (const auto& p : made)
+      if (p->isVisible()) shown.push_back(p.data());
+    if (shown.empty()) return nullptr;
+    return shown[in.Next(static_cast<unsigned>(shown.size()))];
   }
 
   // --- operations ---
@@ -333,13 +371,27 @@ struct TGridRun::TState {
       return w ? w : static_cast<QWidget*>(grid);
     };
     for (char ch : text) {
+      NoteKey(true);
       const bool shift = (ch >= 'A' && ch <= 'Z') || std::string("@()$+*").find(ch) != std::string::npos;
       if (shift) QTest::keyPress(target(), Qt::Key_Shift, Qt::ShiftModifier);
       QTest::keyClick(target(), ch, shift ? Qt::ShiftModifier : Qt::NoModifier);
       if (shift) QTest::keyRelease(target(), Qt::Key_Shift, Qt::NoModifier);
     }
   }
+  // A key goes where the focus is then (a handler run by the one before may have moved
+  // the current cell or the focus): typed text into the current cell, and a key into a
+  // control (or its edit field) is the control's value.
+  void NoteKey(bool typing) {
+    if (typing) {
+      const TColor here = TagAt(grid->Col(), grid->Row());
+      written.insert(here);
+      typed.insert(here);
+    }
+    for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget())
+      if (w->parentWidget() == &form) written.insert(TagOf(w));
+  }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+    NoteKey(false);
     QWidget* w = QApplication::focusWidget();
     QTest::keyClick(w ? w : grid, key, mods);
   }
@@ -387,6 +439,7 @@ struct TGridRun::TState {
     }
     Written(c, r);
     std::string what;
+    const TNoteMade note{*this};
     switch (kind) {
       case 0:
         grid->MakeComboBox(c, r, Chance(2) ? csDropDown : csDropDownList, "");
@@ -407,7 +460,6 @@ struct TGridRun::TState {
         what = "MakeCheckBox";
         break;
     }
-    NoteMade(c, r);
     Written(c, r);
     return Describe(what.c_str(), c, r);
   }
@@ -422,18 +474,15 @@ struct TGridRun::TState {
         // The record keeps the entry as typed (cut to a text's length).
         if (!detached && c >= grid->FixedCols() && r >= grid->FixedRows() && c < Cols() && r < Rows()) {
           const TCell* cell = grid->Cell(c, r);
-          if (cell && !HoldsControl(*cell) && cell->Formula != text)
+          // A number's source is its text without the format's separators and currency.
+          if (cell && !HoldsControl(*cell) && cell->Formula != text &&
+              cell->Formula != CutText(StripNumberFormat(text, cell->Format)))
             Fail(Describe("SetCellText", c, r) + " '" + text + "': the record's Formula is '" + cell->Formula + "'");
         }
         return Describe("SetCellText", c, r) + " '" + text + "'";
       }
       case 2: case 3: {
         const std::string text = Entries[in.Next(std::size(Entries))];
-        written.insert(TagAt(grid->Col(), grid->Row()));
-        typed.insert(TagAt(grid->Col(), grid->Row()));
-        // Keys that go into a control (or its edit field) are its value.
-        for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget())
-          if (w->parentWidget() == &form) written.insert(TagOf(w));
         Type(text);
         if (Chance(3)) Key(Qt::Key_Return);
         return "type '" + text + "'";
@@ -517,6 +566,7 @@ struct TGridRun::TState {
       case 18: {
         const Longint c = AnyCol(), r = AnyRow();
         if (Chance(2)) {
+          Written(c, r);  // a pending entry there is computed
           grid->SetCellFormat(c, r, static_cast<TFloatFormat>(in.Next(5)), static_cast<std::int16_t>(Pick(0, 4)));
           return Describe("SetCellFormat", c, r);
         }
@@ -558,6 +608,16 @@ struct TGridRun::TState {
         grid->setFocus();
         return "focus the grid";
     }
+  }
+
+  void ForgetTakenEntries() {
+    if (typed.empty()) return;
+    std::set<TColor> pending;
+    if (const TCell* cur = grid->Cell(grid->Col(), grid->Row())) pending.insert(cur->BorderColor);
+    for (Longint r = 0; r < Rows(); ++r)
+      for (Longint c = 0; c < Cols(); ++c)
+        if (const TCell* cell = grid->Cell(c, r); cell && cell->Modified) pending.insert(cell->BorderColor);
+    std::erase_if(typed, [&](TColor tag) { return !pending.count(tag); });
   }
 
   // --- checks ---
@@ -631,7 +691,16 @@ struct TGridRun::TState {
     }
     auto it = formulas.find(cell.BorderColor);
     if (it == formulas.end()) return Fail("a record with an unknown tag" + at);
-    if (sheetCleared || written.count(cell.BorderColor) || typed.count(cell.BorderColor)) {
+    // A text cell computed takes its shown text as its entry (a formula cell made a text
+    // cell thus keeps its value when next computed).
+    const bool textTaken = cell.CellType == cttext && cell.Formula == cell.CellValue && !cell.Modified &&
+                           cell.Formula == grid->Cells(cell.Col, cell.Row);
+    // A number entry computed again takes its text without the format's symbols (an
+    // unclosed "(5" in a currency cell is the number 5), as when it was first computed.
+    const bool numberTaken = !cell.Modified && cell.Formula != it->second &&
+                             cell.Formula == StripNumberFormat(it->second, cell.Format);
+    if (sheetCleared || written.count(cell.BorderColor) || typed.count(cell.BorderColor) || textTaken ||
+        numberTaken) {
       it->second = cell.Formula;
     } else if (it->second != cell.Formula) {
       Fail("the record's Formula changed from '" + it->second + "' to '" + cell.Formula + "'" + at);
@@ -641,12 +710,23 @@ struct TGridRun::TState {
   // The shown text: a cell whose entry is taken shows its CellValue; the current one
   // may show its Formula instead.
   void CheckText(const TCell& cell, Longint c, Longint r, const std::string& at) {
-    if (cell.Modified) return;  // typed, or a failed entry kept on show
     const std::string shown = grid->Cells(c, r);
+    const bool uncomputed = (cell.CellType == ctnone || cell.CellType == ctobject) && shown == cell.Formula;
+    if (typed.count(cell.BorderColor) || uncomputed) entered[cell.BorderColor] = shown;
+    if (cell.Modified) return;  // typed, or a failed entry kept on show
     const bool current = c == grid->Col() && r == grid->Row();
     if (shown == cell.CellValue || (current && shown == cell.Formula)) return;
     if (current && grid->EditorMode()) return;
-    Fail("the cell shows '" + shown + "', its record's CellValue is '" + cell.CellValue + "'" + at);
+    // A sum that gives 0 keeps its formatted 0 and, without ShowZeros, shows nothing
+    // until the cell is left (a control made there since, a type or format set, changes
+    // no text).
+    if (shown.empty() && !grid->ShowZeros() && IsSum(cell.Formula) && IsZero(cell.CellValue)) return;
+    // Nothing is computed in a cell of no type or a control's: a text put there stays on
+    // show (SetCellText's, or typed text) until the cell is left, also when a type is set
+    // there since.
+    if (auto kept = entered.find(cell.BorderColor); kept != entered.end() && shown == kept->second) return;
+    Fail("the cell shows '" + shown + "', its record's CellValue is '" + cell.CellValue + "' (Formula '" +
+         cell.Formula + "', type " + std::to_string(static_cast<int>(cell.CellType)) + ")" + at);
   }
 
   void CheckControl(const QWidget& w, const TControl& control, TCellControlKind kind, Longint c, Longint r,
@@ -691,11 +771,8 @@ bool TGridRun::Step() {
   }
   ++s.steps;
   s.Check();
-  // Typed text is pending until its cell is left and taken.
-  std::erase_if(s.typed, [&](TColor tag) {
-    const TCell* cur = s.grid->Cell(s.grid->Col(), s.grid->Row());
-    return !(cur && cur->BorderColor == tag);
-  });
+  // Typed text is pending until it is taken: its record is current or Modified.
+  s.ForgetTakenEntries();
   if (!s.fault.empty()) s.fault = "step " + std::to_string(s.steps) + " (" + s.last + "): " + s.fault;
   return s.fault.empty() && !s.in.Exhausted();
 }

@@ -82,9 +82,10 @@ class TGridRun {
   // check failed (Fault() tells which).
   bool Step();
   const std::string& Fault() const;
-  // The operations performed so far, the last one described, and the errors raised by
-  // handlers that reached the harness directly (those raised under Qt's event
-  // dispatch reach the application's handler: ShownErrors).
+  // The operations performed so far, the last one described (before the first: the
+  // grid made and its handlers), and the errors raised by handlers that reached the
+  // harness directly (those raised under Qt's event dispatch reach the application's
+  // handler: ShownErrors).
   long Steps() const;
   const std::string& Last() const;
   long CaughtErrors() const;

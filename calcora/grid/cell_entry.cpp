@@ -106,16 +106,21 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
       SetCells(ACol, ARow, target->CellValue);
     return false;
   };
+  // A handler that moved the current cell itself (a move of its own, or an insert of a
+  // column, which makes the new column current) has the last word: this move, which
+  // would leave a cell that is no longer current, goes no further.
+  auto moved = [&] { return Col() != oldCol || Row() != oldRow; };
+  auto confirmed = [&](bool confirm) { return confirm && !moved(); };
   if (ARow != oldRow) {
-    if (!Confirmed(OnRowExit, oldRow, ARow)) return false;
-    if (!Confirmed(OnRowEnter, oldRow, ARow)) return false;
+    if (!confirmed(Confirmed(OnRowExit, oldRow, ARow))) return false;
+    if (!confirmed(Confirmed(OnRowEnter, oldRow, ARow))) return false;
   }
   if (ACol != oldCol) {
-    if (!Confirmed(OnColExit, oldCol, ACol)) return false;
-    if (!Confirmed(OnColEnter, oldCol, ACol)) return false;
+    if (!confirmed(Confirmed(OnColExit, oldCol, ACol))) return false;
+    if (!confirmed(Confirmed(OnColEnter, oldCol, ACol))) return false;
   }
-  if (!Confirmed(OnCellExit, oldCol, oldRow, ACol, ARow)) return false;
-  if (!Confirmed(OnCellEnter, oldCol, oldRow, ACol, ARow)) return false;
+  if (!confirmed(Confirmed(OnCellExit, oldCol, oldRow, ACol, ARow))) return false;
+  if (!confirmed(Confirmed(OnCellEnter, oldCol, oldRow, ACol, ARow))) return false;
 
   if (const TCell* left = Cell(oldCol, oldRow)) {
     if (left->Modified) {
@@ -125,6 +130,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
         return false;
       }
       if (d->FCalcOnChange) Recalculate();
+      if (moved()) return false;
       // Handlers run during the computation may have reshaped the sheet.
       left = Cell(oldCol, oldRow);
     }
@@ -132,9 +138,12 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
     // when next left; otherwise the cell shows its computed text.
     if (left && !left->Modified) SetCells(oldCol, oldRow, left->CellValue);
 
-    if (!EnterCell(*this, ACol, ARow, formulaShown, d->FOwnFocusMoves)) return refuse();
+    if (!EnterCell(*this, ACol, ARow, formulaShown, d->FOwnFocusMoves) || moved()) return refuse();
   }
-  if (TStringGrid::SelectCell(ACol, ARow)) return true;
+  if (TStringGrid::SelectCell(ACol, ARow) && !moved()) {
+    if (formulaShown) d->FFormulaShownAt.emplace(ACol, ARow);
+    return true;
+  }
   return refuse();
 }
 

@@ -261,9 +261,19 @@ void TCalcora::RowHeightsChanged() {
 }
 
 void TCalcora::TopLeftChanged() {
-  TStringGrid::TopLeftChanged();
-  if (!Designing()) d->RequestLayout();
-  d->FDrawnMove = {};
+  // The controls follow the view also when the program's handler of the base step's
+  // event raises: its error goes on once they are over their cells again.
+  auto follow = [this] {
+    if (!Designing()) d->RequestLayout();
+    d->FDrawnMove = {};
+  };
+  try {
+    TStringGrid::TopLeftChanged();
+  } catch (...) {
+    follow();
+    throw;
+  }
+  follow();
 }
 
 void TCalcoraPrivate::RequestLayout() {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,9 @@ class TCalcoraPrivate {
   void ClearDeletedCell(Longint Col, Longint Row);
   // Names, places and shows the controls after records moved.
   void ControlsMoved();
+  // The cell that was entered showing its Formula, once a change carried its record away
+  // from the current cell, shows its CellValue, as a cell left does.
+  void ShowValueWhereFormulaLeft();
 
   // --- cell controls: the index, naming, placement (cell_controls.cpp, cell_layout.cpp)
   // Index of the records that hold controls: FControlCells holds their positions in
@@ -250,6 +254,9 @@ class TCalcoraPrivate {
   int FRestructuring = 0;       // depth of running structural changes
   bool FLayoutPending = false;  // a layout was asked for during one
   std::vector<std::size_t> FControlCells;  // see ReindexControls
+  // The cell a move entered showing its Formula (Showoptions), kept to where structural
+  // changes carry its record.
+  std::optional<std::pair<Longint, Longint>> FFormulaShownAt;
   std::vector<const QObject*> FShownControls;  // ascending; see HideCellControls
   // FControlCells column by column, for FLayoutOrderCols columns; rebuilt when stale.
   std::vector<std::size_t> FLayoutOrder;

@@ -89,11 +89,28 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   }
   std::sort(FControlCells.begin(), FControlCells.end());
   FLayoutOrderStale = true;
+  if (FFormulaShownAt) {
+    auto& [c, r] = *FFormulaShownAt;
+    map(c, r);
+    if (c < 0 || r < 0) FFormulaShownAt.reset();
+  }
+  if (outer) ShowValueWhereFormulaLeft();
   // A record that did not go where the map said: the index is found again.
   if (lost) ReindexControls();
   const bool asked = outer && FLayoutPending;
   if (outer) FLayoutPending = false;
   return asked;
+}
+
+void TCalcoraPrivate::ShowValueWhereFormulaLeft() {
+  if (!FFormulaShownAt || *FFormulaShownAt == std::pair{q->Col(), q->Row()}) return;
+  const auto [c, r] = *FFormulaShownAt;
+  FFormulaShownAt.reset();
+  // Unless something else was put on show there meanwhile (typed text, a computation).
+  const TCell* cell = q->Cell(c, r);
+  if (cell && !cell->Modified && (cell->CellType == ctformula || cell->CellType == ctdate || cell->CellType == cttime) &&
+      q->Cells(c, r) == cell->Formula)
+    q->SetCells(c, r, cell->CellValue);
 }
 
 void TCalcoraPrivate::ControlsMoved() {
@@ -278,11 +295,16 @@ void TCalcoraPrivate::RemoveLine(TAxisKind Axis, Longint Position) {
 }
 
 void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
-  // The moved cells show their computed texts; most do already. The store's pass
-  // (shared among threads) only finds the rows where some do not.
-  std::vector<char> stale(static_cast<std::size_t>(CellList.RowCount()));
+  // The moved cells show their computed texts; most do already. An entry not yet taken
+  // (typed, or failed and kept on show) stays on show with its record: its old value
+  // over it would pass for the entry's result. The store's pass (shared among threads)
+  // only finds the rows where some cell must change.
+  auto stale = [this](Longint c, Longint r, const TCell& cell) {
+    return !cell.Modified && q->Cells(c, r) != cell.CellValue;
+  };
+  std::vector<char> staleRows(static_cast<std::size_t>(CellList.RowCount()));
   auto find = [&](Longint c, Longint r, const TCell& cell) {
-    if (q->Cells(c, r) != cell.CellValue) stale[static_cast<std::size_t>(r)] = 1;
+    if (stale(c, r, cell)) staleRows[static_cast<std::size_t>(r)] = 1;
   };
   if (Axis == TAxisKind::Rows)
     CellList.RemoveRow(Position, find);
@@ -290,9 +312,8 @@ void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
     CellList.RemoveCol(Position, find);
   const Longint firstMoved = Axis == TAxisKind::Rows ? 0 : Position;
   for (Longint r = 0; r < CellList.RowCount(); ++r)
-    for (Longint c = firstMoved; stale[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-      if (const TCell& cell = *CellList.Find(c, r); q->Cells(c, r) != cell.CellValue)
-        q->SetCells(c, r, cell.CellValue);
+    for (Longint c = firstMoved; staleRows[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
+      if (const TCell& cell = *CellList.Find(c, r); stale(c, r, cell)) q->SetCells(c, r, cell.CellValue);
 }
 
 // ---------------------------------------------------------------------------

@@ -61,11 +61,16 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
     });
   });
   // OnExit: focus went from the grid or its editor to another widget of the program
-  // (not merely to another window or application).
+  // (not merely to another window or application). The widget Qt reports as losing the
+  // focus may be gone by then (a handler run by the change deleted it): it is looked
+  // for among the grid's own widgets, never read.
   d->focusWatch = connect(qApp, &QApplication::focusChanged, this,
                           [this](QWidget* old, QWidget* now) {
-                            auto inside = [this](QWidget* w) {
-                              return w && (w == this || isAncestorOf(w));
+                            auto inside = [this](const QWidget* w) {
+                              if (!w) return false;
+                              if (w == this) return true;
+                              const QList<QWidget*> own = findChildren<QWidget*>();
+                              return std::find(own.begin(), own.end(), w) != own.end();
                             };
                             if (inside(old) && now && !inside(now)) Guard([this] { Fire(OnExit); });
                           });

@@ -2,6 +2,7 @@
 // that shows or hides them (scrolling, fixed rows, the last visible row), rows and
 // columns grown to hold them, and the focus and refusal when their cell is entered.
 #include "controls_fixture.h"
+#include "calcora/runtime/errors.h"
 
 namespace calcora::testing {
 namespace {
@@ -80,6 +81,29 @@ TEST_F(ControlsLayout, ScrollingHidesAControlAboveTheTopRowAndShowsItAtItsNewPla
   grid->move(30, 45);  // the grid moves within its parent: its controls go along
   EXPECT_EQ(box->Left(), InForm(2, 3).Left + 1);
   EXPECT_EQ(box->Top(), InForm(2, 3).Top + 1);
+}
+
+// The controls follow the scroll before an error of the program's scroll handler goes
+// on: to the caller of a scroll by code, to the application's handler of a user's.
+TEST_F(ControlsLayout, AScrollHandlerThatRaisesLeavesTheControlsOverTheirCells) {
+  grid->MakeCheckBox(2, 5, "x", false, "");
+  TCheckBox* box = grid->Cell(2, 5)->CheckBox;
+  grid->OnTopLeftChanged = [] { throw EConvertError("the handler's error"); };
+  EXPECT_THROW(grid->SetTopRow(3), EConvertError);
+  EXPECT_TRUE(box->Visible());
+  EXPECT_EQ(box->Top(), InForm(2, 5).Top + 1);
+  EXPECT_THROW(grid->SetTopRow(6), EConvertError);
+  EXPECT_FALSE(box->Visible());
+
+  EXPECT_THROW(grid->SetTopRow(1), EConvertError);
+  ASSERT_TRUE(grid->MoveCurrent(2, 1));
+  PressKey(grid, Qt::Key_PageDown);
+  ASSERT_EQ(ShownErrors().size(), 1u);
+  ASSERT_GT(grid->TopRow(), 1);
+  EXPECT_EQ(box->Visible(), grid->TopRow() <= 5);
+  if (box->Visible()) {
+    EXPECT_EQ(box->Top(), InForm(2, 5).Top + 1);
+  }
 }
 
 // A pass hides only what may be on show; a control the program shows itself counts.

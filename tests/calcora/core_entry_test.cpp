@@ -3,7 +3,9 @@
 // of the cell being left and what the cells show afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_support.h"
@@ -259,6 +261,85 @@ TEST_F(CellEntry, AFailedEntryStaysOnShowAndIsComputedAgainWhenNextLeft) {
     EXPECT_EQ(errors, 2);
     EXPECT_EQ(grid->Cells(2, 3), "6.00");
     EXPECT_FALSE(grid->Cell(2, 3)->Modified);
+  }
+}
+
+// An entry not yet taken (a failed one left behind, or one typed while a handler of the
+// move deletes a line before it) goes with its record when a delete moves the record:
+// it stays on show and pending, the old value is not put over it, and leaving its new
+// cell computes it.
+TEST_F(CellEntry, APendingEntryMovedByADeleteKeepsItsTextUntilComputed) {
+  struct Case {
+    const char* what;
+    const char* typed;
+    bool byHandler;  // the move's OnRowExit deletes; else the entry failed first
+    bool rows;
+    const char* shownOnceLeft;
+  };
+  for (const Case& c : {Case{"failed, DeleteRow", "=1/0", false, true, "=1/0"},
+                        Case{"failed, DeleteCol", "=1/0", false, false, "=1/0"},
+                        Case{"typed, DeleteRow by the move's handler", "=7*3", true, true, "21.00"}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    int errors = 0;
+    grid->OnCellEntryError = [&](Longint, Longint, Tctype, const std::string&, std::string&) {
+      ++errors;
+    };
+    grid->SetCellText(2, 3, "5");  // the old value, never to be shown for the entry
+    bool once = c.byHandler;
+    grid->OnRowExit = [&](Longint, Longint, bool&) {
+      if (std::exchange(once, false)) grid->DeleteRow(1);
+    };
+    Type(*grid, c.typed);
+    Press(*grid, Qt::Key_Down);
+    ASSERT_EQ(grid->Row(), 4);
+    if (!c.byHandler) {
+      ASSERT_EQ(errors, 1);
+      c.rows ? grid->DeleteRow(1) : grid->DeleteCol(1);
+    }
+    const Longint col = c.rows ? 2 : 1, row = c.rows ? 2 : 3;  // where the record went
+    EXPECT_EQ(grid->Cells(col, row), c.typed);
+    EXPECT_TRUE(grid->Cell(col, row)->Modified);
+
+    ASSERT_TRUE(grid->MoveCurrent(col, row));
+    EXPECT_EQ(grid->Cells(col, row), c.typed);
+    ASSERT_TRUE(grid->MoveCurrent(col, row + 1));
+    EXPECT_EQ(grid->Cell(col, row)->Formula, c.typed);
+    EXPECT_EQ(grid->Cells(col, row), c.shownOnceLeft);
+    EXPECT_EQ(errors, c.byHandler ? 0 : 2);
+  }
+}
+
+// A handler of the move that moves the current cell itself (to a1) has the last word:
+// the move it interrupted goes no further, so that a1, current, shows its source, the
+// cell left is computed, and no cell but the current one shows its source.
+TEST_F(CellEntry, AHandlerThatMovesTheCurrentCellEndsTheMoveItInterrupted) {
+  ASSERT_EQ(grid->Showoptions(), ssformulas);
+  grid->SetCellText(2, 4, "=1+1");
+  struct Case {
+    const char* event;
+    std::function<void(bool&)>* slot;
+  };
+  std::function<void(bool&)> onRowExit, onCellEnter;
+  grid->OnRowExit = [&](Longint, Longint, bool& ok) { if (onRowExit) onRowExit(ok); };
+  grid->OnCellEnter = [&](Longint, Longint, Longint, Longint, bool& ok) { if (onCellEnter) onCellEnter(ok); };
+  for (const Case& c : {Case{"OnRowExit", &onRowExit}, Case{"OnCellEnter", &onCellEnter}}) {
+    SCOPED_TRACE(c.event);
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+    bool once = true;
+    *c.slot = [&](bool&) {
+      if (std::exchange(once, false)) {
+        ASSERT_TRUE(grid->MoveCurrent(1, 1));
+      }
+    };
+    Type(*grid, "=a1*3");
+    Press(*grid, Qt::Key_Down);
+    *c.slot = nullptr;
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Cells(1, 1), "2") << "current: its source";
+    EXPECT_EQ(grid->Cells(2, 3), "6.00") << "left, and computed";
+    EXPECT_EQ(grid->Cells(2, 4), "2.00") << "never entered";
   }
 }
 

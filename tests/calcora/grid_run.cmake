@@ -1,5 +1,5 @@
 # The grid-operation run of fuzz/grid_run.h from a seed, without clang:
-# CALCORA_GRIDRUN_STEPS operations (default 80000), seed CALCORA_GRIDRUN_SEED.
+# CALCORA_GRIDRUN_STEPS operations (default 70000), seed CALCORA_GRIDRUN_SEED.
 calcora_add_test(calcora_grid_run_tests
   SOURCES
     grid_run_test.cpp

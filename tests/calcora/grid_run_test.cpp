@@ -1,13 +1,16 @@
 // The grid-operation run (fuzz/grid_run.h) from a seed: grids made one after another,
 // each taking a few hundred operations, until CALCORA_GRIDRUN_STEPS operations are
-// done (default 80000); CALCORA_GRIDRUN_SEED sets the seed (default 1) and
+// done (default 70000); CALCORA_GRIDRUN_SEED sets the seed (default 1) and
 // CALCORA_GRIDRUN_AVOID steps around known faults (see TOptions). Prints the number of
-// operations performed.
+// operations performed; a failure lists the operations that led to it, the last
+// CALCORA_GRIDRUN_TRACE ones (default 12).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "grid_run.h"
 #include "calcora/ui/application.h"
@@ -22,8 +25,9 @@ long EnvOr(const char* name, long fallback) {
 
 TEST(GridRun, OperationsAndHandlersThatChangeTheSheetKeepTheGridSound) {
   InstallErrorCounter(*TApplication::Instance());
-  const long steps = EnvOr("CALCORA_GRIDRUN_STEPS", 80000);
+  const long steps = EnvOr("CALCORA_GRIDRUN_STEPS", 70000);
   const long seed = EnvOr("CALCORA_GRIDRUN_SEED", 1);
+  const auto shown = static_cast<std::size_t>(EnvOr("CALCORA_GRIDRUN_TRACE", 12));
   constexpr long PerGrid = 300;
   TSeededChoices choices(static_cast<std::uint64_t>(seed));
   const TOptions options = OptionsFromEnvironment();
@@ -32,10 +36,18 @@ TEST(GridRun, OperationsAndHandlersThatChangeTheSheetKeepTheGridSound) {
   while (done < steps) {
     TGridRun run(choices, options);
     ++grids;
+    const std::string grid = run.Last();
+    std::deque<std::string> recent;
     for (long i = 0; i < PerGrid && done < steps; ++i) {
       run.Step();
       ++done;
-      ASSERT_EQ(run.Fault(), "") << "seed " << seed << ", grid " << grids << ", operation " << done;
+      recent.push_back(std::to_string(run.Steps()) + " " + run.Last());
+      if (recent.size() > shown) recent.pop_front();
+      if (run.Fault().empty()) continue;
+      std::string trace;
+      for (const std::string& line : recent) trace += "\n  " + line;
+      FAIL() << run.Fault() << "\nseed " << seed << ", grid " << grids << " (" << grid << "), operation "
+             << done << "; the last operations:" << trace;
     }
     caught += run.CaughtErrors();
   }

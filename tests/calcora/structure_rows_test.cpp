@@ -151,6 +151,37 @@ TEST_F(Rows, InsertColPastTheLastStopsAtTheLockedCellNowThere) {
   EXPECT_STORE_SOUND(grid);
 }
 
+// The current formula cell shows its source; a change that carries its record away
+// from the current cell leaves it showing its value, as leaving it does. A move that
+// the current cell follows keeps the source on show.
+TEST_F(Rows, AFormulaShownInTheCurrentCellShowsItsValueOnceAChangeCarriesItAway) {
+  struct Case {
+    const char* what;
+    void (*change)(TCalcora&);
+    Longint col, row;  // where the record goes
+  };
+  for (const Case& c : {
+           Case{"InsertRow", [](TCalcora& g) { g.InsertRow(2); }, 2, 4},
+           Case{"DeleteRow", [](TCalcora& g) { g.DeleteRow(1); }, 2, 2},
+           Case{"DeleteCol", [](TCalcora& g) { g.DeleteCol(1); }, 1, 3},
+           Case{"InsertCol (the current cell goes to its first cell)", [](TCalcora& g) { g.InsertCol(1); }, 3, 3},
+           Case{"MoveRow into the fixed row", [](TCalcora& g) { g.MoveRow(3, 0); }, 2, 0},
+           Case{"MoveRow, followed", [](TCalcora& g) { g.MoveRow(3, 6); }, 2, 6},
+       }) {
+    SCOPED_TRACE(c.what);
+    MakeSheet(8, 10);
+    ASSERT_EQ(grid->Showoptions(), ssformulas);
+    grid->SetCellText(2, 3, "=1+1");
+    ASSERT_TRUE(grid->MoveCurrent(2, 3));
+    ASSERT_EQ(grid->Cells(2, 3), "=1+1");
+    c.change(*grid);
+    ASSERT_EQ(grid->Cell(c.col, c.row)->Formula, "=1+1");
+    const bool current = grid->Col() == c.col && grid->Row() == c.row;
+    EXPECT_EQ(grid->Cells(c.col, c.row), current ? "=1+1" : "2.00");
+    EXPECT_EQ(current, std::string(c.what) == "MoveRow, followed");
+  }
+}
+
 TEST_F(Rows, DeleteRowClosesTheGapShowingValuesAndCarryingTheHeight) {
   TagFive();
   grid->SetCellFormat(1, 3, ffFixed, 4);

@@ -3,11 +3,13 @@
 // in view with the canvas bound; window creation; OnExit.
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <functional>
 #include <limits>
 
 #include "grid_probe.h"
 #include "calcora/ui/axis_geometry.h"
+#include "calcora/ui/controls.h"
 
 namespace calcora::testing {
 namespace {
@@ -278,6 +280,40 @@ TEST(GridWindow, OnExitFiresWhenFocusLeavesTheGridAndItsEditor) {
   QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
   EXPECT_EQ(exits, 0) << "focus moving between the grid and its editor is no exit";
   other->setFocus();
+  EXPECT_EQ(exits, 1);
+}
+
+// A handler run by a focus change (the newly focused control's entry, letting pending
+// events run) may delete the widget that had the focus before Qt reports the change
+// with it: the grid's exit watch does not touch it then.
+TEST(GridWindow, OnExitWatchSurvivesTheWidgetThatLostTheFocusBeingDeletedMeanwhile) {
+  QWidget form;
+  auto* grid = new TProbeGrid(&form);
+  QPointer<QLineEdit> doomed = new QLineEdit(&form);
+  auto* next = new TButton(&form);
+  grid->setGeometry(0, 0, 300, 200);
+  doomed->setGeometry(0, 210, 100, 20);
+  next->setGeometry(110, 210, 100, 20);
+  int exits = 0;
+  grid->OnExit = [&] { ++exits; };
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // From the grid: an exit, whatever the handler deletes meanwhile.
+  grid->setFocus();
+  next->OnEnter = [&] {
+    if (doomed) doomed->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  next->setFocus();
+  EXPECT_EQ(exits, 1);
+  // From the widget the handler deletes: no exit, and the watch reads nothing freed.
+  doomed = new QLineEdit(&form);
+  doomed->show();  // made after its form was shown
+  doomed->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), doomed.data());
+  next->setFocus();
+  EXPECT_TRUE(doomed.isNull());
   EXPECT_EQ(exits, 1);
 }
 
