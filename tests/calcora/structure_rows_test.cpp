@@ -167,6 +167,9 @@ TEST_F(Rows, AFormulaShownInTheCurrentCellShowsItsValueOnceAChangeCarriesItAway)
            Case{"InsertCol (the current cell goes to its first cell)", [](TCalcora& g) { g.InsertCol(1); }, 3, 3},
            Case{"MoveRow into the fixed row", [](TCalcora& g) { g.MoveRow(3, 0); }, 2, 0},
            Case{"MoveRow, followed", [](TCalcora& g) { g.MoveRow(3, 6); }, 2, 6},
+           Case{"MoveColumn into the fixed column", [](TCalcora& g) { g.MoveColumn(2, 0); }, 0, 3},
+           Case{"the fixed column moved past it, followed", [](TCalcora& g) { g.MoveColumn(0, 2); }, 1, 3},
+           Case{"the fixed column moved onto it", [](TCalcora& g) { g.MoveColumn(0, 2); g.MoveColumn(0, 1); }, 0, 3},
        }) {
     SCOPED_TRACE(c.what);
     MakeSheet(8, 10);
@@ -178,7 +181,7 @@ TEST_F(Rows, AFormulaShownInTheCurrentCellShowsItsValueOnceAChangeCarriesItAway)
     ASSERT_EQ(grid->Cell(c.col, c.row)->Formula, "=1+1");
     const bool current = grid->Col() == c.col && grid->Row() == c.row;
     EXPECT_EQ(grid->Cells(c.col, c.row), current ? "=1+1" : "2.00");
-    EXPECT_EQ(current, std::string(c.what) == "MoveRow, followed");
+    EXPECT_EQ(current, std::string(c.what).find("followed") != std::string::npos);
   }
 }
 
