@@ -30,14 +30,32 @@ std::optional<int> Number(std::string_view text) {
 }
 
 // A left click in the middle of a cell that is in view.
+// A cell out of view is scrolled to first, as a user scrolls before clicking it (a click
+// on a cell partly in view scrolls the grid, which can take an earlier cell out of view).
+// False for a cell that no scrolling shows: hidden, or outside the grid.
+bool ScrollIntoView(TCalcora& grid, Longint col, Longint row) {
+  auto toward = [](Longint first, Longint target) { return target < first ? first - 1 : first + 1; };
+  for (int tries = 0; grid.CellRect(col, row).IsEmpty(); ++tries) {
+    const Longint left = grid.LeftCol(), top = grid.TopRow();
+    const bool colShown = col < grid.FixedCols() || (col >= left && col < left + grid.VisibleColCount());
+    const bool rowShown = row < grid.FixedRows() || (row >= top && row < top + grid.VisibleRowCount());
+    if (!colShown) grid.SetLeftCol(toward(left, col));
+    if (!rowShown) grid.SetTopRow(toward(top, row));
+    // No progress (the grid cannot scroll further that way), or a cell that stays empty.
+    if ((grid.LeftCol() == left && grid.TopRow() == top) || tries > grid.ColCount() + grid.RowCount())
+      return false;
+  }
+  return true;
+}
+
 bool ClickCell(TCalcora& grid, std::string_view place) {
   const std::size_t colon = place.find(':');
   if (colon == std::string_view::npos) return false;
   const std::optional<int> col = Number(place.substr(0, colon));
   const std::optional<int> row = Number(place.substr(colon + 1));
   if (!col || !row) return false;
+  if (!ScrollIntoView(grid, *col, *row)) return false;
   const TRect rect = grid.CellRect(*col, *row);
-  if (rect.IsEmpty()) return false;
   QWidget* viewport = grid.viewport();
   const QPointF at((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
   QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,

@@ -12,7 +12,8 @@ class TForm1;
 
 // Steps, separated by commas:
 //   SetFormulas         presses "Set Formulas"
-//   cell=C:R            clicks cell (C, R), making it the current cell
+//   cell=C:R            clicks cell (C, R), making it the current cell (a cell out of
+//                       view is scrolled to first, as a user would)
 //   format=NAME         picks NAME (ffFixed, ...) in the format list
 //   precision=N         sets the precision to N
 //   align=Left|Right|Center   checks that alignment's radio button
