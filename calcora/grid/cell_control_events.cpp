@@ -154,48 +154,52 @@ bool TCalcoraPrivate::ControlCellAfterHandlers(const TControl* control, TCellCon
 // The move of the current cell and the event run the program's handlers, which may
 // move the control's cell, take the control out or let its deletion run: the control
 // is held by a guard, its name and value are copied, and its cell is found again after
-// each handler. A control that is gone gives the value read before the move.
-void TCalcoraPrivate::CellComboBoxChange(TComboBox& Sender) {
-  if (FRenaming) return;  // a text following a rename is no choice
-  // Only a chosen item counts: text typed into the edit field gives the empty text.
-  const auto chosenIn = [](const TComboBox& box) {
-    const int selected = box.ItemIndex();
-    return selected >= 0 ? box.Item(selected) : std::string();
-  };
-  const QPointer<TComboBox> box(&Sender);
-  std::string chosen = chosenIn(Sender);
+// each handler. A control that is gone gives the value read before the move. `read`
+// gives the control's value, `event` fires the program's event with it, and `entry`
+// makes it the cell's entry text.
+template <typename Control, typename Read, typename Event, typename Entry>
+void TCalcoraPrivate::ControlValueChanged(Control& Sender, TCellControlKind Kind, Read read,
+                                          Event event, Entry entry, bool modified) {
+  if (FRenaming) return;  // a text following a rename is no change of the value
+  const QPointer<Control> control(&Sender);
+  auto value = read(Sender);
   std::string name = Sender.Name();
   std::uint64_t structure = FStructure;
   Longint col = 0, row = 0;
-  LocateControlCell(Sender, TCellControlKind::ComboBox, TMoveOrder::RowFirst, col, row);
-  if (!ControlCellAfterHandlers(box, TCellControlKind::ComboBox, structure, col, row)) return;
-  if (box) {
-    chosen = chosenIn(*box);
-    name = box->Name();
+  LocateControlCell(Sender, Kind, TMoveOrder::RowFirst, col, row);
+  // A spin edit changed while the sheet is recalculated is not taken into the cell.
+  if (Kind == TCellControlKind::SpinEdit && Recalculating) return;
+  if (!ControlCellAfterHandlers(control, Kind, structure, col, row)) return;
+  if (control) {
+    value = read(*control);
+    name = control->Name();
   }
-  Fire(q->OnComboChange, col, row, name, chosen);
-  if (!ControlCellAfterHandlers(box, TCellControlKind::ComboBox, structure, col, row)) return;
-  WriteControlValue(col, row, chosen, false);
+  event(col, row, name, value);
+  if (!ControlCellAfterHandlers(control, Kind, structure, col, row)) return;
+  WriteControlValue(col, row, entry(value), modified);
+}
+
+void TCalcoraPrivate::CellComboBoxChange(TComboBox& Sender) {
+  // Only a chosen item counts: text typed into the edit field gives the empty text.
+  ControlValueChanged(
+      Sender, TCellControlKind::ComboBox,
+      [](const TComboBox& box) {
+        const int selected = box.ItemIndex();
+        return selected >= 0 ? box.Item(selected) : std::string();
+      },
+      [this](Longint col, Longint row, const std::string& name, const std::string& chosen) {
+        Fire(q->OnComboChange, col, row, name, chosen);
+      },
+      [](const std::string& chosen) { return chosen; }, false);
 }
 
 void TCalcoraPrivate::CellSpinEditChange(TSpinEdit& Sender) {
-  if (FRenaming) return;  // a text following a rename is no change of the value
-  const QPointer<TSpinEdit> spin(&Sender);
-  Longint value = Sender.Value();
-  std::string name = Sender.Name();
-  std::uint64_t structure = FStructure;
-  Longint col = 0, row = 0;
-  LocateControlCell(Sender, TCellControlKind::SpinEdit, TMoveOrder::RowFirst, col, row);
-  // A change made while the sheet is recalculated is not taken into the cell.
-  if (Recalculating) return;
-  if (!ControlCellAfterHandlers(spin, TCellControlKind::SpinEdit, structure, col, row)) return;
-  if (spin) {
-    value = spin->Value();
-    name = spin->Name();
-  }
-  Fire(q->OnSpinChange, col, row, name, value);
-  if (!ControlCellAfterHandlers(spin, TCellControlKind::SpinEdit, structure, col, row)) return;
-  WriteControlValue(col, row, std::to_string(value), true);
+  ControlValueChanged(
+      Sender, TCellControlKind::SpinEdit, [](const TSpinEdit& spin) { return spin.Value(); },
+      [this](Longint col, Longint row, const std::string& name, Longint value) {
+        Fire(q->OnSpinChange, col, row, name, value);
+      },
+      [](Longint value) { return std::to_string(value); }, true);
 }
 
 }  // namespace calcora

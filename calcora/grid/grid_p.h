@@ -172,6 +172,10 @@ class TCalcoraPrivate {
   void CellComboBoxEnter(TComboBox& Sender);
   void CellSpinEditChange(TSpinEdit& Sender);
   void CellSpinEditEnter(TSpinEdit& Sender);
+  // What a combo box's and a spin edit's change share (cell_control_events.cpp).
+  template <typename Control, typename Read, typename Event, typename Entry>
+  void ControlValueChanged(Control& Sender, TCellControlKind Kind, Read read, Event event,
+                           Entry entry, bool modified);
   enum class TMoveOrder : std::uint8_t { None, ColFirst, RowFirst };
   // The cell holding Sender as its control of kind Kind: found among the indexed
   // cells (the current cell then moves there in `order`), else read from the name
