@@ -695,8 +695,8 @@ struct TGridRun::TState {
     // cell thus keeps its value when next computed).
     const bool textTaken = cell.CellType == cttext && cell.Formula == cell.CellValue && !cell.Modified &&
                            cell.Formula == grid->Cells(cell.Col, cell.Row);
-    // A number entry computed again takes its text without the format's symbols (an
-    // unclosed "(5" in a currency cell is the number 5), as when it was first computed.
+    // A number entry computed again takes its text without the format's symbols (1,234
+    // keeps 1234), as when it was first computed.
     const bool numberTaken = !cell.Modified && cell.Formula != it->second &&
                              cell.Formula == StripNumberFormat(it->second, cell.Format);
     if (sheetCleared || written.count(cell.BorderColor) || typed.count(cell.BorderColor) || textTaken ||

@@ -23,15 +23,28 @@ inline bool NeedsShift(char ch) {
   return std::string_view("~!@#$%^&*()_+{}|:\"<>?").find(ch) != std::string_view::npos;
 }
 
-// Types text as a keyboard does: each key goes to the widget that has the focus then
-// (the grid first, its editor once open), and a character that needs Shift comes with
-// the Shift key pressed before it and released after it, as a real keyboard sends.
+// Types text (UTF-8) as a keyboard does: each key goes to the widget that has the focus
+// then (the grid first, its editor once open), and a character that needs Shift comes
+// with the Shift key pressed before it and released after it, as a real keyboard sends.
 inline void TypeText(QWidget* fallback, std::string_view text) {
   auto target = [fallback] {
     QWidget* w = QApplication::focusWidget();
     return w ? w : fallback;
   };
-  for (char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      // A character beyond ASCII (typed with a keyboard layout of its locale): one key
+      // whose code is the character's, as Qt gives it, and whose text is the character.
+      std::size_t n = 1;
+      while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+      const QString character = QString::fromUtf8(text.data() + i, static_cast<qsizetype>(n));
+      const auto key = static_cast<Qt::Key>(character.toUcs4().value(0));
+      QTest::sendKeyEvent(QTest::Press, target(), key, character, Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, target(), key, character, Qt::NoModifier);
+      i += n - 1;
+      continue;
+    }
     const bool shift = NeedsShift(ch);
     if (shift) QTest::keyPress(target(), Qt::Key_Shift, Qt::ShiftModifier);
     QTest::keyClick(target(), ch, shift ? Qt::ShiftModifier : Qt::NoModifier);

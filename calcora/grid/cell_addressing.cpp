@@ -51,9 +51,9 @@ struct Removed {
   char Lead;
 };
 
-}  // namespace
-
-std::string StripNumberFormat(const std::string& Text, TFloatFormat Format) {
+// Every thousands separator and every first character of the currency string removed;
+// for ffCurrency also the parentheses, a parenthesised text becoming negative.
+std::string StripSymbols(const std::string& Text, TFloatFormat Format) {
   const FormatSettings& fs = Settings();
   const Removed thousands(FirstCharacter(fs.ThousandSeparator));
   const Removed currency(FirstCharacter(fs.CurrencyString));
@@ -75,6 +75,25 @@ std::string StripNumberFormat(const std::string& Text, TFloatFormat Format) {
   }
   out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
+}
+
+}  // namespace
+
+std::string StripNumberFormat(const std::string& Text, TFloatFormat Format) {
+  // A number as the grid shows it, or as it is typed, in the regional settings: its
+  // plain text. The separators are taken out only where they group the digits, and the
+  // whole currency string, so what the grid wrote reads back in every locale.
+  std::string plain;
+  if (TryReadRegionalNumber(Text, Format == ffCurrency, plain)) {
+    const std::size_t blanks = Text.find_first_not_of(' ');  // leading blanks stay as typed
+    return blanks == 0 ? plain : Text.substr(0, blanks) + plain;
+  }
+  // Any other text loses its symbols, but never becomes a number by it: where "."
+  // groups digits, 1.5 is no number and must not read as 15.
+  std::string stripped = StripSymbols(Text, Format);
+  Extended ignored = 0;
+  if (TryStrToFloat(stripped, ignored)) return Text;
+  return stripped;
 }
 
 // ---------------------------------------------------------------------------

@@ -115,7 +115,9 @@ Entry ClassifyEntry(const TCell& cell, std::string& source) {
       return e;
     }
     source = std::move(stripped);
-    if (TryPlainNumber(source, e.Number)) {
+    // Read with the regional decimal separator, as the grid writes it: where that is
+    // ",", 1234,5 is a number and the Formula kept for it reads back the same.
+    if (TryStrToFloat(source, e.Number)) {
       e.Type = ctformula;
       e.Kind = EntryKind::Number;
     } else {

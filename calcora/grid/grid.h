@@ -49,9 +49,12 @@ using TcheckEventtype =
 using TSpinEventtype =
     std::function<void(Longint col, Longint row, const std::string& Name, Longint value)>;
 
-// Turns a displayed number back into plain number text: drops the thousands
-// separators and the currency symbol; for ffCurrency also the parentheses, a
-// parenthesised text becoming negative.
+// Turns a displayed number back into plain number text, as the regional text-to-float
+// conversion reads it: a number as the grid shows it or as it is typed with the regional
+// settings (TryReadRegionalNumber; parentheses mean negative for ffCurrency) loses its
+// thousands separators and currency string. Any other text loses every thousands
+// separator and first character of the currency string (for ffCurrency also the
+// parentheses), unless that would make it read as a number: then it stays as it is.
 CALCORA_EXPORT std::string StripNumberFormat(const std::string& Text, TFloatFormat Format);
 
 class CALCORA_EXPORT TCalcora : public TStringGrid {

@@ -68,24 +68,14 @@ Real TCalcora::EvalSum(const std::string& S, Longint ACol, Longint ARow) {
 
 namespace {
 
-// A summed text that is a plain decimal number (an optional "-", digits, at most one
-// "."): the evaluator would give exactly its value (the same correctly rounded
-// conversion, the same overflow error) with no event and no message-loop turn, so it
-// is read directly. Anything else goes through the evaluator.
+// A summed text that is a number (StripNumberFormat leaves a shown number as the
+// regional text-to-float conversion reads it): the evaluator would give exactly its
+// value (the same correctly rounded conversion, the same overflow error) with no event
+// and no message-loop turn, so it is read directly. Anything else goes through the
+// evaluator, whose numbers are locale-free.
 bool ReadPlainDecimal(std::string_view s, Real& value) {
-  bool digit = false;
-  bool point = false;
-  for (std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9') {
-      digit = true;
-    } else if (s[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
   Extended v = 0;
-  if (!digit || !TryPlainNumber(s, v)) return false;
+  if (!TryStrToFloat(s, v)) return false;
   value = Real(v);
   return true;
 }

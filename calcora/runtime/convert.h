@@ -3,6 +3,7 @@
 // EConvertError with the platform's message. A blank is the space character.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "calcora/runtime/export.h"
@@ -24,6 +25,20 @@ CALCORA_RUNTIME_EXPORT Extended StrToFloat(std::string_view text);
 // Range as TryStrToFloat. No allocation unless the text has more than 19 significant
 // digits or an exponent beyond 10^±27.
 CALCORA_RUNTIME_EXPORT bool TryPlainNumber(std::string_view text, Extended& value);
+
+// A number in its regional form, as FloatToStrF shows it in any format or as a person
+// types it with the same settings: blanks around; an optional sign; the currency string
+// before or after the digits (a blank between them allowed), with the sign on either
+// side of it and a minus after the digits only in a currency text; with `parentheses`,
+// parentheses around for a negative number instead of a sign; the integer digits plain
+// or grouped by the thousands separator exactly where the group sizes put it (a blank
+// of any width stands for a space-like separator, "'" for U+2019); at most one decimal
+// separator; at least one digit; an optional "E"/"e" with an optional sign and digits.
+// `plain` gets the number as TryStrToFloat reads it: the sign ("-" for parentheses or a
+// minus after the digits), the digits, the decimal separator and fraction, the exponent,
+// all as written. Answers false for anything else and leaves `plain` alone.
+CALCORA_RUNTIME_EXPORT bool TryReadRegionalNumber(std::string_view text, bool parentheses,
+                                                  std::string& plain);
 
 // Text to a 32-bit integer: blanks around, optional sign, decimal digits; a value
 // outside -2147483648..2147483647 is not converted.

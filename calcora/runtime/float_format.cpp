@@ -98,17 +98,25 @@ void WriteUnsigned(Writer& w, unsigned v, int minDigits) {
 void WriteFixed(Writer& w, const DecimalDigits& d, int decimals, std::string_view thousand,
                 std::string_view point) {
   const int whole = std::max(d.Exponent, 0);
+  const FormatSettings& fs = Settings();
+  // Groups of at least two digits keep the text within FloatTextCapacity.
+  const int primary = fs.GroupSize == 0 ? 0 : std::max<int>(fs.GroupSize, 2);
+  const int secondary = fs.SecondaryGroupSize == 0 ? primary : std::max<int>(fs.SecondaryGroupSize, 2);
   if (whole == 0) {
     w.Put('0');
-  } else if (thousand.empty()) {
+  } else if (thousand.empty() || primary <= 0 || whole <= primary) {
     WriteDigits(w, d, 0, whole);
   } else {
-    int group = (whole - 1) % 3 + 1;  // the first group has 1 to 3 digits
+    // The group next to the point has `primary` digits, each before it `secondary`,
+    // the first 1 to `secondary`.
+    int group = (whole - primary - 1) % secondary + 1;
     WriteDigits(w, d, 0, group);
-    for (; group < whole; group += 3) {
+    for (; group < whole - primary; group += secondary) {
       w.Put(thousand);
-      WriteDigits(w, d, group, group + 3);
+      WriteDigits(w, d, group, group + secondary);
     }
+    w.Put(thousand);
+    WriteDigits(w, d, whole - primary, whole);
   }
   if (decimals <= 0) return;
   w.Put(point);

@@ -12,9 +12,9 @@ namespace calcora {
 
 enum TFloatFormat : std::uint8_t { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
-// Room the char* form needs: 18 + 18 digits, five thousands separators, the decimal
-// separator (each at most 4 bytes), a currency string of at most 12 characters, sign,
-// parentheses, blank and the closing NUL.
+// Room the char* form needs: 18 + 18 digits, up to eight thousands separators (groups
+// of two digits at the least), the decimal separator (each at most 4 bytes), a currency
+// string of at most 12 characters, sign, parentheses, blank and the closing NUL.
 inline constexpr std::size_t FloatTextCapacity = 128;
 
 // Precision is clamped to 1..18; Digits is the exponent's minimum digit count (0..4) for

@@ -14,6 +14,10 @@ enum class TDateOrder : std::uint8_t { MDY, DMY, YMD };
 struct FormatSettings {
   // Each separator is one character, held as UTF-8 (a locale may use U+00A0 and the like).
   std::string ThousandSeparator = ",";
+  // Digits in the group next to the decimal separator, and in each group before it
+  // (3 and 2 give 12,34,567).
+  std::uint8_t GroupSize = 3;
+  std::uint8_t SecondaryGroupSize = 3;
   std::string DecimalSeparator = ".";
   std::string CurrencyString = "$";
   std::uint8_t CurrencyFormat = 0;     // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -210,6 +211,17 @@ void LoadDateFormat(const QLocale& locale, FormatSettings& s) {
     s.ShortDateOrder = month < day ? TDateOrder::MDY : TDateOrder::DMY;
 }
 
+// The digits in the group next to the decimal separator and in each one before it, as
+// the locale writes a long number (3 and 2 where it writes 1,23,45,67,890).
+void LoadGroupSizes(const QLocale& locale, FormatSettings& s) {
+  const QString separator = locale.groupSeparator();
+  if (separator.isEmpty()) return;
+  const QStringList groups = locale.toString(qlonglong{1234567890}).split(separator);
+  if (groups.size() < 3) return;
+  s.GroupSize = static_cast<std::uint8_t>(groups[groups.size() - 1].size());
+  s.SecondaryGroupSize = static_cast<std::uint8_t>(groups[groups.size() - 2].size());
+}
+
 }  // namespace
 
 void TApplication::LoadRegionalSettings(const QLocale& locale) {
@@ -218,6 +230,7 @@ void TApplication::LoadRegionalSettings(const QLocale& locale) {
   FormatSettings& s = Settings();
   s.ThousandSeparator = OneCharacter(locale.groupSeparator(), s.ThousandSeparator);
   s.DecimalSeparator = OneCharacter(locale.decimalPoint(), s.DecimalSeparator);
+  LoadGroupSizes(locale, s);
   const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
   if (!symbol.isEmpty()) s.CurrencyString = symbol.toStdString();
   LoadCurrencyFormats(locale, s);

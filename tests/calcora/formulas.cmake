@@ -8,5 +8,6 @@ calcora_add_test(calcora_formula_tests
     ${CMAKE_CURRENT_LIST_DIR}/formulas_recalc_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/formulas_skipping_sweep_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/formulas_entry_texts_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formulas_locales_test.cpp
   LIBS Calcora::calcora
   QT)

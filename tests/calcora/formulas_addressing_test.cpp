@@ -82,7 +82,10 @@ TEST(StripNumberFormat, DropsSeparatorsAndCurrencyAsTheFormatSays) {
       {.text = "($1,234.00)", .format = ffCurrency, .expected = "-1234.00"},
       {.text = "($1,234.00)", .format = ffNumber, .expected = "(1234.00)"},
       {.text = "$-1,234", .format = ffGeneral, .expected = "-1234"},
-      {.text = "(12", .format = ffCurrency, .expected = "12"},
+      // No number, and stripping may not make it one.
+      {.text = "(12", .format = ffCurrency, .expected = "(12"},
+      {.text = "1,2,3", .format = ffNumber, .expected = "1,2,3"},
+      {.text = "Hello, world", .format = ffNumber, .expected = "Hello world"},
       {.text = "1.5E-7", .format = ffExponent, .expected = "1.5E-7"},
       {.text = "", .format = ffCurrency, .expected = ""},
   };

@@ -128,10 +128,22 @@ TEST_F(EvaluatorTest, NormalisesTheExpression) {
   Eval(" 1 + 2 ");
   EXPECT_EQ(fig.Value, Real(3));
   EXPECT_EQ(fig.Expression, "1+2");
-  Settings().ThousandSeparator = "\u00A0";  // a two-byte separator
-  Eval("1\u00A0000,5");
-  EXPECT_EQ(fig.Expression, "1000,5");
-  EXPECT_EQ(asked, (std::vector<std::string>{"1000,5"}));  // "," is no longer removed
+}
+
+// The thousands separator of the regional settings is no part of a formula: where it
+// is ".", 1.5*2 is still 3 (it used to be read as 15*2).
+TEST_F(EvaluatorTest, GermanFormulaWithADecimalPointComputes3) {
+  Settings().ThousandSeparator = ".";
+  Settings().DecimalSeparator = ",";
+  Eval("1.5*2");
+  EXPECT_EQ(fig.Value, Real(3));
+  EXPECT_EQ(fig.Expression, "1.5*2");
+  Eval("1,5*2");  // no digit groups: refused, never 15*2
+  EXPECT_TRUE(fig.ErrorFlag);
+  Settings().ThousandSeparator = "\u00A0";
+  Eval("1\u00A0000");
+  EXPECT_EQ(fig.Expression, "1\u00A0000");
+  EXPECT_TRUE(fig.ErrorFlag);
 }
 
 TEST_F(EvaluatorTest, EmptyExpressionGivesZeroWithoutEvents) {

@@ -22,15 +22,42 @@ std::string Normalised(std::string_view s) {
   return std::string(out.View());
 }
 
-TEST(NormaliseText, RemovesSpacesAndThousandSeparatorsOnly) {
+TEST(NormaliseText, RemovesSpacesAndTheCommasOfDigitGroupsOnly) {
   ResetSettings();
   EXPECT_EQ(Normalised(" 1 + 2 "), "1+2");
-  EXPECT_EQ(Normalised("1,234.5"), "1234.5");
   EXPECT_EQ(Normalised("A1\t+b1"), "A1\t+b1");  // tabs and letter case stay
-  Settings().ThousandSeparator = "\u00A0";
-  EXPECT_EQ(Normalised("1\u00A0234,5 \u00A0"), "1234,5");
-  Settings().ThousandSeparator = "";
-  EXPECT_EQ(Normalised("1,2 3"), "1,23");
+  struct Case {
+    const char* text;
+    const char* normalised;
+  };
+  const Case cases[] = {
+      {"1,234.5", "1234.5"},
+      {"1,234,567*2", "1234567*2"},
+      {"(12,345)-1,000", "(12345)-1000"},
+      {"1 , 000", "1000"},  // spaces go first
+      // A "," that groups no digits stays, for the evaluation to refuse.
+      {"1,5*2", "1,5*2"},
+      {"1,0000", "1,0000"},
+      {"1234,567", "1234,567"},
+      {"1,000,5", "1,000,5"},
+      {"12,34,567", "12,34,567"},
+      {"1.234,567", "1.234,567"},  // a fraction's digits
+      {"a1,000", "a1,000"},        // a name's
+      {"1e1,000", "1e1,000"},      // an exponent's
+      {"1,", "1,"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Normalised(c.text), c.normalised) << c.text;
+}
+
+// Formulas read the same in every locale: the regional separators play no part.
+TEST(NormaliseText, IgnoresTheRegionalSeparators) {
+  for (const char* separator : {".", "\u00A0", "\u202F", ""}) {
+    ResetSettings();
+    Settings().ThousandSeparator = separator;
+    Settings().DecimalSeparator = ",";
+    EXPECT_EQ(Normalised("1.5*2"), "1.5*2") << separator;
+    EXPECT_EQ(Normalised("1,000+1\u00A0"), "1000+1\u00A0") << separator;
+  }
   ResetSettings();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -200,6 +201,51 @@ TEST_F(NumberReading, GroupedNumbersAreRefused) {
     }
   }
   EXPECT_GT(grouped, 1000);  // the generator does make grouped texts
+}
+
+// The regional reader: every decoration FloatToStrF writes, the typed stand-ins for its
+// separators, and groups only where the group sizes put them.
+TEST_F(NumberReading, RegionalNumbersTakeTheirSymbolsOnlyWhereTheyBelong) {
+  struct Case {
+    const char* text;
+    const char* plain;  // nullptr: no number
+    bool parentheses = false;
+  };
+  const auto check = [](const char* locale, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      std::string plain = "untouched";
+      const bool read = TryReadRegionalNumber(c.text, c.parentheses, plain);
+      EXPECT_EQ(read, c.plain != nullptr) << locale << ": " << c.text;
+      EXPECT_EQ(plain, c.plain ? c.plain : "untouched") << locale << ": " << c.text;
+    }
+  };
+  check("defaults", {{" 1,234.50 ", "1234.50"}, {"+.5", "+.5"}, {"1.5E+0003", "1.5E+0003"},
+                     {"$1,234", "1234"}, {"-$1", "-1"}, {"$-1", "-1"}, {"$1-", "-1"},
+                     {"1- $", "-1"}, {"$ 1-", "-1"}, {"1 $", "1"}, {"($1.5)", "-1.5", true},
+                     {"(1 $)", "-1", true}, {"($1.5)", nullptr}, {"(-1)", nullptr, true},
+                     {"5-", nullptr}, {"--5", nullptr}, {"$$5", nullptr}, {"1,23,456", nullptr},
+                     {"1234,567", nullptr}, {"12,345,67", nullptr}, {",123", nullptr},
+                     {"1,", nullptr}, {"1E", nullptr}, {"$", nullptr}, {".", nullptr},
+                     {"", nullptr}, {"1.2.3", nullptr}});
+  FormatSettings& fs = Settings();
+  fs.ThousandSeparator = ".";
+  fs.DecimalSeparator = ",";
+  fs.CurrencyString = "\u20AC";
+  check("German", {{"1.234.567,5", "1234567,5"}, {"1234567,5", "1234567,5"},
+                   {"-1.234,50 \u20AC", "-1234,50"}, {"1,5E-0007", "1,5E-0007"},
+                   {"1.5", nullptr}, {"-1234.5", nullptr}, {"1,5,0", nullptr}});
+  fs.ThousandSeparator = "\u202F";
+  check("French", {{"1\u202F234,5", "1234,5"}, {"1 234 567,5", "1234567,5"},
+                   {"1\u00A0234", "1234"}, {"(1\u202F234,50 \u20AC)", "-1234,50", true},
+                   {"1 23", nullptr}});
+  fs.ThousandSeparator = "\u2019";
+  fs.DecimalSeparator = ".";
+  fs.CurrencyString = "CHF";
+  check("Swiss", {{"1'234.5", "1234.5"}, {"-1\u2019234.50 CHF", "-1234.50"},
+                  {"1 234.5", nullptr}, {"C1", nullptr}});
+  fs.ThousandSeparator = ",";
+  fs.SecondaryGroupSize = 2;
+  check("Indian", {{"12,34,567.5", "1234567.5"}, {"1,234", "1234"}, {"1,234,567", nullptr}});
 }
 
 // Integer texts of every length with leading zeros and signs: the same as from_chars

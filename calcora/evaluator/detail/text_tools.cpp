@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "calcora/runtime/decimal.h"
-#include "calcora/runtime/format_settings.h"
 
 namespace calcora::detail {
 
@@ -54,20 +53,56 @@ bool IsExponentSign(std::string_view s, std::size_t i) {
 
 // ---- clean-up and parentheses -----------------------------------------------------
 
+namespace {
+
+// Whether a digit after `c` begins a number rather than going on with a name ("a1,000"),
+// a fraction ("1.234,567") or an exponent.
+bool StartsNumberAfter(char c) {
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return !letter && !IsDigit(c) && c != '.' && c != '_' && static_cast<unsigned char>(c) < 0x80;
+}
+
+// The end of the digit groups "," "ddd" that follow an integer part ending at `at`;
+// `at` itself when there are none or when the grouping is broken (a "," followed by a
+// digit that is not a whole group, as in 1,000,5 or 1,0000).
+std::size_t GroupsEnd(const char* p, std::size_t n, std::size_t at) {
+  std::size_t k = at;
+  while (k + 3 < n && p[k] == ',' && IsDigit(p[k + 1]) && IsDigit(p[k + 2]) && IsDigit(p[k + 3]) &&
+         (k + 4 == n || !IsDigit(p[k + 4]))) {
+    k += 4;
+  }
+  if (k + 1 < n && p[k] == ',' && IsDigit(p[k + 1])) return at;
+  return k;
+}
+
+}  // namespace
+
 void NormaliseText(std::string_view text, TExprText& out) {
   out.Assign(text);  // the cut comes first, as assigning to a 255-character text would
-  const std::string& sep = Settings().ThousandSeparator;
   char* p = out.Data();
-  const std::size_t n = out.Size();
+  std::size_t n = 0;
+  for (std::size_t r = 0; r < out.Size(); ++r) {
+    if (p[r] != ' ') p[n++] = p[r];
+  }
+  // Digit groups: 1,234,567.5 is 1234567.5 whatever the regional settings say.
   std::size_t w = 0;
   for (std::size_t r = 0; r < n;) {
-    if (p[r] == ' ') {
-      ++r;
-    } else if (!sep.empty() && p[r] == sep[0] && n - r >= sep.size() &&
-               std::memcmp(p + r, sep.data(), sep.size()) == 0) {
-      r += sep.size();
-    } else {
+    if (!IsDigit(p[r])) {
       p[w++] = p[r++];
+      continue;
+    }
+    std::size_t end = r;
+    while (end < n && IsDigit(p[end])) ++end;
+    const bool number = r == 0 || StartsNumberAfter(p[r - 1]);
+    const std::size_t groups = number && end - r <= 3 ? GroupsEnd(p, n, end) : end;
+    if (groups == end) {
+      // No digit groups: the digits of a name, a fraction or an exponent, or digits
+      // grouped wrongly, stay as they are with every "," among them.
+      while (r < n && (IsDigit(p[r]) || p[r] == ',')) p[w++] = p[r++];
+      continue;
+    }
+    for (; r < groups; ++r) {
+      if (p[r] != ',') p[w++] = p[r];
     }
   }
   out.Truncate(w);

@@ -48,8 +48,11 @@ inline bool IsOperatorAt(std::string_view s, std::size_t i) {
   return IsOperator(s[i]) && !((s[i] == '+' || s[i] == '-') && IsExponentSign(s, i));
 }
 
-// `text` without its spaces and without every occurrence of the regional thousands
-// separator; the text is first cut after its 255th character.
+// The one normalisation of a formula's text: `text` without its spaces and without the
+// "," that group a number's integer digits in threes (1,234,567.5); nothing else is
+// touched. It is locale-free, as a formula's decimal point is always ".": a "," in any
+// other place stays (1,5 and 1,0000 are left for the evaluation to refuse, never read
+// as 15 or 10000). The text is first cut after its 255th character.
 CALCORA_EVALUATOR_AUTOTEST_EXPORT void NormaliseText(std::string_view text, TExprText& out);
 
 // As many "(" as ")", and no ")" before the "(" it closes.
