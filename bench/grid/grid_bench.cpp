@@ -9,10 +9,11 @@
 //       texts), the texts prepared beforehand in each side's own text type: the time to
 //       create, fill and show, and the heap kept per cell;
 //     the heap is glibc's mallinfo2 (bytes in use, arena chunks and mapped blocks) read
-//     the same way on every side: before the sheet is made and after it is made, filled
-//     and its window created (ours builds what it builds for a window then), before it
-//     is shown, so the window's backing store (the same size on every side) is left out;
-//     "shown" is after the first paint of its viewport;
+//     the same way on every side: before the sheet and its texts are made, and after it
+//     is made, filled and its window created (ours builds what it builds for a window
+//     then) and the texts handed over are dropped, before it is shown, so the window's
+//     backing store (the same size on every side) is left out; "shown" is after the
+//     first paint of its viewport;
 //   - one 1200 × 800 paint of a 1000 × 1000 sheet with a text in every cell, for all
 //     three, and of our 20 × 50 sheet of the same size;
 //   - one scroll step of the 1000 × 1000 sheet (the walk for cell controls).
@@ -222,11 +223,13 @@ QString ToQString(const std::string& text) { return QString::fromStdString(text)
 // bytes it keeps per cell}. The heap reading is not timed.
 TFigures MakeSheet(const std::string& side, bool filled, TSheetSize s) {
   WarmUp();
+  // Read before the texts are made: a Qt side keeps the very texts it is given (shared),
+  // ours copies them; either way what the sheet holds of them counts.
+  const std::size_t before = HeapInUse();
   std::vector<std::string> ours;
   std::vector<QString> theirs;
   if (filled && side == "TCalcora") ours = Texts(s, &Same);
   if (filled && side != "TCalcora") theirs = Texts(s, &ToQString);
-  const std::size_t before = HeapInUse();
   std::unique_ptr<TCalcora> grid;
   std::unique_ptr<QTableWidget> table;
   std::unique_ptr<TModelView> mv;
@@ -255,8 +258,8 @@ TFigures MakeSheet(const std::string& side, bool filled, TSheetSize s) {
     view = &mv->view;
   }
   double seconds = SecondsSince(start);
-  ours = {};
-  theirs = {};  // the items share these texts: what they keep stays counted
+  std::vector<std::string>().swap(ours);
+  std::vector<QString>().swap(theirs);
   const double perCell = static_cast<double>(HeapInUse() - before) / s.Cells();
   const auto show = Clock::now();
   ShowAndPaint(*view);
