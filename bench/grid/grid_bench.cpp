@@ -17,7 +17,8 @@
 //   - one 1200 × 800 paint of a 1000 × 1000 sheet with a text in every cell, for all
 //     three, and of our 20 × 50 sheet of the same size;
 //   - one scroll step of the 1000 × 1000 sheet (the walk for cell controls).
-// The figures and the ratio lines (medians) are printed after the runs.
+// The figures and the ratio lines (medians) are printed after the runs. With a
+// --benchmark_filter the sheets are made only when the filter names "Sheets".
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/support/fresh_process.h"
@@ -162,8 +164,10 @@ struct TSheetSize {
   int Cols, Rows;
   double Cells() const { return double{1} * Cols * Rows; }
 };
-const TSheetSize kEmptySizes[] = {{300, 300}, {1000, 1000}, {3000, 3000}};
-const TSheetSize kFilledSizes[] = {{1000, 1000}, {3000, 3000}, {10, 1'000'000}};
+std::vector<TSheetSize> Sizes(bool filled) {
+  if (filled) return {{1000, 1000}, {3000, 3000}, {10, 1'000'000}};
+  return {{300, 300}, {1000, 1000}, {3000, 3000}};
+}
 
 std::string MeasureName(bool filled, TSheetSize s) {
   return std::string(filled ? "filled-" : "empty-") + std::to_string(s.Cols) + "x" + std::to_string(s.Rows);
@@ -280,8 +284,7 @@ TFigures MakeSheet(const std::string& side, bool filled, TSheetSize s) {
 calcora::bench::TFreshMeasures SheetMeasures() {
   calcora::bench::TFreshMeasures measures;
   for (const bool filled : {false, true})
-    for (const TSheetSize s : filled ? std::vector(std::begin(kFilledSizes), std::end(kFilledSizes))
-                                     : std::vector(std::begin(kEmptySizes), std::end(kEmptySizes)))
+    for (const TSheetSize s : Sizes(filled))
       measures[MeasureName(filled, s)] = [filled, s](const std::string& side) { return MakeSheet(side, filled, s); };
   return measures;
 }
@@ -307,20 +310,24 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (const auto code = calcora::bench::RunFreshChild(argc, argv, SheetMeasures())) return *code;
+  bool makeSheets = true;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view arg = argv[i]; arg.starts_with("--benchmark_filter="))
+      makeSheets = arg.find("Sheets") != std::string_view::npos;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   std::map<std::string, TSheetFigures> sheets;
   for (const bool filled : {false, true})
-    for (const TSheetSize s : filled ? std::vector(std::begin(kFilledSizes), std::end(kFilledSizes))
-                                     : std::vector(std::begin(kEmptySizes), std::end(kEmptySizes)))
+    for (const TSheetSize s : makeSheets ? Sizes(filled) : std::vector<TSheetSize>{})
       sheets[MeasureName(filled, s)] = calcora::bench::FreshMedians(MeasureName(filled, s), kSides, kRuns);
   calcora::bench::TRunTimes times;
   benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
 
-  std::printf("\nsheets made and shown, medians of %d fresh processes per side (time to create"
-              " [and fill] and show; heap kept per cell, mallinfo2 before and after):\n", kRuns);
+  if (makeSheets)
+    std::printf("\nsheets made and shown, medians of %d fresh processes per side (time to create"
+                " [and fill] and show; heap kept per cell, mallinfo2 before and after):\n", kRuns);
   for (const auto& [name, figures] : sheets) PrintSheetFigures(name.c_str(), figures);
   std::printf("sizeof(TCell) %zu\n", sizeof(calcora::TCell));
   std::printf("paint 1200 x 800, median per paint: TCalcora 1000 x 1000 %.1f us, 20 x 50 %.1f us;"
