@@ -134,6 +134,7 @@ void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   auto& row = d->texts[static_cast<std::size_t>(r)];
   if (static_cast<std::size_t>(c) >= row.size()) {
     if (text.empty()) return;  // short rows already read as empty
+    d->ReserveRow(row, static_cast<std::size_t>(c) + 1);
     row.resize(static_cast<std::size_t>(c) + 1);
   }
   std::string& slot = row[static_cast<std::size_t>(c)];
@@ -144,6 +145,14 @@ void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   d->UpdateCell({c, r});
   // Code that writes the cell being edited is shown in the editor too.
   if (d->editing && !d->storingEdit && d->editCell == TGridCoord{c, r}) d->SyncEditorFrom(c, r);
+}
+
+// A row doubles as texts are set along it, so a run of them moves each text a few times
+// at most; the column count caps it, so a full row holds exactly one slot per column.
+void TStringGridPrivate::ReserveRow(std::vector<std::string>& row, std::size_t wanted) const {
+  if (wanted <= row.capacity()) return;
+  const auto limit = static_cast<std::size_t>(cols.Count());
+  row.reserve(std::max(wanted, std::min(limit, 2 * row.capacity())));
 }
 
 const TFont& TStringGrid::Font() const { return d->font; }
@@ -187,8 +196,12 @@ void TStringGridPrivate::SetCount(TAxisKind a, Longint n) {
   const TStringGrid::TEventHold hold(*q);  // a view clamped to the new count scrolls
   if (a == TAxisKind::Cols) {
     q->SizeChanging(n, rows.Count());
+    // Fewer columns give back the room past them too.
     for (auto& row : texts)
-      if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
+      if (row.capacity() > static_cast<std::size_t>(n)) {
+        if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
+        row.shrink_to_fit();
+      }
   } else {
     q->SizeChanging(cols.Count(), n);
     texts.resize(static_cast<std::size_t>(n));
@@ -360,6 +373,7 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
         // removal within the row, which keeps it short.
         const bool movedEmpty = f >= row.size() || row[f].empty();
         if (movedEmpty && f > t) {
+          ReserveRow(row, row.size() + 1);
           row.insert(row.begin() + static_cast<std::ptrdiff_t>(t), std::string());
           continue;
         }
@@ -367,6 +381,7 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
           row.erase(row.begin() + static_cast<std::ptrdiff_t>(f));
           continue;
         }
+        ReserveRow(row, hi + 1);
         row.resize(hi + 1);
       }
       shift(row);

@@ -36,6 +36,7 @@ enum class TGridState { Normal, Selecting, RowMoving, ColMoving, RowSizing, ColS
 class TStringGridPrivate {
  public:
   explicit TStringGridPrivate(TStringGrid* grid);
+  static TStringGridPrivate& Of(TStringGrid& grid) { return *grid.d; }
 
   TStringGrid* q;
 
@@ -195,6 +196,8 @@ class TStringGridPrivate {
   void ShowRowsMoved(const TRowsMove& move, const TDrawnHold& hold);
 
   // ===== texts (string_grid.cpp)
+  // Room for `wanted` texts in `row`, never more than the column count holds.
+  void ReserveRow(std::vector<std::string>& row, std::size_t wanted) const;
   void ClampToCounts();  // current cell, anchor and editor after counts or fixed counts change
   void UpdateLineWidths();
 
