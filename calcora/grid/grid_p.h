@@ -199,7 +199,11 @@ class TCalcoraPrivate {
   void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
   // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
   // outline; may raise (DrawCell swallows it).
-  void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
+  // `selected`: a selected cell other than the current one. One on the plain window
+  // brush takes the selection colours as a table view's cell does; false when the cell
+  // keeps its own look, over which the caller lays the translucent highlight.
+  bool PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect,
+                     bool selected);
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
