@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -302,6 +303,13 @@ class TCalcoraPrivate {
   std::uint64_t FStructure = 0;  // counts structure changes
   int FSweeping = 0;             // skipping sweeps running (a nested one is plain)
   bool FPlainSweeps = false;     // Recalculate computes every cell (tests compare the two)
+  // Each cell's last failed entry as shown and its message, for screen readers: it
+  // stands while the cell still shows that entry uncomputed (grid_accessible.cpp).
+  struct TFailedEntry {
+    std::string Shown;
+    std::string Message;
+  };
+  std::map<std::pair<Longint, Longint>, TFailedEntry> FFailedEntries;
 };
 
 }  // namespace calcora

@@ -265,6 +265,10 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // texts may have changed or moved anywhere (counts, fixed counts, row and column
   // moves). Base: nothing.
   virtual void TextsChanged(Longint c, Longint r);
+  // The current cell or the selected range changed (keys, mouse, code); (PrevCol,
+  // PrevRow) is the current cell before, equal to Col(), Row() when only the range
+  // changed. Base: nothing.
+  virtual void SelectionMoved(Longint PrevCol, Longint PrevRow);
   // A scroll step of less than a view is about to move the cells by (dx, dy) pixels
   // (asked before TopRow and LeftCol change); `cells` is the viewport's scrollable
   // part (the header bands beside it move along one axis). An override that moves
