@@ -11,7 +11,7 @@ set(CALCORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(CALCORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Calcora)
 # Headers an application never includes: implementation parts of a layer.
 set(CALCORA_PRIVATE_HEADERS
-  "(/detail/|_detail\\.h$|_p\\.h$|/axis\\.h$|/axis_geometry\\.h$|/inplace_edit\\.h$|/latin_glyphs\\.h$|/cell_key\\.h$|/cell_store\\.h$|/recalc_state\\.h$)")
+  "(/detail/|_detail\\.h$|_p\\.h$|/axis\\.h$|/axis_geometry\\.h$|/inplace_edit\\.h$|/latin_glyphs\\.h$|/cell_key\\.h$|/cell_store\\.h$|/recalc_state\\.h$|/grid_accessible\\.h$)")
 
 # The headers among a target's sources that an application may include, as paths
 # relative to the project's source folder.

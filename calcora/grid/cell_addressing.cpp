@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/convert.h"
@@ -211,6 +212,13 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
                                 const std::string& Contents, const std::string& NewContents) {
   if (q->Cell(ACol, ARow) == nullptr) return;
   FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
+  // What a screen reader tells of the cell: the evaluator's message for a formula it
+  // refused (its flag tells that the last evaluation, this one, failed).
+  const std::string message =
+      CellType == ctformula && FEvaluator && FEvaluator->ErrorFlag && !FEvaluator->ErrorText.empty()
+          ? "Invalid entry: " + FEvaluator->ErrorText
+          : std::string("Invalid entry");
+  NotifyAccessibleEntryError(*q, ACol, ARow, message);
   if (!q->OnCellEntryError) return;
   // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;
@@ -220,6 +228,7 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
   TCell* cell = q->Cell(ACol, ARow);
   if (cell == nullptr) return;
   PutEntryTexts(*cell, ACol, ARow, replacement);
+  NotifyAccessibleEntryError(*q, ACol, ARow, message);  // the replacement stands for the entry
 }
 
 void TCalcoraPrivate::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {

@@ -284,6 +284,7 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
 
  protected:
   void TextsChanged(Longint c, Longint r) override;
+  void SelectionMoved(Longint PrevCol, Longint PrevRow) override;  // grid_accessible.cpp
   void CreateWnd() override;
   void Loaded() override;
   void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;

@@ -24,6 +24,7 @@
 #include <string>
 #include <utility>
 
+#include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/errors.h"
@@ -45,7 +46,9 @@ TCalcoraPrivate::TCalcoraPrivate(TCalcora* grid)
 }
 
 TCalcora::TCalcora(QWidget* parent, TComponent* owner)
-    : TStringGrid(parent, owner), d(std::make_unique<TCalcoraPrivate>(this)) {}
+    : TStringGrid(parent, owner), d(std::make_unique<TCalcoraPrivate>(this)) {
+  InstallGridAccessibility();
+}
 
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its

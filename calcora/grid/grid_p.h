@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -199,7 +200,11 @@ class TCalcoraPrivate {
   void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
   // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
   // outline; may raise (DrawCell swallows it).
-  void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
+  // `selected`: a selected cell other than the current one. One on the plain window
+  // brush takes the selection colours as a table view's cell does; false when the cell
+  // keeps its own look, over which the caller lays the translucent highlight.
+  bool PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect,
+                     bool selected);
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
@@ -298,6 +303,13 @@ class TCalcoraPrivate {
   std::uint64_t FStructure = 0;  // counts structure changes
   int FSweeping = 0;             // skipping sweeps running (a nested one is plain)
   bool FPlainSweeps = false;     // Recalculate computes every cell (tests compare the two)
+  // Each cell's last failed entry as shown and its message, for screen readers: it
+  // stands while the cell still shows that entry uncomputed (grid_accessible.cpp).
+  struct TFailedEntry {
+    std::string Shown;
+    std::string Message;
+  };
+  std::map<std::pair<Longint, Longint>, TFailedEntry> FFailedEntries;
 };
 
 }  // namespace calcora

@@ -16,6 +16,7 @@
 
 #include <QScopedValueRollback>
 
+#include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/message_loop.h"
@@ -73,6 +74,7 @@ void TCalcora::TextsChanged(Longint c, Longint r) {
     d->InvalidateRecalc();
   else
     d->NoteCellChanged(c, r);
+  NotifyAccessibleText(*this, c, r);
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 #include <QPolygon>
 #include <QString>
@@ -230,14 +231,20 @@ TCanvas::~TCanvas() = default;
 // 2. Binding
 // ---------------------------------------------------------------------------
 
-void TCanvas::Begin(QPainter* painter) {
+void TCanvas::Begin(QPainter* painter, const QPalette* palette) {
   FPainter = painter;
+  FPalette = palette;
   FCache->painterFont.reset();
 }
 
 void TCanvas::End() {
   FPainter = nullptr;
+  FPalette = nullptr;
   FCache->painterFont.reset();
+}
+
+QColor TCanvas::Resolve(TColor color) const {
+  return FPalette ? ToQColor(color, *FPalette) : ToQColor(color);
 }
 
 // ---------------------------------------------------------------------------
@@ -247,9 +254,9 @@ void TCanvas::End() {
 void TCanvas::FillRect(const TRect& rect) {
   if (!FPainter || rect.IsEmpty() || Brush.Style == bsClear) return;
   if (Brush.Style == bsSolid)
-    FPainter->fillRect(ToQRect(rect), ToQColor(Brush.Color));
+    FPainter->fillRect(ToQRect(rect), Resolve(Brush.Color));
   else
-    FPainter->fillRect(ToQRect(rect), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
+    FPainter->fillRect(ToQRect(rect), QBrush(Resolve(Brush.Color), ToQtBrushStyle(Brush.Style)));
 }
 
 namespace {
@@ -314,13 +321,13 @@ void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text)
   // The clip box is filled with the brush colour first (unless the brush is clear),
   // as a classic canvas's opaque text output does.
   if (Brush.Style != bsClear && !clip.IsEmpty())
-    FPainter->fillRect(ToQRect(clip), ToQColor(Brush.Color));
+    FPainter->fillRect(ToQRect(clip), Resolve(Brush.Color));
   if (text.empty() || clip.IsEmpty()) return;
 
   FontEntry& entry = FCache->Font(Font);
   const int width = FCache->Width(entry, text);
   const bool glyphs = FCache->PrepareText(*FPainter, entry);
-  FPainter->setPen(FCache->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+  FPainter->setPen(FCache->Pen(Resolve(Font.Color()), 1, Qt::SolidLine));
 
   // Ink may stray a pixel beside the advance box (more for italics): only a text with
   // that pixel to spare inside the clip is drawn without clipping.
@@ -342,9 +349,9 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   const int width = FCache->Width(entry, text);
   if (FPainter && !text.empty()) {
     if (Brush.Style != bsClear)
-      FPainter->fillRect(QRect(x, y, width, entry.metrics.height()), ToQColor(Brush.Color));
+      FPainter->fillRect(QRect(x, y, width, entry.metrics.height()), Resolve(Brush.Color));
     const bool glyphs = FCache->PrepareText(*FPainter, entry);
-    FPainter->setPen(FCache->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+    FPainter->setPen(FCache->Pen(Resolve(Font.Color()), 1, Qt::SolidLine));
     FCache->DrawText(*FPainter, entry, glyphs, x, y);
   }
   FPenPos = {x + width, y};  // the pen ends after the text
@@ -362,7 +369,7 @@ void TCanvas::LineTo(int x, int y) {
   if (!FPainter || Pen.Style == psClear || (from.X == x && from.Y == y)) return;
 
   const int w = std::max(1, Pen.Width);
-  const QColor color = ToQColor(Pen.Color);
+  const QColor color = Resolve(Pen.Color);
   // As on a classic canvas, only a 1-pixel pen draws dashes; wider pens are solid.
   const Qt::PenStyle style = w == 1 ? ToQtPenStyle(Pen.Style) : Qt::SolidLine;
 

@@ -465,6 +465,7 @@ TStringGrid::TEventHold::~TEventHold() noexcept(false) {
 
 void TStringGrid::Resized() {}
 void TStringGrid::TextsChanged(Longint, Longint) {}
+void TStringGrid::SelectionMoved(Longint, Longint) {}
 bool TStringGrid::MoveDrawnCells(int, int, const QRect&) { return false; }
 
 }  // namespace calcora

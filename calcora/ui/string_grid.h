@@ -71,7 +71,8 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
   Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
   Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
-  Q_PROPERTY(QColor FixedColor READ FixedQColor WRITE SetFixedQColor)
+  // Resettable: a form keeps the symbolic button face by not storing it (see ResetFixedColor).
+  Q_PROPERTY(QColor FixedColor READ FixedQColor WRITE SetFixedQColor RESET ResetFixedColor)
   Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
   Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
   Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
@@ -112,6 +113,8 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   void SetFixedRows(int n);  // default 1; clamped to 0..RowCount-1
   TColor FixedColor() const;
   void SetFixedColor(TColor color);  // default clBtnFace
+  // Back to the symbolic clBtnFace, which follows the grid's palette.
+  void ResetFixedColor() { SetFixedColor(clBtnFace); }
   int DefaultColWidth() const;
   void SetDefaultColWidth(int w);  // 64; resets every column width
   int DefaultRowHeight() const;
@@ -262,6 +265,10 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // texts may have changed or moved anywhere (counts, fixed counts, row and column
   // moves). Base: nothing.
   virtual void TextsChanged(Longint c, Longint r);
+  // The current cell or the selected range changed (keys, mouse, code); (PrevCol,
+  // PrevRow) is the current cell before, equal to Col(), Row() when only the range
+  // changed. Base: nothing.
+  virtual void SelectionMoved(Longint PrevCol, Longint PrevRow);
   // A scroll step of less than a view is about to move the cells by (dx, dy) pixels
   // (asked before TopRow and LeftCol change); `cells` is the viewport's scrollable
   // part (the header bands beside it move along one axis). An override that moves
@@ -290,7 +297,7 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
  private:
   // Qt property adapters: colours as QColor (a colour picker in a form designer), the
   // options as a flag set.
-  QColor FixedQColor() const { return ToQColor(FixedColor()); }
+  QColor FixedQColor() const { return ToQColor(FixedColor(), palette()); }
   void SetFixedQColor(const QColor& color) { SetFixedColor(FromQColor(color)); }
   grid_enums::TGridOptionSet OptionSet() const {
     return grid_enums::TGridOptionSet::fromInt(Options());

@@ -56,11 +56,13 @@ bool TStringGridPrivate::IsScrollable(TGridCoord cell) const {
 bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   if (!IsScrollable(cell)) return false;
   if (cell == current) {
-    if (!(anchor == current)) {
+    const bool hadRange = !(anchor == current);
+    if (hadRange) {
       anchor = current;
       RepaintView();
     }
     ScrollInView(cell);
+    if (hadRange) q->SelectionMoved(current.X, current.Y);
     return true;
   }
   if (!q->SelectCell(cell.X, cell.Y)) return false;  // the editor, if open, stays on its cell
@@ -77,6 +79,7 @@ bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   }
   ScrollInView(cell);
   if ((options & goAlwaysShowEditor) && q->hasFocus()) OpenEditor(nullptr);
+  q->SelectionMoved(old.X, old.Y);
   return true;
 }
 
@@ -88,6 +91,7 @@ void TStringGridPrivate::MoveAnchor(TGridCoord cell) {
   anchor = cell;
   RepaintView();
   ScrollInView(anchor);
+  q->SelectionMoved(current.X, current.Y);
 }
 
 void TStringGridPrivate::MoveBy(Longint dc, Longint dr, bool extend) {

@@ -21,6 +21,7 @@
 
 class QKeyEvent;
 class QPainter;
+class QPalette;
 
 
 namespace calcora {
@@ -176,7 +177,7 @@ class TStringGridPrivate {
   // ===== painting (string_grid_view.cpp)
   void Paint(QPainter& painter, const QRect& clip);
   void CollectSpans(TAxisKind a, int lo, int hi, std::vector<TSpan>& out) const;
-  void PaintGridLines(QPainter& painter);
+  void PaintGridLines(QPainter& painter, const QPalette& palette);
   TGridDrawState DrawStateOf(Longint c, Longint r) const;
 
   // ===== repaints (string_grid_repaint.cpp)
@@ -221,7 +222,7 @@ class TStringGridPrivate {
   void FinishDrag();
   // The scrollable entry under p, clamped to the entries in view (for drags).
   Longint ClampedHit(TAxisKind a, int p) const;
-  void PaintDragFeedback(QPainter& painter);
+  void PaintDragFeedback(QPainter& painter, const QPalette& palette);
 
   // ===== moves (string_grid.cpp)
   void Move(TAxisKind a, Longint from, Longint to);

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -354,9 +356,11 @@ void TStringGridPrivate::Paint(QPainter& painter, const QRect& clip) {
   CollectSpans(TAxisKind::Cols, clip.left(), clip.right() + 1, colSpans);
   CollectSpans(TAxisKind::Rows, clip.top(), clip.bottom() + 1, rowSpans);
 
+  // System colours are the grid's own palette's, as a style sheet and setPalette left it.
+  const QPalette palette = q->palette();
   // Background past the last column and row (and under cells a DrawCell may leave
   // unpainted when default drawing is off).
-  const QColor window = ToQColor(clWindow);
+  const QColor window = ToQColor(clWindow, palette);
   if (!defaultDrawing || colSpans.empty() || rowSpans.empty()) {
     painter.fillRect(clip, window);
   } else {
@@ -384,7 +388,7 @@ void TStringGridPrivate::Paint(QPainter& painter, const QRect& clip) {
       d.canvas.Font = font;
     }
   } binding{*this, savedBrush, savedPen, savedFont};
-  canvas.Begin(&painter);
+  canvas.Begin(&painter, &palette);
 
   for (const TSpan& row : rowSpans) {
     for (const TSpan& col : colSpans) {
@@ -402,14 +406,29 @@ void TStringGridPrivate::Paint(QPainter& painter, const QRect& clip) {
     }
   }
   painter.setClipping(false);
-  PaintGridLines(painter);
-  PaintDragFeedback(painter);
+  PaintGridLines(painter, palette);
+  PaintDragFeedback(painter, palette);
 }
 
-void TStringGridPrivate::PaintGridLines(QPainter& painter) {
+namespace {
+
+// The lines between scrollable cells: a style sheet's gridline-color, else `plain`. A
+// style answers the hint for the grid from the rules that match it, and without a
+// widget from its base style alone, so the answers differ only where a rule sets it.
+QColor CellLineColor(const QWidget& grid, const QColor& plain) {
+  QStyleOption option;
+  option.initFrom(&grid);
+  const int styled = grid.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &grid);
+  const int base = grid.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, nullptr);
+  return styled != base ? QColor::fromRgba(static_cast<QRgb>(styled)) : plain;
+}
+
+}  // namespace
+
+void TStringGridPrivate::PaintGridLines(QPainter& painter, const QPalette& palette) {
   if (colSpans.empty() || rowSpans.empty()) return;
-  const QColor fixedLine = ToQColor(clGray), normalLine = ToQColor(clSilver);
-  const QColor fixedFill = ToQColor(fixedColor), normalFill = ToQColor(clWindow);
+  const QColor fixedLine = ToQColor(clGray), normalLine = CellLineColor(*q, ToQColor(clSilver));
+  const QColor fixedFill = ToQColor(fixedColor, palette), normalFill = ToQColor(clWindow, palette);
   // One band of lines: the gap after each span of `spans`, across the fixed band
   // [0, fixedEnd) and the scrollable band [fixedEnd, end) of the other axis.
   auto band = [&](const std::vector<TSpan>& spans, int line, int fixedCount, int fixedEnd, int end,
@@ -440,7 +459,7 @@ void TStringGridPrivate::PaintGridLines(QPainter& painter) {
   band(rowSpans, rows.LineWidth(), fixedRows, fixedW, right, goFixedHorzLine, goHorzLine, false);
 }
 
-void TStringGridPrivate::PaintDragFeedback(QPainter& painter) {
+void TStringGridPrivate::PaintDragFeedback(QPainter& painter, const QPalette& palette) {
   const bool moving = state == TGridState::RowMoving || state == TGridState::ColMoving;
   const bool sizing = state == TGridState::RowSizing || state == TGridState::ColSizing;
   if (!(moving && dragged) && !sizing) return;
@@ -456,7 +475,7 @@ void TStringGridPrivate::PaintDragFeedback(QPainter& painter) {
   }
   const QRect line = FCols ? QRect(at - 1, 0, 3, ViewExtent(TAxisKind::Rows))
                            : QRect(0, at - 1, ViewExtent(TAxisKind::Cols), 3);
-  painter.fillRect(line, ToQColor(clHighlight));
+  painter.fillRect(line, ToQColor(clHighlight, palette));
 }
 
 }  // namespace calcora
