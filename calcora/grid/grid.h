@@ -286,6 +286,8 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;
   bool SelectCell(Longint ACol, Longint ARow) override;
   void SetEditText(Longint ACol, Longint ARow, const std::string& Value) override;
+  // A locked cell takes no typing, even while it is the current cell.
+  bool CanEditCell(Longint ACol, Longint ARow) override;
   void RowMoved(Longint FromIndex, Longint ToIndex) override;
   void ColumnMoved(Longint FromIndex, Longint ToIndex) override;
   void ColWidthsChanged() override;

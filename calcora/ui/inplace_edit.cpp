@@ -87,6 +87,7 @@ QWidget* TStringGrid::InplaceEditor() const { return d->editor; }
 
 void TStringGridPrivate::OpenEditor(const std::string* replacement) {
   if (editing || !(options & goEditing) || q->Designing() || !IsScrollable(current)) return;
+  if (!q->CanEditCell(current.X, current.Y)) return;
   if (!editor) editor = new TInplaceEdit(q);
   editor->setFont(q->QWidget::font());
   editCell = current;

@@ -412,6 +412,7 @@ void TStringGrid::SetEditText(Longint ACol, Longint ARow, const std::string& Val
 }
 
 std::string TStringGrid::GetEditText(Longint ACol, Longint ARow) { return Cells(ACol, ARow); }
+bool TStringGrid::CanEditCell(Longint, Longint) { return true; }
 
 void TStringGrid::RowMoved(Longint FromIndex, Longint ToIndex) {
   if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex)) Fire(OnRowMoved, FromIndex, ToIndex);

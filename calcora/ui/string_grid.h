@@ -208,6 +208,9 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   virtual void SetEditText(Longint ACol, Longint ARow, const std::string& Value);
   // The text the editor opens with; base: Cells(ACol, ARow).
   virtual std::string GetEditText(Longint ACol, Longint ARow);
+  // Whether the editor may open on (ACol, ARow) (typing, F2, Enter, a click, the
+  // always-shown editor); base: true. An editor already open stays open.
+  virtual bool CanEditCell(Longint ACol, Longint ARow);
   // After a row/column move has shifted the sizes; base: closes the editor, shifts the
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);

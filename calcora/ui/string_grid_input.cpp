@@ -315,7 +315,7 @@ Longint TStringGridPrivate::ClampedHit(TAxisKind a, int p) const {
 }
 
 void TStringGridPrivate::Press(QPoint p, bool extend) {
-  lastMouse = p;
+  lastMouse = pressPoint = p;
   dragged = false;
   pressOnCurrent = false;
   extendOnDrag = false;
@@ -355,6 +355,10 @@ void TStringGridPrivate::DragTo(QPoint p) {
   switch (state) {
     case TGridState::Selecting: {
       if (!extendOnDrag || !(options & goRangeSelect)) return;
+      // A press on a cell partly in view scrolled it into view, so the pixel under a
+      // mouse that has not moved shows another cell now: only a real drag selects.
+      if (!dragged && (p - pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
       const TGridCoord cell{ClampedHit(TAxisKind::Cols, p.x()), ClampedHit(TAxisKind::Rows, p.y())};
       if (!(cell == pressCell)) dragged = true;
       if (dragged) MoveAnchor(cell);

@@ -73,6 +73,7 @@ class TStringGridPrivate {
   // --- mouse
   TGridState state = TGridState::Normal;
   TGridCoord pressCell;
+  QPoint pressPoint;  // where the press was: the press may scroll its cell into view
   bool pressOnCurrent = false;  // a click on the current cell opens the editor on release
   bool dragged = false;
   bool extendOnDrag = false;  // the press made its cell current, so a drag selects
