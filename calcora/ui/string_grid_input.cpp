@@ -44,6 +44,7 @@ void TStringGrid::SetSelection(const TGridRect& range) {
   };
   const TGridCoord first = clampCell(std::min(range.Left, range.Right), std::min(range.Top, range.Bottom));
   const TGridCoord last = clampCell(std::max(range.Left, range.Right), std::max(range.Top, range.Bottom));
+  const TEventHold hold(*this);
   if (!d->MoveTo(first)) return;
   if (d->options & goRangeSelect) d->MoveAnchor(last);
 }
@@ -55,6 +56,7 @@ bool TStringGridPrivate::IsScrollable(TGridCoord cell) const {
 
 bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   if (!IsScrollable(cell)) return false;
+  const TStringGrid::TEventHold hold(*q);
   if (cell == current) {
     if (!(anchor == current)) {
       anchor = current;
@@ -84,6 +86,7 @@ void TStringGridPrivate::MoveAnchor(TGridCoord cell) {
   cell.X = std::clamp<Longint>(cell.X, fixedCols, cols.Count() - 1);
   cell.Y = std::clamp<Longint>(cell.Y, fixedRows, rows.Count() - 1);
   if (cell == anchor) return;
+  const TStringGrid::TEventHold hold(*q);
   CloseEditor();  // the editor belongs to one cell, not to a range
   anchor = cell;
   RepaintView();
@@ -487,7 +490,12 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool TStringGrid::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave && d->state == TGridState::Normal) viewport()->unsetCursor();
-  return QAbstractScrollArea::viewportEvent(event);
+  bool handled = false;
+  Guard([&] {
+    const TEventHold hold(*this);
+    handled = QAbstractScrollArea::viewportEvent(event);
+  });
+  return handled;
 }
 
 }  // namespace calcora
