@@ -314,7 +314,7 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
  protected:
   void TextsChanged(Longint c, Longint r) override;
   // The signals held back meanwhile are sent.
-  void HoldReleased(bool ByError) override;
+  void HoldReleased(bool Later) override;
   void CreateWnd() override;
   void Loaded() override;
   void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;

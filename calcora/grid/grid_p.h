@@ -313,6 +313,7 @@ class TCalcoraPrivate {
   // queued cell change.
   template <typename Map>
   void MoveQueuedCells(Map map);
+  bool SignalsPending() const;
   void FlushSignals();
   void EmitSignal(const TPendingSignal& Signal);
   static std::uint64_t PendingKey(Longint Col, Longint Row) {

@@ -139,14 +139,15 @@ void TCalcoraPrivate::NoteSheetCleared() {
 // 3. Flush
 // ---------------------------------------------------------------------------
 
-void TCalcora::HoldReleased(bool ByError) {
-  TStringGrid::HoldReleased(ByError);
-  if (!ByError) {
+void TCalcora::HoldReleased(bool Later) {
+  TStringGrid::HoldReleased(Later);
+  if (!Later) {
     d->FlushSignals();
     return;
   }
-  // The error goes on alone; what changed before it is sent from the event loop.
-  if (d->FFlushQueued) return;
+  // An error goes on alone, a paint changes nothing: what changed is sent from the
+  // event loop.
+  if (d->FFlushQueued || !d->SignalsPending()) return;
   d->FFlushQueued = true;
   QMetaObject::invokeMethod(
       this,
@@ -155,6 +156,11 @@ void TCalcora::HoldReleased(bool ByError) {
         Guard([this] { const TEventHold hold(*this); });
       },
       Qt::QueuedConnection);
+}
+
+bool TCalcoraPrivate::SignalsPending() const {
+  return !FSignals.empty() || q->Col() != FSignalledCol || q->Row() != FSignalledRow ||
+         !(q->Selection() == FSignalledSelection);
 }
 
 void TCalcoraPrivate::FlushSignals() {

@@ -14,6 +14,7 @@
 // keyboard and mouse in string_grid_input.cpp; the editor in inplace_edit.cpp.
 #include "calcora/ui/string_grid.h"
 
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QFont>
 #include <QScrollBar>
@@ -457,7 +458,7 @@ TStringGrid::TEventHold::~TEventHold() noexcept(false) {
     return;
   }
   if (scrolled) Fire(FGrid.OnTopLeftChanged);
-  FGrid.HoldReleased(false);
+  FGrid.HoldReleased(state.painting > 0);
 }
 
 void TStringGrid::HoldReleased(bool) {}
@@ -465,6 +466,7 @@ void TStringGrid::HoldReleased(bool) {}
 bool TStringGrid::event(QEvent* event) {
   bool handled = false;
   Guard([&] {
+    const QScopedValueRollback painting(d->painting, d->painting + (event->type() == QEvent::Paint));
     const TEventHold hold(*this);
     handled = QAbstractScrollArea::event(event);
   });

@@ -260,9 +260,11 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   virtual void RowHeightsChanged();
   // After scrolling; base: fires OnTopLeftChanged (or leaves it to a TEventHold).
   virtual void TopLeftChanged();
-  // The outermost TEventHold ended (ByError: an error is under way through it): the
-  // grid is whole, so a descendant sends what it held back here. Base: nothing.
-  virtual void HoldReleased(bool ByError);
+  // The outermost TEventHold ended: the grid is whole, so a descendant sends what it
+  // held back here. Later: not now, from the event loop, since an error is under way
+  // through the hold or it ended inside a paint (where nothing may change the grid).
+  // Base: nothing.
+  virtual void HoldReleased(bool Later);
   // The resize step, after the grid has fitted its scroll ranges and editor to the new
   // viewport size. Base: nothing.
   virtual void Resized();

@@ -9,6 +9,7 @@
 //      navigation, editing keys, or a printable key that opens the editor with it
 //   3. mouse: press -> sizing, header move or cell selection; move -> DragTo
 //      (auto-scroll while outside); release -> FinishDrag (OnClick, MoveRow, sizes)
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -492,6 +493,7 @@ bool TStringGrid::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave && d->state == TGridState::Normal) viewport()->unsetCursor();
   bool handled = false;
   Guard([&] {
+    const QScopedValueRollback painting(d->painting, d->painting + (event->type() == QEvent::Paint));
     const TEventHold hold(*this);
     handled = QAbstractScrollArea::viewportEvent(event);
   });

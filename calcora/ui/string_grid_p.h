@@ -102,6 +102,7 @@ class TStringGridPrivate {
   };
   TDrawnHold* drawnHold = nullptr;
   int eventHolds = 0;           // TEventHolds alive
+  int painting = 0;             // paint events being handled (HoldReleased comes later)
   bool topLeftWaiting = false;  // the view scrolled while one was
   // What a row insert or delete may move: the rows from `first` on, drawn from viewport
   // y `top` in rows of equal pitch, by one row down (by 1) or up (-1); and what must not
