@@ -14,7 +14,6 @@
 // keyboard and mouse in string_grid_input.cpp; the editor in inplace_edit.cpp.
 #include "calcora/ui/string_grid.h"
 
-#include <QScopedValueRollback>
 #include <QApplication>
 #include <QFont>
 #include <QScrollBar>
@@ -464,13 +463,7 @@ TStringGrid::TEventHold::~TEventHold() noexcept(false) {
 void TStringGrid::HoldReleased(bool) {}
 
 bool TStringGrid::event(QEvent* event) {
-  bool handled = false;
-  Guard([&] {
-    const QScopedValueRollback painting(d->painting, d->painting + (event->type() == QEvent::Paint));
-    const TEventHold hold(*this);
-    handled = QAbstractScrollArea::event(event);
-  });
-  return handled;
+  return d->HandleHeld(*event, [&] { return QAbstractScrollArea::event(event); });
 }
 
 void TStringGrid::Resized() {}

@@ -9,7 +9,6 @@
 //      navigation, editing keys, or a printable key that opens the editor with it
 //   3. mouse: press -> sizing, header move or cell selection; move -> DragTo
 //      (auto-scroll while outside); release -> FinishDrag (OnClick, MoveRow, sizes)
-#include <QScopedValueRollback>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -491,13 +490,7 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool TStringGrid::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave && d->state == TGridState::Normal) viewport()->unsetCursor();
-  bool handled = false;
-  Guard([&] {
-    const QScopedValueRollback painting(d->painting, d->painting + (event->type() == QEvent::Paint));
-    const TEventHold hold(*this);
-    handled = QAbstractScrollArea::viewportEvent(event);
-  });
-  return handled;
+  return d->HandleHeld(*event, [&] { return QAbstractScrollArea::viewportEvent(event); });
 }
 
 }  // namespace calcora

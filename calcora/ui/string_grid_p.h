@@ -5,9 +5,11 @@
 // inplace_edit.cpp: the editor). Not part of the API.
 #pragma once
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QPoint>
 #include <QRect>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <cstdint>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "calcora/ui/axis.h"
 #include "calcora/ui/axis_geometry.h"
 #include "calcora/ui/graphics.h"
+#include "calcora/ui/guard.h"
 #include "calcora/ui/string_grid.h"
 
 class QKeyEvent;
@@ -114,6 +117,11 @@ class TStringGridPrivate {
     TGridCoord current, anchor;
     std::int64_t colsTotal;
   };
+
+  // Qt's handling of `event` (handle()) inside a TEventHold, errors stopped here; a
+  // paint's hold sends what it held from the event loop.
+  template <typename Handle>
+  bool HandleHeld(const QEvent& event, Handle handle);
 
   // ===== axis helpers (string_grid_view.cpp)
   TAxisGeometry& Geo(TAxisKind a) { return a == TAxisKind::Cols ? cols : rows; }
@@ -234,5 +242,16 @@ class TStringGridPrivate {
   void RestoreAndClose();
   void SyncEditorFrom(Longint c, Longint r);
 };
+
+template <typename Handle>
+bool TStringGridPrivate::HandleHeld(const QEvent& event, Handle handle) {
+  bool handled = false;
+  Guard([&] {
+    const QScopedValueRollback paints(painting, painting + (event.type() == QEvent::Paint));
+    const TStringGrid::TEventHold hold(*q);
+    handled = handle();
+  });
+  return handled;
+}
 
 }  // namespace calcora

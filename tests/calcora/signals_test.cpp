@@ -13,36 +13,39 @@
 #include <string>
 #include <vector>
 
-#include "calcora/calcora.h"
-#include "calcora/runtime/format_settings.h"
-#include "qt_test_support.h"
+#include "controls_fixture.h"
 
 namespace calcora::testing {
 namespace {
 
 std::string At(int c, int r) { return std::to_string(c) + "," + std::to_string(r); }
 
-// A form with a grid of 10 × 20 cells; every signal is written into Log as it comes,
-// beside whatever the tests' events write there.
-class GridSignals : public ::testing::Test {
+// Every signal of the form's grid is written into Log as it comes, beside whatever the
+// tests' events write there.
+class GridSignals : public ControlsForm {
  protected:
   void SetUp() override {
-    ResetSettings();
-    ShownErrors().clear();
-    form.resize(700, 500);
-    grid = new TCalcora(&form);
-    grid->setGeometry(10, 20, 600, 400);
-    grid->SetColCount(10);
-    grid->SetRowCount(20);
-    grid->SetOptions(grid->Options() | goEditing | goRowMoving | goColMoving);
-    form.show();
+    ControlsForm::SetUp();
+    grid->SetOptions(grid->Options() | goRowMoving | goColMoving);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     grid->setFocus();
-    grid->HandleNeeded();
     Record();
   }
-  void TearDown() override { ResetSettings(); }
+
+  // Runs each case on its own and compares the signals it gave.
+  struct TCase {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::string> expected;
+  };
+  void ExpectSignals(const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      Log.clear();
+      c.run();
+      EXPECT_EQ(Log, c.expected) << c.what;
+    }
+  }
 
   void Record() {
     auto note = [this](std::string what) { Log.push_back(std::move(what)); };
@@ -91,10 +94,7 @@ class GridSignals : public ::testing::Test {
                       QPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2));
   }
   long Count(const std::string& what) const { return std::count(Log.begin(), Log.end(), what); }
-  static void FinishDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-  QWidget form;
-  TCalcora* grid = nullptr;  // owned by the form
   std::vector<std::string> Log;
 };
 
@@ -155,12 +155,7 @@ TEST_F(GridSignals, TypedEntrySignalsEachStoredKeyThenTheResultThenTheMove) {
 }
 
 TEST_F(GridSignals, CurrentCellAndSelectionSignalOncePerOperation) {
-  struct Case {
-    const char* what;
-    std::function<void()> run;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
+  ExpectSignals({
       {"MoveCurrent", [&] { grid->MoveCurrent(3, 4); }, {"current 3,4 from 1,1", "selection"}},
       {"MoveCurrent to the current cell", [&] { grid->MoveCurrent(3, 4); }, {}},
       {"a click", [&] { Click(2, 2); }, {"current 2,2 from 3,4", "selection"}},
@@ -170,37 +165,22 @@ TEST_F(GridSignals, CurrentCellAndSelectionSignalOncePerOperation) {
          grid->LockCell(4, 6);
          Press(Qt::Key_Down);
        }, {}},
-  };
-  for (const Case& c : cases) {
-    Log.clear();
-    c.run();
-    EXPECT_EQ(Log, c.expected) << c.what;
-  }
+  });
 }
 
 TEST_F(GridSignals, StructureChangesSignalWhatTheyDid) {
-  struct Case {
-    const char* what;
-    std::function<void()> run;
-    std::vector<std::string> expected;
-  };
-  const Case cases[] = {
+  ExpectSignals({
       {"InsertRow", [&] { grid->InsertRow(3); }, {"rowsInserted 3,1"}},
       {"DeleteRow", [&] { grid->DeleteRow(5); }, {"rowsRemoved 5,1"}},
-      {"AddRow", [&] { grid->AddRow(); }, {"rowsInserted 20,1"}},
+      {"AddRow", [&] { grid->AddRow(); }, {"rowsInserted 40,1"}},
       {"AddCol", [&] { grid->AddCol(); }, {"columnsInserted 10,1"}},
       {"DeleteCol", [&] { grid->DeleteCol(10); }, {"columnsRemoved 10,1"}},
       {"MoveRow", [&] { grid->MoveRow(2, 6); }, {"rowMoved 2,6"}},
       {"MoveColumn", [&] { grid->MoveColumn(5, 3); }, {"columnMoved 5,3"}},
-      {"SetRowCount up", [&] { grid->SetRowCount(25); }, {"rowsInserted 21,4"}},
+      {"SetRowCount up", [&] { grid->SetRowCount(45); }, {"rowsInserted 41,4"}},
       {"SetColCount down", [&] { grid->SetColCount(8); }, {"columnsRemoved 8,2"}},
       {"MakeNewSheet", [&] { grid->MakeNewSheet(); }, {"sheetCleared"}},
-  };
-  for (const Case& c : cases) {
-    Log.clear();
-    c.run();
-    EXPECT_EQ(Log, c.expected) << c.what;
-  }
+  });
 }
 
 TEST_F(GridSignals, ARowDraggedByItsHeaderSignalsTheMoveAfterOnRowMoved) {
@@ -296,7 +276,7 @@ TEST_F(GridSignals, ASlotMayDeleteTheRowOfTheButtonThatSignalled) {
   QObject::connect(grid, &TCalcora::buttonClicked, grid, [&](int, int row) { grid->DeleteRow(row); });
   grid->Cell(2, 5)->Button->click();
   FinishDeletions();
-  EXPECT_EQ(grid->RowCount(), 19);
+  EXPECT_EQ(grid->RowCount(), 39);
   EXPECT_EQ(grid->Cell(2, 5)->Button, nullptr);
   EXPECT_EQ(grid->Cells(3, 5), "3.00") << "the row below moved up";
   EXPECT_EQ(Count("rowsRemoved 5,1"), 1);
@@ -314,7 +294,7 @@ TEST_F(GridSignals, ASlotMayDeleteTheRowOfTheCellBeingTypedInto) {
   });
   Type("5");
   Press(Qt::Key_Down);
-  EXPECT_EQ(grid->RowCount(), 19);
+  EXPECT_EQ(grid->RowCount(), 39);
   EXPECT_EQ(grid->Cells(2, 3), "9.00") << "the row below took its place";
   EXPECT_EQ(grid->StoreFault(), "");
   EXPECT_EQ(Count("rowsRemoved 3,1"), 1);
