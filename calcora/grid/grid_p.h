@@ -271,7 +271,10 @@ class TCalcoraPrivate {
   // - NoteTextChanged(c, r): the base grid changed a cell's shown text; a cell not
   //   touched before is changed for sure.
   // At the flush a touched cell is reported when one of its texts differs from its
-  // copy. Nothing is copied while no receiver wants cells (WantsCellChanges).
+  // copy. Nothing is copied while no receiver wants cells (WantsCellChanges). Another
+  // kind of notification (accessibility events, say) shares all of this: it widens
+  // WantsCellChanges to its own listeners and sends its own notice where EmitSignal
+  // sends each signal, which is when the grid is whole.
   struct TPendingSignal {
     enum class TKind : std::uint8_t {
       Cell, RowsInserted, RowsRemoved, ColumnsInserted, ColumnsRemoved, RowMoved,
