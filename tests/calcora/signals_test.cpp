@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calcora/runtime/errors.h"
 #include "controls_fixture.h"
 
 namespace calcora::testing {
@@ -227,6 +228,16 @@ TEST_F(GridSignals, EntrySignalsComeAfterTheirEventsAndFollowTheCellTheHandlerMo
   grid->SetCellType(3, 5, ctdate);
   grid->SetCellText(3, 5, "12");
   EXPECT_EQ(Count("typeViolation 3,5 12"), 1) << ::testing::PrintToString(Log);
+}
+
+TEST_F(GridSignals, ChangesBeforeAnErrorAreSignalledFromTheEventLoop) {
+  grid->OnCellEntryError = [](Longint, Longint, Tctype, const std::string&, std::string&) {
+    throw EConvertError("the handler's error");
+  };
+  EXPECT_THROW(grid->SetCellText(2, 5, "=1/0"), EConvertError);
+  EXPECT_TRUE(Log.empty()) << "no slot runs while the error goes on";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Log, (std::vector<std::string>{"cell 2,5", "entryError 2,5 =1/0"}));
 }
 
 TEST_F(GridSignals, ControlSignalsComeAfterTheirEvents) {
