@@ -72,14 +72,20 @@ constexpr Longint MaxCols = 12, MaxRows = 40;
 constexpr int MaxDepth = 2;          // handlers acting inside handlers
 constexpr int MaxActsPerStep = 40;   // handler actions in one operation
 
-// The events the run assigns handlers to, and what a handler does.
+// The events the run assigns handlers to, the signals it connects slots to (from
+// FirstSignal on; a slot raises no error: Qt's signals are not made for it), and what
+// a handler does.
 enum TSlot : unsigned {
   sCellEnter, sCellExit, sColExit, sColEnter, sRowEnter, sRowExit, sTopLeft,
-  sCombo, sSpin, sButton, sCheck, SlotCount
+  sCombo, sSpin, sButton, sCheck,
+  sCellChanged, sCurrentChanged, sLinesChanged, sControlUsed, sEntryFailed, SlotCount
 };
+constexpr TSlot FirstSignal = sCellChanged;
 const char* const SlotNames[] = {"OnCellEnter", "OnCellExit", "OnColExit", "OnColEnter",
                                  "OnRowEnter",  "OnRowExit",  "OnTopLeftChanged", "OnComboChange",
-                                 "OnSpinChange", "OnButtonClick", "OnCheckClick"};
+                                 "OnSpinChange", "OnButtonClick", "OnCheckClick",
+                                 "cellChanged", "currentCellChanged", "rows and columns signals",
+                                 "control signals", "entry signals"};
 enum TAct : unsigned {
   aNone, aInsertCol, aInsertRow, aDeleteRow, aDeleteCol, aAddRow, aNewSheet, aRemoveControls,
   aReplaceSelf, aRaise, aRunEvents, aDeleteRowThenEvents, aRefuse, aRemakeCombo, ActCount
@@ -132,6 +138,7 @@ struct TGridRun::TState {
   std::vector<QPointer<QWidget>> made;  // every control the grid made
   int depth = 0, acts = 0;
   bool structural = false;  // a handler changed the sheet or moved in this operation
+  std::vector<QMetaObject::Connection> connections[SlotCount];  // the signal slots
 
   TState(TChoices& choices, const TOptions& opts) : in(choices), options(opts) {}
 
@@ -237,13 +244,57 @@ struct TGridRun::TState {
       case sCheck:
         g.OnCheckClick = [this, act](Longint c, Longint r, const std::string&, bool) { Act(sCheck, act, c, r, nullptr); };
         break;
-      case SlotCount: break;
+      default:
+        ConnectSlot(slot, act);
+        break;
     }
   }
 
-  static void RunEvents() {
+  // A signal's slots do `act` at the cell the signal names (the current cell for those
+  // that name none).
+  void ConnectSlot(TSlot slot, TAct act) {
+    for (const QMetaObject::Connection& c : connections[slot]) QObject::disconnect(c);
+    connections[slot].clear();
+    if (act == aNone) return;
+    TCalcora* g = grid;
+    auto at = [this, slot, act](int c, int r) { Act(slot, act, c, r, nullptr); };
+    auto here = [this, slot, act] { Act(slot, act, grid->Col(), grid->Row(), nullptr); };
+    auto& list = connections[slot];
+    switch (slot) {
+      case sCellChanged:
+        list.push_back(QObject::connect(g, &TCalcora::cellChanged, g, at));
+        break;
+      case sCurrentChanged:
+        list.push_back(QObject::connect(g, &TCalcora::currentCellChanged, g, [at](int c, int r, int, int) { at(c, r); }));
+        list.push_back(QObject::connect(g, &TCalcora::selectionChanged, g, here));
+        break;
+      case sLinesChanged:
+        for (auto signal : {&TCalcora::rowsInserted, &TCalcora::rowsRemoved, &TCalcora::columnsInserted,
+                            &TCalcora::columnsRemoved, &TCalcora::rowMoved, &TCalcora::columnMoved})
+          list.push_back(QObject::connect(g, signal, g, here));
+        list.push_back(QObject::connect(g, &TCalcora::sheetCleared, g, here));
+        break;
+      case sControlUsed:
+        list.push_back(QObject::connect(g, &TCalcora::buttonClicked, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::checkBoxClicked, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::comboBoxChanged, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::spinEditChanged, g, at));
+        break;
+      case sEntryFailed:
+        list.push_back(QObject::connect(g, &TCalcora::entryError, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::typeViolation, g, at));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Pending events run; the deferred deletions too, except from a signal's slot: a slot
+  // may run inside Qt's own handling of a control (its focus change), and forcing the
+  // deletions there deletes the widget Qt is working on, which no program may do.
+  static void RunEvents(bool deletions = true) {
     QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (deletions) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // What a handler of `slot` does at (c, r). Bounded: a few levels deep, a few dozen
@@ -264,6 +315,7 @@ struct TGridRun::TState {
       }
       return;
     }
+    if (slot >= FirstSignal && act == aRaise) return;
     const bool deleting = act == aDeleteRow || act == aDeleteRowThenEvents;
     if (deleting && options.NoDeleteRowWithEndlessScroll && grid->OnTopLeftChanged) return;
     switch (act) {
@@ -281,7 +333,7 @@ struct TGridRun::TState {
       case aDeleteRowThenEvents:
         structural = true;
         grid->DeleteRow(r);
-        if (act == aDeleteRowThenEvents) RunEvents();
+        if (act == aDeleteRowThenEvents) RunEvents(slot < FirstSignal);
         return;
       case aDeleteCol:
         structural = true;
@@ -314,7 +366,7 @@ struct TGridRun::TState {
         throw EConvertError("a handler's error (" + std::string(SlotNames[slot]) + ")");
       case aRunEvents:
         structural = true;  // deferred deletions and queued layouts run
-        RunEvents();
+        RunEvents(slot < FirstSignal);
         return;
       case aRefuse:
         if (confirm) *confirm = false;
@@ -471,8 +523,9 @@ struct TGridRun::TState {
         const std::string text = Entries[in.Next(std::size(Entries))];
         Written(c, r);
         grid->SetCellText(c, r, text);
-        // The record keeps the entry as typed (cut to a text's length).
-        if (!detached && c >= grid->FixedCols() && r >= grid->FixedRows() && c < Cols() && r < Rows()) {
+        // The record keeps the entry as typed (cut to a text's length), unless a slot of
+        // the signals it sent changed the sheet.
+        if (!detached && !structural && c >= grid->FixedCols() && r >= grid->FixedRows() && c < Cols() && r < Rows()) {
           const TCell* cell = grid->Cell(c, r);
           // A number's source is its text without the format's separators and currency.
           if (cell && !HoldsControl(*cell) && cell->Formula != text &&

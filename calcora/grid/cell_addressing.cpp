@@ -219,9 +219,12 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
           ? "Invalid entry: " + FEvaluator->ErrorText
           : std::string("Invalid entry");
   NotifyAccessibleEntryError(*q, ACol, ARow, message);
-  if (!q->OnCellEntryError) return;
   // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;
+  // The signal, sent after the event, is queued before it: its cell follows what the
+  // handler does to the sheet.
+  NoteEntrySignal(TPendingSignal::TKind::EntryError, ACol, ARow, contents);
+  if (!q->OnCellEntryError) return;
   std::string replacement = CutText(NewContents);
   Fire(q->OnCellEntryError, ACol, ARow, CellType, contents, replacement);
   if (replacement.empty()) return;
@@ -232,6 +235,7 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
 }
 
 void TCalcoraPrivate::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {
+  TouchCell(Col, Row);
   // Cut as the grid cuts the text it shows, so that the three stay equal.
   const std::string text = CutText(Text);
   Cell.CellValue = text;

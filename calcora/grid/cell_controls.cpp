@@ -200,6 +200,8 @@ void TCalcoraPrivate::RemoveControl(Longint Col, Longint Row, TCellControlKind K
   TControl* control = controls_detail::Control(*cell, Kind);
   if (widget == nullptr) return;
 
+  const TCalcora::TEventHold hold(*q);
+  TouchCell(Col, Row);
   cell->CellValue.clear();
   cell->Formula.clear();
   q->SetCells(Col, Row, std::string());

@@ -137,7 +137,12 @@ Entry ClassifyEntry(const TCell& cell, std::string& source) {
 bool ConfirmEntryType(TCalcora& grid, Longint ACol, Longint ARow, Tctype entryType,
                       const std::string& source) {
   const TCell* before = grid.Cell(ACol, ARow);
-  if (entryType == before->CellType || !grid.OnCellTypeViol) return true;
+  if (entryType == before->CellType) return true;
+  // The signal comes whether or not a handler decides, once the operation ends; queued
+  // now, its cell follows what the handler does to the sheet.
+  TCalcoraPrivate::Of(grid).NoteEntrySignal(TCalcoraPrivate::TPendingSignal::TKind::TypeViolation,
+                                            ACol, ARow, source);
+  if (!grid.OnCellTypeViol) return true;
   const Tctype cellType = before->CellType;
   std::string replacement;
   bool changeCellType = false;
@@ -247,6 +252,8 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   EntryRefused = false;
   TCell* cell = Cell(ACol, ARow);
   if (cell == nullptr || (!Recalculating && !cell->Modified)) return;
+  const TEventHold hold(*this);
+  d->TouchCell(ACol, ARow);
   const std::string& entered = Recalculating ? cell->Formula : Cells(ACol, ARow);
   if (entered.empty()) {
     // Written only when there is something to clear: a sweep over empty cells then

@@ -282,14 +282,50 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   const TFont* SavedFont() const;
   bool CellsPending() const;
 
+ Q_SIGNALS:
+  // Qt's face of the events: each signal comes once the operation that caused it (a
+  // key, a click, a call of the program's) has ended, after the events it fires ran,
+  // with the grid whole, so a slot may call any operation of the grid. What a slot
+  // changes is signalled in turn. Coordinates count the fixed rows and columns, as
+  // Col() and Row() do, and are those of the grid when the signal comes.
+  // A cell's shown text, Formula or CellValue changed, by any path (typing, each
+  // keystroke stored by the editor included; a computation; SetCellText, SetCells; a
+  // control's value). Nothing changed, nothing signalled.
+  void cellChanged(int col, int row);
+  void currentCellChanged(int col, int row, int previousCol, int previousRow);
+  void selectionChanged();  // the selected range (Selection()) changed
+  // Rows (columns) were inserted or added (first, count), or removed; a row (column)
+  // moved, by a drag or by MoveRow (MoveColumn); MakeNewSheet emptied every cell.
+  void rowsInserted(int first, int count);
+  void rowsRemoved(int first, int count);
+  void columnsInserted(int first, int count);
+  void columnsRemoved(int first, int count);
+  void rowMoved(int from, int to);
+  void columnMoved(int from, int to);
+  void sheetCleared();
+  // A cell's control was used (after OnButtonClick, OnCheckClick, OnComboChange and
+  // OnSpinChange).
+  void buttonClicked(int col, int row, const QString& name, const QString& caption);
+  void checkBoxClicked(int col, int row, const QString& name, bool checked);
+  void comboBoxChanged(int col, int row, const QString& name, const QString& text);
+  void spinEditChanged(int col, int row, const QString& name, int value);
+  // An entry failed (after OnCellEntryError) or did not fit the cell's type (after
+  // OnCellTypeViol); `entry` is the text as entered.
+  void entryError(int col, int row, const QString& entry);
+  void typeViolation(int col, int row, const QString& entry);
+
  protected:
   void TextsChanged(Longint c, Longint r) override;
   void SelectionMoved(Longint PrevCol, Longint PrevRow) override;  // grid_accessible.cpp
+  // The signals held back meanwhile are sent.
+  void HoldReleased(bool Later) override;
   void CreateWnd() override;
   void Loaded() override;
   void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;
   bool SelectCell(Longint ACol, Longint ARow) override;
   void SetEditText(Longint ACol, Longint ARow, const std::string& Value) override;
+  // A locked cell takes no typing, even while it is the current cell.
+  bool CanEditCell(Longint ACol, Longint ARow) override;
   void RowMoved(Longint FromIndex, Longint ToIndex) override;
   void ColumnMoved(Longint FromIndex, Longint ToIndex) override;
   void ColWidthsChanged() override;

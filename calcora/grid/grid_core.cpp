@@ -53,7 +53,8 @@ TCalcora::TCalcora(QWidget* parent, TComponent* owner)
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
   // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
-  // without the grid's handlers.
+  // without the grid's handlers. Nothing is signalled any more.
+  d->FGoing = true;
   d->DetachControls();
   d->FEvaluator.reset();
   d->FSavedFont.reset();
@@ -151,6 +152,17 @@ void TCalcora::SizeChanging(Longint NewColCount, Longint NewRowCount) {
   if (std::int64_t{NewColCount} * NewRowCount > MaxCellCount())
     throw SheetTooLarge(NewColCount, NewRowCount);
   TStringGrid::SizeChanging(NewColCount, NewRowCount);
+  // A count set by code adds lines at the end or takes them from it; the structure
+  // operations note their own change.
+  if (d->FRestructuring > 0) return;
+  auto note = [&](TAxisKind axis, Longint now, Longint next) {
+    if (next > now)
+      d->NoteLinesInserted(axis, now, next - now);
+    else
+      d->NoteLinesRemoved(axis, next, now - next);
+  };
+  note(TAxisKind::Cols, ColCount(), NewColCount);
+  note(TAxisKind::Rows, RowCount(), NewRowCount);
 }
 
 void TCalcoraPrivate::BuildCells() {

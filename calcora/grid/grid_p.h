@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -255,6 +257,83 @@ class TCalcoraPrivate {
       Grid->NoteEvaluatorError(Errnum, Errtext);
     }
   };
+
+  // --- change notifications: the Qt signals (grid_signals.cpp) ---
+  // What changes the sheet is noted here as it happens, and nothing is emitted then:
+  // FlushSignals emits it once the outermost TEventHold ends (every input event of the
+  // grid, its viewport, editor and controls, and every public operation that changes
+  // the sheet runs inside one), in the order noted, reading the grid as it is by then.
+  // A slot may do anything to the grid: what it changes is noted and emitted by the
+  // same flush. Nothing keeps a record: the queue holds coordinates and copies of texts,
+  // and a structure change moves the coordinates queued before it (NoteLines…).
+  //
+  // Change detection of cells, in this one place for every kind of notification:
+  // - TouchCell(c, r): called by each entry point that may write a cell's Formula or
+  //   CellValue (CalculateCell, SetCellText, PutEntryTexts, SelectCell for both cells,
+  //   a cell format, a control's value or removal) before it writes. The first touch of
+  //   a cell since the last flush copies its three texts (Formula, CellValue, shown
+  //   text).
+  // - NoteTextChanged(c, r): the base grid changed a cell's shown text; a cell not
+  //   touched before is changed for sure.
+  // At the flush a touched cell is reported when one of its texts differs from its
+  // copy. Nothing is copied while no receiver wants cells (WantsCellChanges). Another
+  // kind of notification (accessibility events, say) shares all of this: it widens
+  // WantsCellChanges to its own listeners and sends its own notice where EmitSignal
+  // sends each signal, which is when the grid is whole.
+  struct TPendingSignal {
+    enum class TKind : std::uint8_t {
+      Cell, RowsInserted, RowsRemoved, ColumnsInserted, ColumnsRemoved, RowMoved,
+      ColumnMoved, SheetCleared, Button, CheckBox, ComboBox, SpinEdit, EntryError,
+      TypeViolation,
+    };
+    TKind Kind = TKind::Cell;
+    Longint Col = 0, Row = 0;  // the cell; first and count; from and to
+    bool Known = false;        // Cell: the texts below are the cell's before the change
+    bool Flag = false;         // CheckBox: checked
+    Longint Value = 0;         // SpinEdit
+    std::string Formula, CellValue, Shown;  // Cell: the copies
+    std::string Name, Text;    // controls: name and caption or text; entries: the entry
+    bool HasCell() const { return Kind == TKind::Cell || Kind >= TKind::Button; }
+    static TPendingSignal Of(TKind Kind, Longint Col, Longint Row) {
+      TPendingSignal signal;
+      signal.Kind = Kind;
+      signal.Col = Col;
+      signal.Row = Row;
+      return signal;
+    }
+  };
+  bool WantsCellChanges() const;
+  void TouchCell(Longint Col, Longint Row);
+  void NoteTextChanged(Longint Col, Longint Row);
+  void NoteSignal(TPendingSignal Signal);
+  // A control's use or an entry's failure, after its event ran.
+  void NoteControlSignal(TPendingSignal::TKind Kind, Longint Col, Longint Row, std::string Name,
+                         std::string Text, bool Flag = false, Longint Value = 0);
+  void NoteEntrySignal(TPendingSignal::TKind Kind, Longint Col, Longint Row, std::string Entry);
+  // Structure changes, noted as they are made (queued coordinates follow them). Count
+  // changes made outside the structure operations (SetColCount, SetRowCount) are
+  // noted as lines added at the end or taken from it (SizeChanging).
+  void NoteLinesInserted(TAxisKind Axis, Longint First, Longint Count);
+  void NoteLinesRemoved(TAxisKind Axis, Longint First, Longint Count);
+  void NoteLineMoved(TAxisKind Axis, Longint From, Longint To);
+  void NoteSheetCleared();
+  // Runs map(col, row) over the queued coordinates; false (map cleared them) drops a
+  // queued cell change.
+  template <typename Map>
+  void MoveQueuedCells(Map map);
+  bool SignalsPending() const;
+  void FlushSignals();
+  void EmitSignal(const TPendingSignal& Signal);
+  static std::uint64_t PendingKey(Longint Col, Longint Row) {
+    return (std::uint64_t{static_cast<std::uint32_t>(Col)} << 32) | static_cast<std::uint32_t>(Row);
+  }
+  std::deque<TPendingSignal> FSignals;
+  std::unordered_set<std::uint64_t> FPendingCells;  // the cells queued, by PendingKey
+  Longint FSignalledCol = 1, FSignalledRow = 1;      // the current cell last signalled
+  TGridRect FSignalledSelection{1, 1, 1, 1};         // the selection last signalled
+  bool FFlushing = false;
+  bool FGoing = false;        // the grid is being destroyed
+  bool FFlushQueued = false;  // an error ended a hold: the flush comes from the event loop
 
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;

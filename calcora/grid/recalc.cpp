@@ -70,10 +70,12 @@ void TCalcoraPrivate::NoteEntryWritten(Longint Col, Longint Row) {
 }
 
 void TCalcora::TextsChanged(Longint c, Longint r) {
-  if (c < 0 || r < 0)
+  if (c < 0 || r < 0) {
     d->InvalidateRecalc();
-  else
+  } else {
     d->NoteCellChanged(c, r);
+    d->NoteTextChanged(c, r);
+  }
   NotifyAccessibleText(*this, c, r);
 }
 
@@ -81,9 +83,15 @@ void TCalcora::TextsChanged(Longint c, Longint r) {
 // 2. Recalculate
 // ---------------------------------------------------------------------------
 
-void TCalcora::Recalculate() { d->Sweep(d->FPlainSweeps); }
+void TCalcora::Recalculate() {
+  const TEventHold hold(*this);
+  d->Sweep(d->FPlainSweeps);
+}
 
-void TCalcora::RecalculateAll() { d->Sweep(true); }
+void TCalcora::RecalculateAll() {
+  const TEventHold hold(*this);
+  d->Sweep(true);
+}
 
 void TCalcoraPrivate::Sweep(bool EveryCell) {
   // A pending entry in the selected cell is taken from its shown text first.
@@ -177,6 +185,8 @@ void TCalcoraPrivate::SkippingSweep() {
 void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) {
   TCell* cell = d->CellInGrid(ACol, ARow);  // fixed cells included
   if (cell == nullptr) return;
+  const TEventHold hold(*this);
+  d->TouchCell(ACol, ARow);
   cell->Formula = CutText(Text);
   cell->Modified = true;
   d->NoteEntryWritten(ACol, ARow);

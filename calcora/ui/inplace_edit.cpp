@@ -30,7 +30,12 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), FGr
   // Part of the grid, not a stop of its own in the tab order: Tab reaches the grid.
   setFocusPolicy(Qt::ClickFocus);
   connect(this, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Guard([&] { FGrid->d->EditorTextEdited(text); }); });
+          [this](const QString& text) {
+            Guard([&] {
+              const TStringGrid::TEventHold hold(*FGrid);
+              FGrid->d->EditorTextEdited(text);
+            });
+          });
 }
 
 void TInplaceEdit::TakeKey(QKeyEvent* event) {
@@ -42,7 +47,11 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
   TStringGridPrivate& d = *FGrid->d;
   d.declinedKey = nullptr;
   // A key whose handling failed has had its error shown: it goes no further.
-  if (!Guard([&] { Route(event); })) event->accept();
+  const bool completed = Guard([&] {
+    const TStringGrid::TEventHold hold(*FGrid);
+    Route(event);
+  });
+  if (!completed) event->accept();
   // An unused key (Shift, F5, Menu...) travels up through the grid, which must not
   // hand it back here.
   if (!event->isAccepted()) d.declinedKey = event;
@@ -87,6 +96,7 @@ QWidget* TStringGrid::InplaceEditor() const { return d->editor; }
 
 void TStringGridPrivate::OpenEditor(const std::string* replacement) {
   if (editing || !(options & goEditing) || q->Designing() || !IsScrollable(current)) return;
+  if (!q->CanEditCell(current.X, current.Y)) return;
   if (!editor) editor = new TInplaceEdit(q);
   editor->setFont(q->QWidget::font());
   editCell = current;

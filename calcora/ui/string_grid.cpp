@@ -56,6 +56,7 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
   d->autoScroll.setInterval(60);
   connect(&d->autoScroll, &QTimer::timeout, this, [this] {
     Guard([this] {
+      const TEventHold hold(*this);
       d->ScrollTowards(d->lastMouse);
       d->DragTo(d->lastMouse);
     });
@@ -72,7 +73,11 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
                               const QList<QWidget*> own = findChildren<QWidget*>();
                               return std::find(own.begin(), own.end(), w) != own.end();
                             };
-                            if (inside(old) && now && !inside(now)) Guard([this] { Fire(OnExit); });
+                            if (inside(old) && now && !inside(now))
+                              Guard([this] {
+                                const TEventHold hold(*this);
+                                Fire(OnExit);
+                              });
                           });
 }
 
@@ -131,6 +136,7 @@ const std::string& TStringGrid::Cells(Longint c, Longint r) const {
 
 void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) return;
+  const TEventHold hold(*this);
   auto& row = d->texts[static_cast<std::size_t>(r)];
   if (static_cast<std::size_t>(c) >= row.size()) {
     if (text.empty()) return;  // short rows already read as empty
@@ -214,6 +220,7 @@ void TStringGridPrivate::SetFixed(TAxisKind a, int n) {
   int& fixed = a == TAxisKind::Cols ? fixedCols : fixedRows;
   n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(Geo(a).Count() - 1, 32767)));
   if (n == fixed) return;
+  const TStringGrid::TEventHold hold(*q);  // the current cell may be clamped
   fixed = n;
   ShapeChanged();
 }
@@ -427,6 +434,7 @@ void TStringGrid::SetEditText(Longint ACol, Longint ARow, const std::string& Val
 }
 
 std::string TStringGrid::GetEditText(Longint ACol, Longint ARow) { return Cells(ACol, ARow); }
+bool TStringGrid::CanEditCell(Longint, Longint) { return true; }
 
 void TStringGrid::RowMoved(Longint FromIndex, Longint ToIndex) {
   if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex)) Fire(OnRowMoved, FromIndex, ToIndex);
@@ -457,10 +465,20 @@ TStringGrid::TEventHold::TEventHold(TStringGrid& grid)
 
 TStringGrid::TEventHold::~TEventHold() noexcept(false) {
   TStringGridPrivate& state = *FGrid.d;
-  if (--state.eventHolds > 0 || !state.topLeftWaiting) return;
-  state.topLeftWaiting = false;
-  if (std::uncaught_exceptions() > FErrors) return;
-  Fire(FGrid.OnTopLeftChanged);
+  if (--state.eventHolds > 0) return;
+  const bool scrolled = std::exchange(state.topLeftWaiting, false);
+  if (std::uncaught_exceptions() > FErrors) {
+    FGrid.HoldReleased(true);
+    return;
+  }
+  if (scrolled) Fire(FGrid.OnTopLeftChanged);
+  FGrid.HoldReleased(state.painting > 0);
+}
+
+void TStringGrid::HoldReleased(bool) {}
+
+bool TStringGrid::event(QEvent* event) {
+  return d->HandleHeld(*event, [&] { return QAbstractScrollArea::event(event); });
 }
 
 void TStringGrid::Resized() {}

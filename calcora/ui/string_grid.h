@@ -211,6 +211,9 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   virtual void SetEditText(Longint ACol, Longint ARow, const std::string& Value);
   // The text the editor opens with; base: Cells(ACol, ARow).
   virtual std::string GetEditText(Longint ACol, Longint ARow);
+  // Whether the editor may open on (ACol, ARow) (typing, F2, Enter, a click, the
+  // always-shown editor); base: true. An editor already open stays open.
+  virtual bool CanEditCell(Longint ACol, Longint ARow);
   // After a row/column move has shifted the sizes; base: closes the editor, shifts the
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
@@ -225,8 +228,10 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   void ShiftColTexts(Longint From, Longint To);
   // While one lives, OnTopLeftChanged waits: as the outermost one ends it fires once if
   // the view scrolled meanwhile, so that a handler never runs amid a change of counts,
-  // a move or a descendant's own change, and finds the grid whole. When an error ends
-  // the change, that error goes on alone and the event is dropped.
+  // a move or a descendant's own change, and finds the grid whole; then HoldReleased
+  // runs. When an error ends the change, that error goes on alone and the event is
+  // dropped. Every input event of the grid, its viewport and its editor, and every
+  // public operation that changes texts, counts or the current cell, runs inside one.
   class TEventHold {
    public:
     explicit TEventHold(TStringGrid& grid);
@@ -258,6 +263,11 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   virtual void RowHeightsChanged();
   // After scrolling; base: fires OnTopLeftChanged (or leaves it to a TEventHold).
   virtual void TopLeftChanged();
+  // The outermost TEventHold ended: the grid is whole, so a descendant sends what it
+  // held back here. Later: not now, from the event loop, since an error is under way
+  // through the hold or it ended inside a paint (where nothing may change the grid).
+  // Base: nothing.
+  virtual void HoldReleased(bool Later);
   // The resize step, after the grid has fitted its scroll ranges and editor to the new
   // viewport size. Base: nothing.
   virtual void Resized();
@@ -277,6 +287,7 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   virtual bool MoveDrawnCells(int dx, int dy, const QRect& cells);
 
   // Qt overrides.
+  bool event(QEvent* event) override;  // each event handled inside a TEventHold
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

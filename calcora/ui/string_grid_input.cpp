@@ -44,6 +44,7 @@ void TStringGrid::SetSelection(const TGridRect& range) {
   };
   const TGridCoord first = clampCell(std::min(range.Left, range.Right), std::min(range.Top, range.Bottom));
   const TGridCoord last = clampCell(std::max(range.Left, range.Right), std::max(range.Top, range.Bottom));
+  const TEventHold hold(*this);
   if (!d->MoveTo(first)) return;
   if (d->options & goRangeSelect) d->MoveAnchor(last);
 }
@@ -55,6 +56,7 @@ bool TStringGridPrivate::IsScrollable(TGridCoord cell) const {
 
 bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   if (!IsScrollable(cell)) return false;
+  const TStringGrid::TEventHold hold(*q);
   if (cell == current) {
     const bool hadRange = !(anchor == current);
     if (hadRange) {
@@ -87,6 +89,7 @@ void TStringGridPrivate::MoveAnchor(TGridCoord cell) {
   cell.X = std::clamp<Longint>(cell.X, fixedCols, cols.Count() - 1);
   cell.Y = std::clamp<Longint>(cell.Y, fixedRows, rows.Count() - 1);
   if (cell == anchor) return;
+  const TStringGrid::TEventHold hold(*q);
   CloseEditor();  // the editor belongs to one cell, not to a range
   anchor = cell;
   RepaintView();
@@ -319,7 +322,7 @@ Longint TStringGridPrivate::ClampedHit(TAxisKind a, int p) const {
 }
 
 void TStringGridPrivate::Press(QPoint p, bool extend) {
-  lastMouse = p;
+  lastMouse = pressPoint = p;
   dragged = false;
   pressOnCurrent = false;
   extendOnDrag = false;
@@ -359,6 +362,10 @@ void TStringGridPrivate::DragTo(QPoint p) {
   switch (state) {
     case TGridState::Selecting: {
       if (!extendOnDrag || !(options & goRangeSelect)) return;
+      // A press on a cell partly in view scrolled it into view, so the pixel under a
+      // mouse that has not moved shows another cell now: only a real drag selects.
+      if (!dragged && (p - pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
       const TGridCoord cell{ClampedHit(TAxisKind::Cols, p.x()), ClampedHit(TAxisKind::Rows, p.y())};
       if (!(cell == pressCell)) dragged = true;
       if (dragged) MoveAnchor(cell);
@@ -487,7 +494,7 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool TStringGrid::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave && d->state == TGridState::Normal) viewport()->unsetCursor();
-  return QAbstractScrollArea::viewportEvent(event);
+  return d->HandleHeld(*event, [&] { return QAbstractScrollArea::viewportEvent(event); });
 }
 
 }  // namespace calcora

@@ -5,9 +5,11 @@
 // inplace_edit.cpp: the editor). Not part of the API.
 #pragma once
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QPoint>
 #include <QRect>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <cstdint>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "calcora/ui/axis.h"
 #include "calcora/ui/axis_geometry.h"
 #include "calcora/ui/graphics.h"
+#include "calcora/ui/guard.h"
 #include "calcora/ui/string_grid.h"
 
 class QKeyEvent;
@@ -75,6 +78,7 @@ class TStringGridPrivate {
   // --- mouse
   TGridState state = TGridState::Normal;
   TGridCoord pressCell;
+  QPoint pressPoint;  // where the press was: the press may scroll its cell into view
   bool pressOnCurrent = false;  // a click on the current cell opens the editor on release
   bool dragged = false;
   bool extendOnDrag = false;  // the press made its cell current, so a drag selects
@@ -103,6 +107,7 @@ class TStringGridPrivate {
   };
   TDrawnHold* drawnHold = nullptr;
   int eventHolds = 0;           // TEventHolds alive
+  int painting = 0;             // paint events being handled (HoldReleased comes later)
   bool topLeftWaiting = false;  // the view scrolled while one was
   // What a row insert or delete may move: the rows from `first` on, drawn from viewport
   // y `top` in rows of equal pitch, by one row down (by 1) or up (-1); and what must not
@@ -114,6 +119,11 @@ class TStringGridPrivate {
     TGridCoord current, anchor;
     std::int64_t colsTotal;
   };
+
+  // Qt's handling of `event` (handle()) inside a TEventHold, errors stopped here; a
+  // paint's hold sends what it held from the event loop.
+  template <typename Handle>
+  bool HandleHeld(const QEvent& event, Handle handle);
 
   // ===== axis helpers (string_grid_view.cpp)
   TAxisGeometry& Geo(TAxisKind a) { return a == TAxisKind::Cols ? cols : rows; }
@@ -236,5 +246,16 @@ class TStringGridPrivate {
   void RestoreAndClose();
   void SyncEditorFrom(Longint c, Longint r);
 };
+
+template <typename Handle>
+bool TStringGridPrivate::HandleHeld(const QEvent& event, Handle handle) {
+  bool handled = false;
+  Guard([&] {
+    const QScopedValueRollback paints(painting, painting + (event.type() == QEvent::Paint));
+    const TStringGrid::TEventHold hold(*q);
+    handled = handle();
+  });
+  return handled;
+}
 
 }  // namespace calcora

@@ -7,13 +7,9 @@
 # then and exit with 0, and the texts it shows (written by --dump-cells) must hold
 # the three results.
 # Usage: real_input_test.sh <calcora_demo>
-set -uo pipefail
 demo=$1
-source "$(dirname "$0")/../x_session.sh"
-calcora_start_display
-
-calcora_start_demo "$demo" --dump-cells "$work/cells.txt"
-alive() { kill -0 "$demo_pid" 2>/dev/null || calcora_fail "the demo ended while: $1"; }
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
 
 xdotool mousemove --window "$window" 97 $((menu + 28)) click 1
 alive "clicking cell (1, 1)"
@@ -51,26 +47,7 @@ xdotool type --delay 60 --window "$window" 7
 alive "typing into the cell with the two controls"
 sleep 0.5
 
-# File > Exit through its access keys.
-xdotool key --delay 100 alt+f
-sleep 1
-alive "opening the File menu"
-xdotool key --delay 100 x
-for _ in $(seq 1 600); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$demo_pid" 2>/dev/null && calcora_fail "File > Exit did not end the program within 60 s"
-wait "$demo_pid"
-code=$?
-demo_pid=""
-[ "$code" -eq 0 ] || calcora_fail "the demo exited with $code"
-
-expect() {
-  grep -qxF "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" "$work/cells.txt" ||
-    { echo "--- cells:" >&2; cat "$work/cells.txt" >&2; calcora_fail "cell ($1, $2) does not show $3"; }
-}
-[ -f "$work/cells.txt" ] || calcora_fail "no cells were written"
+exit_demo
 expect 1 1 "1,234.00"
 expect 1 2 "3.00"
 expect 1 3 "2,468.00"
