@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "calcora/grid/cell_key.h"
+#include "calcora/grid/compiled_formulas_detail.h"
 #include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/real.h"
 #include "calcora/ui/axis.h"
@@ -155,6 +156,9 @@ class TRecalcState {
   // The cache of the line (nullptr when nothing is tracked).
   TLineCache* Line(Longint line, TAxisKind axis, Longint length);
 
+  // --- compiled formulas: kept across Reset (a key is one text whatever the sheet).
+  TCompiledFormulas& Formulas() { return FFormulas; }
+
  private:
   struct TFrame {
     std::uint32_t Id = kNone;
@@ -189,6 +193,7 @@ class TRecalcState {
   CellKey FHintCell = ~CellKey{0};
   std::uint32_t FHintId = kNone;
   std::unordered_map<std::uint64_t, TLineCache> FLines;
+  TCompiledFormulas FFormulas;
 };
 
 template <typename HasEntry>
