@@ -399,6 +399,14 @@ void RunCompiled(const TCompiled& p, TFigura& owner, std::string_view normalised
       }
       const Real l = run.Get(p, step.Left, slots);
       const Real r = run.Get(p, step.Right, slots);
+      // The three commonest operations as EvaluateOperation computes them, without
+      // its call and result record.
+      switch (step.Op) {
+        case '+': slots[step.Target] = Real(X(l) + X(r)); continue;
+        case '-': slots[step.Target] = Real(X(l) - X(r)); continue;
+        case '*': slots[step.Target] = Real(X(l) * X(r)); continue;
+        default: break;
+      }
       const TOperationResult res = EvaluateOperation(l, step.Op, r);
       if (res.Error != TFiguraError::None) run.Fail(ErrorText(res.Error));
       slots[step.Target] = res.Value;
