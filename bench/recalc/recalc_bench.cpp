@@ -13,6 +13,7 @@
 //   BM_FullSweep       RecalculateAll of bench/recalc's sheet at 1,000,000 rows, with
 //                      the message-loop turn; its counters give the memory of the
 //                      compiled formulas and of the records (see FormsAndRecords).
+//   BM_FirstIncrementalSweep  Recalculate right after a RecalculateAll of that sheet;
 //   BM_ReadRecords     the floor for it in the same run: every record of that sheet
 //                      read once (Formula, CellValue and the shown text).
 //
@@ -160,6 +161,33 @@ void BM_FullSweep(benchmark::State& state) {
   state.counters["records_bytes"] = records;
 }
 BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+
+#ifdef CALCORA_BUILD_INTERNAL
+// The same sweep with every formula given to the text evaluator: what the compiled
+// forms save.
+void BM_FullSweepTextFormulas(benchmark::State& state) {
+  TCalcora& grid = FormulaSheet(kMillion);
+  calcora::TCalcoraPrivate::Of(grid).FTextFormulas = true;
+  for (auto _ : state) grid.RecalculateAll();
+  calcora::TCalcoraPrivate::Of(grid).FTextFormulas = false;
+  if (!SheetIsRight(grid, kMillion)) state.SkipWithError("wrong results after the sweep");
+}
+BENCHMARK(BM_FullSweepTextFormulas)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+#endif
+
+// The first Recalculate after a RecalculateAll: the sweep that passes over what did not
+// change has nothing kept yet (the full sweep forgets it) and builds it while it runs.
+void BM_FirstIncrementalSweep(benchmark::State& state) {
+  TCalcora& grid = FormulaSheet(kMillion);
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid.RecalculateAll();
+    state.ResumeTiming();
+    grid.Recalculate();
+  }
+  if (!SheetIsRight(grid, kMillion)) state.SkipWithError("wrong results after the sweep");
+}
+BENCHMARK(BM_FirstIncrementalSweep)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
 
 void BM_ReadRecords(benchmark::State& state) {
   TCalcora& grid = FormulaSheet(kMillion);

@@ -77,6 +77,21 @@ std::string StripNumberFormat(const std::string& Text, TFloatFormat Format) {
   return out;
 }
 
+bool TCalcoraPrivate::HoldsFormatSymbols(std::string_view Text, TFloatFormat Format) {
+  // StripNumberFormat removes the lead bytes' symbols only, and a currency's
+  // parentheses: without any of them it gives the text back as it is.
+  const FormatSettings& fs = Settings();
+  const std::string_view thousands = FirstCharacter(fs.ThousandSeparator);
+  const std::string_view currency = FirstCharacter(fs.CurrencyString);
+  const bool isCurrency = Format == ffCurrency;
+  for (const char c : Text) {
+    if ((!thousands.empty() && c == thousands[0]) || (!currency.empty() && c == currency[0]) ||
+        (isCurrency && (c == '(' || c == ')')))
+      return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // 3. ParseCellName
 // ---------------------------------------------------------------------------
@@ -171,7 +186,8 @@ bool TCalcoraPrivate::ReadCellNumber(Longint c, Longint r, bool negative, Real& 
   if (text.empty() || cell == nullptr) return true;
   // A text that is no number, or a number beyond the real range, counts as 0.
   Extended v = 0;
-  if (!TryStrToFloat(StripNumberFormat(text, cell->Format), v)) return true;
+  if (!TryStrToFloat(HoldsFormatSymbols(text, cell->Format) ? StripNumberFormat(text, cell->Format) : text, v))
+    return true;
   try {
     const Real value(negative ? -v : v);
     VarVal = value;

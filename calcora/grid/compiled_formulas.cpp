@@ -133,12 +133,17 @@ void SpellCellName(const TCellName& name, int fixedCols, int fixedRows, std::str
 const detail::TCompiled* TCompiledFormulas::Find(std::string_view normalised, Longint col, Longint row,
                                                  int fixedCols, int fixedRows) {
   if (!BuildKey(normalised, col, row, fixedCols, fixedRows, FKey)) return nullptr;
-  if (const auto it = FPrograms.find(FKey); it != FPrograms.end()) return it->second.get();
-  if (FPrograms.size() >= kMaxShapes) FPrograms.clear();
+  if (!FLastKey.empty() && FKey == FLastKey) return FLast;
+  if (const auto it = FPrograms.find(FKey); it != FPrograms.end()) {
+    FLastKey = FKey;
+    return FLast = it->second.get();
+  }
+  if (FPrograms.size() >= kMaxShapes) Clear();
   // Kept also when refused (nullptr), so that the refusal is not worked out again.
   auto& slot = FPrograms[FKey];
   slot = detail::Compile(FKey, normalised.size());
-  return slot.get();
+  FLastKey = FKey;
+  return FLast = slot.get();
 }
 
 std::size_t TCompiledFormulas::Bytes() const {

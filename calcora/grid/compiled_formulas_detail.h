@@ -41,7 +41,11 @@ class TCompiledFormulas {
   // sight; nullptr when the text evaluator has to compute it.
   const detail::TCompiled* Find(std::string_view normalised, Longint col, Longint row,
                                 int fixedCols, int fixedRows);
-  void Clear() { FPrograms.clear(); }
+  void Clear() {
+    FPrograms.clear();
+    FLastKey.clear();
+    FLast = nullptr;
+  }
   std::size_t Count() const { return FPrograms.size(); }
   // What the kept forms take: keys, forms, the table's nodes and buckets.
   std::size_t Bytes() const;
@@ -52,6 +56,9 @@ class TCompiledFormulas {
   static constexpr std::size_t kMaxShapes = 1u << 16;
   std::unordered_map<std::string, std::unique_ptr<detail::TCompiled>> FPrograms;
   std::string FKey;  // reused
+  // The last key found and its form: a column of one shape finds it without hashing.
+  std::string FLastKey;
+  const detail::TCompiled* FLast = nullptr;
 };
 
 }  // namespace calcora::recalc_detail

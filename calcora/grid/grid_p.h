@@ -206,6 +206,8 @@ class TCalcoraPrivate {
   // GetCellVariable for the cell (Col, Row) named: false (VarVal untouched) outside
   // the grid; else VarVal is the number its text reads as (0 for none), negated first.
   bool ReadCellNumber(Longint Col, Longint Row, bool Negative, Real& VarVal);
+  // Whether StripNumberFormat could change the text (else it is its own stripped form).
+  static bool HoldsFormatSymbols(std::string_view Text, TFloatFormat Format);
   // The evaluator's handlers are the grid's own (not replaced by the host).
   bool OwnEvaluatorHandlers() const;
   // A formula's expression evaluated as RunEvaluator does, through its compiled form
