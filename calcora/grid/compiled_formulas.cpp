@@ -167,13 +167,18 @@ namespace {
 // The grid's answers to the names of a compiled formula in (Col, Row).
 class TCellReader final : public detail::TCompiledReader {
  public:
-  TCellReader(TCalcoraPrivate& grid, Longint col, Longint row) : FGrid(grid), FCol(col), FRow(row) {}
+  // The key was made with the fixed counts of now; a message-loop turn may change them
+  // before a name is read, and the name then means what its letters mean by then.
+  TCellReader(TCalcoraPrivate& grid, Longint col, Longint row)
+      : FGrid(grid), FCol(col), FRow(row), FFixedCols(grid.q->FixedCols()), FFixedRows(grid.q->FixedRows()) {}
 
   bool Read(std::string_view name, Real& value) override {
     const std::size_t at = SignLength(name);
     if (name.size() > at && name[at] == recalc_detail::kCellNameMark) {
       const recalc_detail::TCellName cell = recalc_detail::DecodeCellName(name.substr(at), FCol, FRow);
-      return FGrid.ReadCellNumber(cell.Col, cell.Row, at == 1 && name[0] == '-', value);
+      const Longint col = cell.Col - FFixedCols + FGrid.q->FixedCols();
+      const Longint row = cell.Row - FFixedRows + FGrid.q->FixedRows();
+      return FGrid.ReadCellNumber(col, row, at == 1 && name[0] == '-', value);
     }
     bool accepted = false;
     FName.assign(name);
@@ -189,7 +194,7 @@ class TCellReader final : public detail::TCompiledReader {
     }
     out.assign(name.substr(0, at));
     recalc_detail::SpellCellName(recalc_detail::DecodeCellName(name.substr(at), FCol, FRow),
-                                 FGrid.q->FixedCols(), FGrid.q->FixedRows(), out);
+                                 FFixedCols, FFixedRows, out);
   }
 
  private:
@@ -198,6 +203,7 @@ class TCellReader final : public detail::TCompiledReader {
   }
   TCalcoraPrivate& FGrid;
   Longint FCol, FRow;
+  int FFixedCols, FFixedRows;
   std::string FName;
 };
 
@@ -214,12 +220,17 @@ bool TCalcoraPrivate::EvaluateFormula(Longint ACol, Longint ARow, std::string_vi
     return formula_detail::RunEvaluator(*FEvaluator, expression, value);
   detail::TExprText normalised;
   detail::NormaliseExpression(expression, normalised);
-  const detail::TCompiled* program =
-      FRecalc->Formulas().Find(normalised.View(), ACol, ARow, q->FixedCols(), q->FixedRows());
+  recalc_detail::TCompiledFormulas& forms = FRecalc->Formulas();
+  const detail::TCompiled* program = forms.Find(normalised.View(), ACol, ARow, q->FixedCols(), q->FixedRows());
   if (program == nullptr) return formula_detail::RunEvaluator(*FEvaluator, expression, value);
-  struct ClearFlag {
-    ~ClearFlag() { EvalFailed = false; }
-  } clearAfterwards;
+  struct Running {
+    recalc_detail::TCompiledFormulas& Forms;
+    ~Running() {
+      EvalFailed = false;
+      Forms.Leave();
+    }
+  } running{forms};
+  forms.Enter();
   EvalFailed = false;
   TCellReader reader(*this, ACol, ARow);
   detail::RunCompiled(*program, *FEvaluator, normalised.View(), reader);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "calcora/evaluator/detail/compiled.h"
 #include "calcora/runtime/real.h"
@@ -41,10 +42,20 @@ class TCompiledFormulas {
   // sight; nullptr when the text evaluator has to compute it.
   const detail::TCompiled* Find(std::string_view normalised, Longint col, Longint row,
                                 int fixedCols, int fixedRows);
+  // Forgets every form; one being evaluated (a message-loop turn may clear the cache)
+  // lives on until the last evaluation ends.
   void Clear() {
+    if (FRunning > 0) {
+      for (auto& [key, program] : FPrograms) FRetired.push_back(std::move(program));
+    }
     FPrograms.clear();
     FLastKey.clear();
     FLast = nullptr;
+  }
+  // Brackets an evaluation of a form found here.
+  void Enter() { ++FRunning; }
+  void Leave() {
+    if (--FRunning == 0) FRetired.clear();
   }
   std::size_t Count() const { return FPrograms.size(); }
   // What the kept forms take: keys, forms, the table's nodes and buckets.
@@ -59,6 +70,8 @@ class TCompiledFormulas {
   // The last key found and its form: a column of one shape finds it without hashing.
   std::string FLastKey;
   const detail::TCompiled* FLast = nullptr;
+  int FRunning = 0;
+  std::vector<std::unique_ptr<detail::TCompiled>> FRetired;
 };
 
 }  // namespace calcora::recalc_detail

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calcora/calcora.h"
@@ -393,6 +394,39 @@ TEST_F(SweepWork, ACompiledNameOutsideTheGridIsReportedAsWritten) {
   EXPECT_EQ(evaluator.ErrorText, "Unrecognized Variable -ab9999");
   EXPECT_EQ(evaluator.ErrorNumber, 3);
   EXPECT_EQ(TCalcoraPrivate::Of(*grid).FRecalc->Formulas().Count(), 3u);
+}
+
+// A message-loop turn inside a formula (after its group) that changes the fixed
+// columns and moves rows, which forgets every compiled form: the formula goes on as
+// the text evaluator does, reading b1 by what b1 means after the turn.
+TCalcora* g_reshaped = nullptr;
+void ReshapeOnce() {
+  TCalcora* grid = std::exchange(g_reshaped, nullptr);
+  if (grid == nullptr) return;
+  grid->SetFixedCols(2);
+  grid->MoveRow(3, 4);
+}
+
+TEST(CompiledFormulaTurns, ATurnThatReshapesTheSheetMidFormulaGivesTheTextEvaluatorsResult) {
+  ResetSettings();
+  const MessageLoopHook saved = GetMessageLoopHook();
+  std::vector<std::string> shown;
+  for (const bool textFormulas : {false, true}) {
+    TCalcora grid;
+    grid.SetColCount(5);
+    grid.SetRowCount(5);
+    grid.HandleNeeded();
+    TCalcoraPrivate::Of(grid).FTextFormulas = textFormulas;
+    grid.SetCellText(2, 1, "30");   // b1 while one column is fixed
+    grid.SetCellText(3, 1, "400");  // b1 once two are
+    g_reshaped = &grid;
+    SetMessageLoopHook(&ReshapeOnce);
+    grid.SetCellText(3, 2, "=(b1*1)+b1");
+    SetMessageLoopHook(saved);
+    shown.push_back(grid.Cells(3, 2) + " " + grid.Evaluator().Expression);
+  }
+  EXPECT_EQ(shown[1], "430.00 (b1*1)+b1");
+  EXPECT_EQ(shown[0], shown[1]);
 }
 
 }  // namespace
