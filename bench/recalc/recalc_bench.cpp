@@ -11,7 +11,7 @@
 //                      the "per_cell" counter is the time per cell.
 //   BM_ReadStore       the baseline for it: reading every cell's record and text.
 //   BM_FullSweep       RecalculateAll of bench/recalc's sheet at 1,000,000 rows, with
-//                      the message-loop turn; its counters give the memory of the
+//                      the message-loop turn (turns:1) and without; the counters give the memory of the
 //                      compiled formulas and of the records (see FormsAndRecords).
 //   BM_FirstIncrementalSweep  Recalculate right after a RecalculateAll of that sheet;
 //   BM_ReadRecords     the floor for it in the same run: every record of that sheet
@@ -154,13 +154,16 @@ std::pair<double, double> FormsAndRecords(TCalcora& grid) {
 
 void BM_FullSweep(benchmark::State& state) {
   TCalcora& grid = FormulaSheet(kMillion);
+  const calcora::MessageLoopHook appHook = calcora::GetMessageLoopHook();
+  if (state.range(0) == 0) calcora::SetMessageLoopHook(nullptr);
   for (auto _ : state) grid.RecalculateAll();
+  calcora::SetMessageLoopHook(appHook);
   if (!SheetIsRight(grid, kMillion)) state.SkipWithError("wrong results after the sweep");
   const auto [forms, records] = FormsAndRecords(grid);
   state.counters["forms_bytes"] = forms;
   state.counters["records_bytes"] = records;
 }
-BENCHMARK(BM_FullSweep)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+BENCHMARK(BM_FullSweep)->ArgName("turns")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
 
 #ifdef CALCORA_BUILD_INTERNAL
 // The same sweep with every formula given to the text evaluator: what the compiled

@@ -41,6 +41,12 @@ void TRecalcState::Rebuild() {
   auto byCell = [this](std::uint32_t a, std::uint32_t b) { return FData[a].Cell < FData[b].Cell; };
   // A rebuild takes the cells in store order: already sorted.
   if (!std::is_sorted(FFresh.begin(), FFresh.end(), byCell)) std::sort(FFresh.begin(), FFresh.end(), byCell);
+  if (FRowOrder.empty()) {
+    FRowOrder.swap(FFresh);
+    FFresh.clear();
+    FColOrderValid = false;
+    return;
+  }
   const std::size_t mid = FRowOrder.size();
   FRowOrder.insert(FRowOrder.end(), FFresh.begin(), FFresh.end());
   std::inplace_merge(FRowOrder.begin(), FRowOrder.begin() + static_cast<std::ptrdiff_t>(mid),

@@ -249,6 +249,12 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
     const CellKey cells = static_cast<CellKey>(shape.Cols) * static_cast<CellKey>(shape.Rows);
     FSlotOf.Reset(cells);
     FIdOf.Reset(cells);
+    // Counted first, so that the tables grow once.
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < shape.Records; ++i) entries += hasEntry(i) ? 1 : 0;
+    FData.reserve(entries);
+    FSlotStamp.reserve(entries);
+    FFresh.reserve(entries);
     for (std::size_t i = 0; i < shape.Records; ++i)
       if (hasEntry(i)) EntryFor(static_cast<CellKey>(i));
   }
