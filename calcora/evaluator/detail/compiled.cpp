@@ -110,12 +110,12 @@ class TCompiler {
     if (ReadNumber(b, value)) {
       P.Result = Constant(value);
     } else if (IsMarker(b) || (b.size() == 3 && IsSign(b[0]) && IsMarker(std::string_view(b).substr(1)))) {
-      P.Result = Of(TCompiledOperand::Slot, b[0] == '-', SlotOf(b.substr(b.size() - 2)));
+      P.Result = SlotOperand(SlotOf(b.substr(b.size() - 2)), b[0] == '-');
     } else if (HasOperator(b)) {
       std::string flat = b;
       const std::optional<std::uint16_t> slot = Flat(flat);
       if (!slot) throw TRefused{};
-      P.Result = Of(TCompiledOperand::Slot, false, *slot);
+      P.Result = SlotOperand(*slot, false);
     } else {
       if (HasMarker(b)) throw TRefused{};
       P.Result = Of(TCompiledOperand::Name, false, AddName(b));  // the sign goes with it
@@ -144,7 +144,30 @@ class TCompiler {
   }
   std::uint16_t NewSlot() {
     if (P.Slots >= kMaxSlots) throw TRefused{};
+    FConstant.emplace_back();
     return P.Slots++;
+  }
+  // A slot whose value was worked out here.
+  TCompiledOperand SlotOperand(std::uint16_t slot, bool negate) const {
+    if (const std::optional<Real>& v = FConstant[slot]) return Constant(negate ? Real(-static_cast<Extended>(*v)) : *v);
+    return Of(TCompiledOperand::Slot, negate, slot);
+  }
+  // An operation of constants that neither fails nor raises is done now: it reads
+  // nothing and fires nothing, so doing it early changes nothing. Others stay steps.
+  void Emit(const TCompiledStep& step) {
+    const bool constants = step.Left.Kind == TCompiledOperand::Constant &&
+                           (step.Right.Kind == TCompiledOperand::Constant || step.Right.Kind == TCompiledOperand::None);
+    if (constants) {
+      try {
+        const TOperationResult res = EvaluateOperation(step.Left.Value, step.Op, step.Right.Value);
+        if (res.Error == TFiguraError::None) {
+          FConstant[step.Target] = res.Value;
+          return;
+        }
+      } catch (const EPlatformError&) {
+      }
+    }
+    P.Steps.push_back(step);
   }
   std::uint16_t AddName(std::string_view name) {
     P.Names.emplace_back(name);
@@ -216,7 +239,7 @@ class TCompiler {
     step.Op = '!';
     step.Left = Operand(std::string_view(r).substr(start, bang - start), false);
     step.Target = NewSlot();
-    P.Steps.push_back(step);
+    Emit(step);
     r.replace(start, r.size() - start, Marker(step.Target));
   }
 
@@ -274,7 +297,7 @@ class TCompiler {
       step.Right = Operand(std::string_view(w).substr(i + 1, end - i - 1), true);
     }
     step.Target = NewSlot();
-    P.Steps.push_back(step);
+    Emit(step);
     w.replace(start, end - start, Marker(step.Target));
     return step.Target;
   }
@@ -285,13 +308,14 @@ class TCompiler {
     if (ReadNumber(x, v)) return Constant(v);
     const bool negative = x[0] == '-';
     if (IsSign(x[0])) x.remove_prefix(1);
-    if (IsMarker(x)) return Of(TCompiledOperand::Slot, negative, SlotOf(x));
+    if (IsMarker(x)) return SlotOperand(SlotOf(x), negative);
     if (x.empty() || HasMarker(x)) throw TRefused{};  // a sign alone; a value run into a name
     (void)right;
     return Of(TCompiledOperand::Name, negative, AddName(x));
   }
 
   TCompiled& P;
+  std::vector<std::optional<Real>> FConstant;  // by slot
 };
 
 // ---- evaluation -------------------------------------------------------------------
