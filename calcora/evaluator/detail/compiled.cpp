@@ -237,7 +237,7 @@ class TCompiler {
     CheckLeftAt(r, start);
     TCompiledStep step;
     step.Op = '!';
-    step.Left = Operand(std::string_view(r).substr(start, bang - start), false);
+    step.Left = Operand(std::string_view(r).substr(start, bang - start));
     step.Target = NewSlot();
     Emit(step);
     r.replace(start, r.size() - start, Marker(step.Target));
@@ -247,7 +247,7 @@ class TCompiler {
   // sign of a computed value there, and writes the result after a sign standing alone.
   static void CheckLeftAt(std::string_view w, std::size_t start) {
     if (start == 0) return;
-    if (w.substr(start, 1)[0] == kMarker) throw TRefused{};
+    if (w[start] == kMarker) throw TRefused{};
     if (IsSign(w[start - 1]) && (start == 1 || IsOperator(w[start - 2]))) throw TRefused{};
   }
 
@@ -283,7 +283,7 @@ class TCompiler {
     CheckLeftAt(w, start);
     TCompiledStep step;
     step.Op = op;
-    step.Left = Operand(std::string_view(w).substr(start, i - start), false);
+    step.Left = Operand(std::string_view(w).substr(start, i - start));
     std::size_t end = i + 1;
     if (op != '!') {
       end = w.size();
@@ -294,7 +294,7 @@ class TCompiler {
         }
       }
       if (i + 1 >= w.size()) throw TRefused{};  // the last result would stand in
-      step.Right = Operand(std::string_view(w).substr(i + 1, end - i - 1), true);
+      step.Right = Operand(std::string_view(w).substr(i + 1, end - i - 1));
     }
     step.Target = NewSlot();
     Emit(step);
@@ -302,7 +302,7 @@ class TCompiler {
     return step.Target;
   }
 
-  TCompiledOperand Operand(std::string_view x, bool right) {
+  TCompiledOperand Operand(std::string_view x) {
     Real v;
     if (x.empty()) throw TRefused{};
     if (ReadNumber(x, v)) return Constant(v);
@@ -310,7 +310,6 @@ class TCompiler {
     if (IsSign(x[0])) x.remove_prefix(1);
     if (IsMarker(x)) return SlotOperand(SlotOf(x), negative);
     if (x.empty() || HasMarker(x)) throw TRefused{};  // a sign alone; a value run into a name
-    (void)right;
     return Of(TCompiledOperand::Name, negative, AddName(x));
   }
 
