@@ -13,6 +13,10 @@
 //                                   c{N+1} @sum(a1.aN);
 //   BM_Commit/formulas:1            the same on a 1000 x 1000 sheet holding one formula
 //                                   (both type down a1..a25 and start again at a1);
+//   BM_CommitItem/QTableWidget      the peer of formulas:1: a shown 1000 x 1000
+//                                   QTableWidget (64 x 24 sections, as ours), a digit
+//                                   typed into the current item (its editor opens), Down
+//                                   commits it (setData) and moves on, then the repaint;
 //   BM_RunningTotals                a1 changed, then Recalculate: b{r+1} holds
 //                                   @sum(a1.a{r}) for r = 1..N, so every total is
 //                                   computed again.
@@ -241,7 +245,43 @@ void BM_Commit(benchmark::State& state) {
       state.SkipWithError("the formula beside the typed cell was not recomputed");
   }
 }
-BENCHMARK(BM_Commit)->ArgName("formulas")->Arg(100000)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_Commit)->ArgName("formulas")->Arg(100000)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_CommitItem_QTableWidget(benchmark::State& state) {
+  auto table = std::make_unique<QTableWidget>(1000, 1000);
+  table->horizontalHeader()->setDefaultSectionSize(64);
+  table->verticalHeader()->setDefaultSectionSize(24);
+  table->verticalHeader()->setMinimumSectionSize(24);
+  table->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+  table->resize(kViewWidth, kViewHeight);
+  table->show();
+  (void)QTest::qWaitForWindowExposed(table.get());
+  table->setFocus();
+  const int lastRow = kTypedRows;
+  int row = 1;
+  int round = 0;
+  table->setCurrentCell(row, 1);
+  Settle();
+  for (auto _ : state) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<char>('0' + (row + round) % 10));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    Settle();
+    if (++row > lastRow) {
+      state.PauseTiming();
+      row = 1;
+      ++round;
+      table->setCurrentCell(row, 1);
+      Settle();
+      state.ResumeTiming();
+    }
+  }
+  // The last item typed holds its digit: the editor's text reached the model.
+  const int r = row > 1 ? row - 1 : lastRow;
+  const int typed = (r + (row > 1 ? round : round - 1)) % 10;
+  if (table->item(r, 1) == nullptr || table->item(r, 1)->text() != QString::number(typed))
+    state.SkipWithError("the typed digit did not reach the item");
+}
+BENCHMARK(BM_CommitItem_QTableWidget)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // --- running totals ---
 

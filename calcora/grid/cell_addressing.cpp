@@ -176,11 +176,11 @@ void TCalcoraPrivate::GetCellVariable(const std::string& VarName, Real& VarVal, 
   Longint c = 0;
   Longint r = 0;
   q->ParseCellName(start == 0 ? VarName : VarName.substr(start), c, r);
-  if (!InGrid(c, r)) {
-    Accpt = false;
-    return;
-  }
-  Accpt = true;
+  Accpt = ReadCellNumber(c, r, negative, VarVal);
+}
+
+bool TCalcoraPrivate::ReadCellNumber(Longint c, Longint r, bool negative, Real& VarVal) {
+  if (!InGrid(c, r)) return false;
   if (FRecalc->Recording())
     FRecalc->NoteRead(static_cast<recalc_detail::CellKey>(r) *
                           static_cast<recalc_detail::CellKey>(q->ColCount()) +
@@ -188,15 +188,17 @@ void TCalcoraPrivate::GetCellVariable(const std::string& VarName, Real& VarVal, 
   const std::string& text = q->Cells(c, r);
   VarVal = Real();
   const TCell* cell = q->Cell(c, r);
-  if (text.empty() || cell == nullptr) return;
+  if (text.empty() || cell == nullptr) return true;
   // A text that is no number, or a number beyond the real range, counts as 0.
   Extended v = 0;
-  if (!TryStrToFloat(StripNumberFormat(text, cell->Format), v)) return;
+  if (!TryStrToFloat(StripNumberFormat(text, cell->Format), v))
+    return true;
   try {
     const Real value(negative ? -v : v);
     VarVal = value;
   } catch (const EPlatformError&) {
   }
+  return true;
 }
 
 void TCalcoraPrivate::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*Errtext*/) {

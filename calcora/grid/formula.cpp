@@ -175,7 +175,7 @@ void TCalcoraPrivate::ComputeExpression(Longint ACol, Longint ARow, const std::s
   if (expression.starts_with('=')) expression.remove_prefix(1);
   Real value;
   FRecalc->NoteEvaluated();
-  const bool ok = formula_detail::RunEvaluator(*FEvaluator, expression, value);
+  const bool ok = EvaluateFormula(ACol, ARow, expression, value);
   TCell* cell = q->Cell(ACol, ARow);
   if (cell == nullptr) return;
   if (!ok) {

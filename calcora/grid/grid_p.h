@@ -210,6 +210,14 @@ class TCalcoraPrivate {
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
+  // GetCellVariable for the cell (Col, Row) named: false (VarVal untouched) outside
+  // the grid; else VarVal is the number its text reads as (0 for none), negated first.
+  bool ReadCellNumber(Longint Col, Longint Row, bool Negative, Real& VarVal);
+  // The evaluator's handlers are the grid's own (not replaced by the host).
+  bool OwnEvaluatorHandlers() const;
+  // A formula's expression evaluated as RunEvaluator does, through its compiled form
+  // where the text has one (compiled_formulas.cpp).
+  bool EvaluateFormula(Longint ACol, Longint ARow, std::string_view Expression, Real& Value);
   void NoteEvaluatorError(std::int16_t Errnum, const std::string& Errtext);
   void ReportEntryError(Longint ACol, Longint ARow, Tctype CellType, const std::string& Contents,
                         const std::string& NewContents);
@@ -389,6 +397,7 @@ class TCalcoraPrivate {
     std::string Message;
   };
   std::map<std::pair<Longint, Longint>, TFailedEntry> FFailedEntries;
+  bool FTextFormulas = false;    // formulas skip their compiled forms (tests compare the two)
 };
 
 }  // namespace calcora

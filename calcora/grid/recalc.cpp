@@ -34,8 +34,7 @@ using recalc_detail::TShape;
 TShape TCalcoraPrivate::RecalcShape() const {
   // Replaced evaluator handlers make results depend on more than the cells read:
   // the structure count then never matches, so nothing is tracked.
-  const bool ownHandlers = FEvaluator->OnGetVariable.target<TVariableHandler>() != nullptr &&
-                           FEvaluator->OnError.target<TErrorHandler>() != nullptr;
+  const bool ownHandlers = OwnEvaluatorHandlers();
   return TShape{.Cols = q->ColCount(),
                 .Rows = q->RowCount(),
                 .FixedCols = q->FixedCols(),
@@ -48,6 +47,7 @@ TShape TCalcoraPrivate::RecalcShape() const {
 void TCalcoraPrivate::InvalidateRecalc() {
   ++FStructure;
   FRecalc->Reset();
+  FRecalc->Formulas().Clear();
 }
 
 void TCalcoraPrivate::NoteCellChanged(Longint Col, Longint Row) {
