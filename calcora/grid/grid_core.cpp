@@ -49,8 +49,8 @@ TCalcora::TCalcora(QWidget* parent, TComponent* owner)
 
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
-  // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
-  // without the grid's handlers.
+  // font, brush and bitmap. Cell controls go with the viewport, after the grid's
+  // part: they lose its handlers first.
   d->DetachControls();
   d->FEvaluator.reset();
   d->FSavedFont.reset();

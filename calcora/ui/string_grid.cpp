@@ -70,7 +70,8 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
                               if (!w) return false;
                               if (w == this) return true;
                               const QList<QWidget*> own = findChildren<QWidget*>();
-                              return std::find(own.begin(), own.end(), w) != own.end();
+                              return std::find(own.begin(), own.end(), w) != own.end() &&
+                                     !d->InHostedWidget(w);
                             };
                             if (inside(old) && now && !inside(now)) Guard([this] { Fire(OnExit); });
                           });
@@ -396,7 +397,9 @@ void TStringGrid::DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect
       canvas.FillRect(ARect);
     } else {
       const int top = ARect.Top + std::max(0, (ARect.Height() - canvas.TextHeight(text)) / 2);
-      canvas.TextRect(ARect, ARect.Left + 2, top, text);
+      // From the cell's leading edge: the right one right to left.
+      const int left = isRightToLeft() ? ARect.Right - 2 - canvas.TextWidth(text) : ARect.Left + 2;
+      canvas.TextRect(ARect, left, top, text);
     }
   }
 }
@@ -448,8 +451,15 @@ TStringGrid::TEventHold::~TEventHold() noexcept(false) {
   Fire(FGrid.OnTopLeftChanged);
 }
 
+bool TStringGridPrivate::InHostedWidget(const QWidget* w) const {
+  const QWidget* view = q->viewport();
+  for (; w && w != q; w = w->parentWidget())
+    if (w->parentWidget() == view) return w != editor;
+  return false;
+}
+
 void TStringGrid::Resized() {}
 void TStringGrid::TextsChanged(Longint, Longint) {}
-bool TStringGrid::MoveDrawnCells(int, int, const QRect&) { return false; }
+bool TStringGrid::MayMoveDrawnCells(int, int, const QRect&) { return true; }
 
 }  // namespace calcora

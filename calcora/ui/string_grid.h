@@ -262,12 +262,13 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // texts may have changed or moved anywhere (counts, fixed counts, row and column
   // moves). Base: nothing.
   virtual void TextsChanged(Longint c, Longint r);
-  // A scroll step of less than a view is about to move the cells by (dx, dy) pixels
-  // (asked before TopRow and LeftCol change); `cells` is the viewport's scrollable
-  // part (the header bands beside it move along one axis). An override that moves
-  // what is drawn itself, leaving what comes into view to be painted, returns true;
-  // base: false, and the view repaints whole.
-  virtual bool MoveDrawnCells(int dx, int dy, const QRect& cells);
+  // A scroll step of less than a view is about to move the drawn cells by (dx, dy)
+  // pixels (asked before TopRow and LeftCol change); `cells` is the viewport's
+  // scrollable part (the header bands beside it move along one axis). The pixels of
+  // the viewport's children move with the cells, the children themselves do not: an
+  // override that cannot move them along returns false, and the view repaints whole.
+  // Base: true.
+  virtual bool MayMoveDrawnCells(int dx, int dy, const QRect& cells);
 
   // Qt overrides.
   void paintEvent(QPaintEvent* event) override;
