@@ -344,6 +344,12 @@ void TCalcoraPrivate::DetachControls() {
       DetachHandlers(*controls_detail::Control(cell, kind));
     }
   }
+  // The viewport destroys its children after the grid's part is gone: no control may
+  // reach it then, also one no indexed cell holds (its record dropped by a count change).
+  for (QObject* child : q->viewport()->children()) {
+    QObject::disconnect(child, nullptr, q, nullptr);
+    child->removeEventFilter(q);
+  }
   FControlCells.clear();
   FShownControls.clear();
   FLayoutOrderStale = true;

@@ -43,7 +43,8 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
   // controls do, and its objectName is its Name.
   BindObjectName(this);
   // No frame: the viewport's origin is the grid's own, so CellRect is in the grid's
-  // client coordinates as well as the viewport's.
+  // client coordinates as well as the viewport's (right to left, with the vertical
+  // scroll bar on the left, only in the viewport's).
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);

@@ -5,7 +5,9 @@
 //
 // Coordinates: columns and rows are 0-based and count the fixed ones. "Grid
 // coordinates" are pixels of the viewport with the fixed cells at the top-left and
-// the scrollable cells shifted by the scroll position, as CellRect gives them.
+// the scrollable cells shifted by the scroll position, as CellRect gives them; right
+// to left (Qt::RightToLeft) the view is that picture mirrored, the fixed cells at the
+// top-right, and CellRect and MouseToCell give and take the mirrored pixels.
 #pragma once
 
 #include <QAbstractScrollArea>

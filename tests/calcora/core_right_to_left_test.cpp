@@ -71,7 +71,9 @@ class RightToLeft : public ::testing::Test {
     act(*rtl);
     QApplication::processEvents();
     // A step moves what is drawn and paints what comes into view.
-    if (step) EXPECT_LT(watch.Area, ViewArea(*rtl) / 2);
+    if (step) {
+      EXPECT_LT(watch.Area, ViewArea(*rtl) / 2);
+    }
     EXPECT_TRUE(View(*rtl) == View(*ltr).mirrored(true, false));
     // What the window shows after the step is what a whole repaint draws.
     const QImage shown = ShownPixels(rtlWindow);
@@ -189,9 +191,9 @@ TEST_F(RightToLeft, TheMouseTheArrowsTheEditorAndTheControlsFollowTheMirror) {
     g->MakeSpinEdit(1, 4, 3, "");
   }
   const int width = rtl->viewport()->width();
-  auto expectMirrored = [&](Longint c, Longint r, auto field) {
-    const QWidget* l = ltr->Cell(c, r)->*field;
-    const QWidget* m = rtl->Cell(c, r)->*field;
+  auto expectMirrored = [&](Longint col, Longint row, auto field) {
+    const QWidget* l = ltr->Cell(col, row)->*field;
+    const QWidget* m = rtl->Cell(col, row)->*field;
     ASSERT_TRUE(m->isVisible());
     EXPECT_EQ(m->geometry(), QRect(width - l->x() - l->width(), l->y(), l->width(), l->height()));
   };
