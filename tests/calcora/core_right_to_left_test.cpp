@@ -154,6 +154,12 @@ TEST_F(RightToLeft, TheMouseTheArrowsTheEditorAndTheControlsFollowTheMirror) {
   EXPECT_EQ(rtl->Col(), 4) << "Left goes towards the higher columns";
   PressKey(rtl, Qt::Key_Right);
   EXPECT_EQ(rtl->Col(), 3);
+  // Column 3's border is its left edge: dragging it 20 pixels further left widens it.
+  rtl->SetOptions(rtl->Options() | goColSizing);
+  const TRect header = rtl->CellRect(3, 0);
+  DragOn(rtl->viewport(), {header.Left - 1, 5}, {header.Left - 21, 5});
+  EXPECT_EQ(rtl->ColWidths(3), 51);
+  rtl->SetColWidths(3, 31);
 
   // The editor opens over the cell; a number in it reads left to right, at the
   // mirrored place.
