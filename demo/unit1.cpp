@@ -15,10 +15,12 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMenuBar>
+#include <algorithm>
 #include <functional>
 
 #include "calcora/ui/controls.h"
@@ -45,6 +47,36 @@ TFont FormFont() {
   font.SetColor(clBlack);
   return font;
 }
+
+// Keeps the grid as high as the client area and as wide as the room left of the
+// panel (which keeps to the right edge), less the gap the stored form leaves between
+// them, whenever the client area changes size.
+class TGridBesidePanel : public QObject {
+ public:
+  TGridBesidePanel(QWidget* client, QWidget* grid, QWidget* panel, int gap)
+      : QObject(client), FClient(client), FGrid(grid), FPanel(panel), FGap(gap) {
+    client->installEventFilter(this);
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    const QRect area = FClient->contentsRect();
+    FGrid->setGeometry(area.left(), area.top(), std::max(0, area.width() - FPanel->width() - FGap),
+                       area.height());
+  }
+
+  QWidget* FClient;
+  QWidget* FGrid;
+  QWidget* FPanel;
+  int FGap;
+};
 
 const char* CellTypeSuffix(Tctype type) {
   switch (type) {
@@ -77,8 +109,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   // The grid sets a font of its own when it is made; it draws in the form's, as the
   // other components do (its cell records copy it when they are built, at first show).
   Calcora1->SetFont(font);
-  // The grid keeps to the left edge as the panel keeps to the right one (stored).
-  SetControlAlign(Calcora1, alLeft);
+  // The grid takes what the panel, which keeps to the right edge (stored), leaves.
+  new TGridBesidePanel(centralWidget(), Calcora1, Panel1, ClientWidth - Panel1->width() - Calcora1->width());
   PlaceWindow();
   SetUpDialogs();
   BindEvents();

@@ -440,7 +440,7 @@ struct TGridRun::TState {
       typed.insert(here);
     }
     for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget())
-      if (w->parentWidget() == &form) written.insert(TagOf(w));
+      if (w->parentWidget() == grid->viewport()) written.insert(TagOf(w));
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
     NoteKey(false);
@@ -695,7 +695,6 @@ struct TGridRun::TState {
     std::set<const QWidget*> alive;
     for (const auto& p : made)
       if (!p.isNull()) alive.insert(p.data());
-    const QPoint origin = grid->viewport()->mapTo(&form, QPoint(0, 0));
     for (Longint r = 0; r < rows; ++r)
       for (Longint c = 0; c < cols; ++c) {
         TCell& cell = *grid->Cell(c, r);
@@ -710,7 +709,7 @@ struct TGridRun::TState {
           QWidget* w = Widget(cell, kind);
           if (!w) continue;
           if (!alive.count(w)) return Fail("a cell holds a control that is gone or not its own" + at);
-          CheckControl(*w, *Control(cell, kind), kind, c, r, origin, at);
+          CheckControl(*w, *Control(cell, kind), kind, c, r, at);
           if (!fault.empty()) return;
         }
       }
@@ -783,14 +782,14 @@ struct TGridRun::TState {
   }
 
   void CheckControl(const QWidget& w, const TControl& control, TCellControlKind kind, Longint c, Longint r,
-                    QPoint origin, const std::string& at) {
-    if (w.parentWidget() != grid->parentWidget()) return Fail("a control is not the grid's sibling" + at);
+                    const std::string& at) {
+    if (w.parentWidget() != grid->viewport()) return Fail("a control is not a child of the grid's view" + at);
     if (grid->DefaultNaming() && control.Name() != DefaultName(kind, c, r))
       return Fail("a control is named " + control.Name() + at);
     if (!w.isVisible()) return;
     if (c < grid->FixedCols() || r < grid->FixedRows()) return Fail("a header cell's control is shown" + at);
     const TRect cell = grid->CellRect(c, r);
-    const QRect rect(QPoint(cell.Left, cell.Top) + origin, QPoint(cell.Right, cell.Bottom) + origin);
+    const QRect rect(QPoint(cell.Left, cell.Top), QPoint(cell.Right, cell.Bottom));
     if (cell.IsEmpty() || !w.geometry().intersects(rect))
       return Fail("a control is shown away from its cell" + at);
   }

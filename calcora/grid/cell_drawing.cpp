@@ -69,8 +69,8 @@ bool TCalcoraPrivate::PaintCellLook(const TCell& cell, Longint ACol, Longint ARo
   if (cell.Bitmap) {
     if (FStretchBitmap)
       canvas.StretchDraw(ARect, *cell.Bitmap);
-    else
-      canvas.Draw(ARect.Left, ARect.Top, *cell.Bitmap);
+    else  // from the cell's leading corner: the right one right to left
+      canvas.Draw(q->isRightToLeft() ? ARect.Right - cell.Bitmap->Width() : ARect.Left, ARect.Top, *cell.Bitmap);
     return false;
   }
   canvas.Brush = cell.Brush;
@@ -100,6 +100,8 @@ bool TCalcoraPrivate::PaintCellLook(const TCell& cell, Longint ACol, Longint ARo
       x = ARect.Left + cell.BorderWidth;
       break;
   }
+  // Right to left, the text's box is mirrored in the cell: left justified is right.
+  if (q->isRightToLeft()) x = ARect.Left + ARect.Right - (x + 1) - tw - 1;
   canvas.FillRect(ARect);
   if (!text.empty()) canvas.TextRect(ARect, x + 1, y, text);
 

@@ -332,11 +332,9 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
-  // With controls on show, a scroll step moves the drawn area in the parent (cells
-  // and controls together) and the following pass moves the controls over it unpainted.
-  bool MoveDrawnCells(int dx, int dy, const QRect& cells) override;
-  // The controls are the grid's siblings: they follow the grid when it moves.
-  void moveEvent(QMoveEvent* event) override;
+  // With controls on show, a scroll step moves their pixels with the cells and the
+  // following pass moves the controls onto them unpainted.
+  bool MayMoveDrawnCells(int dx, int dy, const QRect& cells) override;
   // Notes a cell control being shown (by the grid or by the program).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void SizeChanging(Longint NewColCount, Longint NewRowCount) override;

@@ -52,8 +52,8 @@ TCalcora::TCalcora(QWidget* parent, TComponent* owner)
 
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
-  // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
-  // without the grid's handlers. Nothing is signalled any more.
+  // font, brush and bitmap. Cell controls go with the viewport, after the grid's
+  // part: they lose its handlers first. Nothing is signalled any more.
   d->FGoing = true;
   d->DetachControls();
   d->FEvaluator.reset();

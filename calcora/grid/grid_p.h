@@ -152,14 +152,13 @@ class TCalcoraPrivate {
   bool HideControl(QWidget& widget);
   // A control the grid made was destroyed (by its owner): the cell forgets it.
   void ForgetControl(const QObject* control);
-  // The grid goes: its controls keep living with their owner, without its handlers.
+  // The grid goes: its controls, which its viewport destroys afterwards, lose its
+  // handlers and watches first.
   void DetachControls();
   // LayoutObjects' steps: one control placed over its cell (growing the row and
-  // column first when `grow`), and a cell's rectangle in the coordinates of the
-  // grid's parent (where the controls live).
+  // column first when `grow`), in the viewport's coordinates (where the controls live).
   void PlaceCellControls(const TCell& cell);
   void PlaceControl(const TCell& cell, TCellControlKind Kind, bool grow);
-  TRect CellRectInParent(Longint Col, Longint Row) const;
   // Sets a control's geometry; after a drawn move it repaints only what the moved
   // pixels did not bring (see FDrawnMove).
   void SetControlGeometry(QWidget& widget, const QRect& geometry);
@@ -359,7 +358,7 @@ class TCalcoraPrivate {
   Longint FLayoutOrderCols = -1;
   bool FLayoutOrderStale = true;
   std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
-  // The scroll step being laid out moved the drawn pixels of `area` (parent
+  // The scroll step being laid out moved the drawn pixels of `area` (viewport
   // coordinates) by `by`; empty area outside such a step.
   struct TDrawnMove {
     QPoint by;

@@ -204,11 +204,12 @@ struct TCanvas::Cache {
   }
 
   // Whether the text just measured is drawn as its glyphs; if not, the painter gets the
-  // font for drawText. The glyphs run left to right, as the shaper runs a text of
-  // Latin and Common characters unless told otherwise: a right-to-left painter would
-  // reorder the neutral characters at the ends, so it keeps the shaper's drawing.
+  // font for drawText. A text runs in its own direction, that of its first letter
+  // (left to right without one), whatever the painter's: a number or "#ERR" reads
+  // left to right in a right-to-left view too. The glyphs of a text of Latin and
+  // Common characters run left to right.
   bool PrepareText(QPainter& painter, FontEntry& entry) {
-    if (entry.memoGlyphs && painter.layoutDirection() != Qt::RightToLeft) return true;
+    if (entry.memoGlyphs) return true;
     ApplyFont(painter, entry);
     return false;
   }
@@ -216,11 +217,15 @@ struct TCanvas::Cache {
   // Draws the text just measured with its box's top-left corner at (x, y).
   void DrawText(QPainter& painter, const FontEntry& entry, bool glyphs, int x, int y) {
     const QPointF baseline(x, y + entry.metrics.ascent());
-    if (glyphs)
+    if (glyphs) {
       painter.drawGlyphRun(baseline, entry.run);
-    else
-      painter.drawText(baseline, QString::fromUtf8(entry.memoText.data(),
-                                                   static_cast<qsizetype>(entry.memoText.size())));
+      return;
+    }
+    const QString text = QString::fromUtf8(entry.memoText.data(), static_cast<qsizetype>(entry.memoText.size()));
+    const Qt::LayoutDirection was = painter.layoutDirection();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(baseline, text);
+    painter.setLayoutDirection(was);
   }
 };
 
@@ -265,12 +270,15 @@ QPolygon FocusDots(QPainter& painter, const TRect& rect) {
   // Every other pixel round the frame, counted from its top-left corner and put down
   // one by one: a dashed pen starts its pattern afresh where the device cuts a line, so
   // a frame partly out of view would not match the same frame drawn whole and moved.
+  // Right to left the frame is the mirror of that: counted from its top-right corner.
   const int l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
   QRect shown(QPoint(l, t), QPoint(r, b));
   if (painter.device() && painter.transform().isIdentity())
     shown &= QRect(0, 0, painter.device()->width(), painter.device()->height());
   QPolygon dots;
   if (shown.isEmpty()) return dots;
+  const bool mirrored = painter.layoutDirection() == Qt::RightToLeft;
+  if (mirrored) shown = QRect(QPoint(l + r - shown.right(), shown.top()), QPoint(l + r - shown.left(), shown.bottom()));
   const long long w = r - l, h = b - t;
   // Side by side: the pixels of one row (column) of the frame, and how far round the
   // frame each one lies.
@@ -288,6 +296,8 @@ QPolygon FocusDots(QPainter& painter, const TRect& rect) {
   column(r, t + 1, b, [&](int y) { return w + (y - t); });
   if (h > 0) row(b, l, r - 1, [&](int x) { return w + h + (r - x); });
   if (w > 0) column(l, t + 1, b - 1, [&](int y) { return 2 * w + h + (b - y); });
+  if (mirrored)
+    for (QPoint& dot : dots) dot.setX(l + r - dot.x());
   return dots;
 }
 

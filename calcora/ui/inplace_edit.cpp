@@ -36,6 +36,15 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), FGr
               FGrid->d->EditorTextEdited(text);
             });
           });
+  connect(this, &QLineEdit::textChanged, this, &TInplaceEdit::FollowDirection);
+}
+
+void TInplaceEdit::FollowDirection() {
+  const Qt::LayoutDirection own = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  if (layoutDirection() != own || !testAttribute(Qt::WA_SetLayoutDirection)) setLayoutDirection(own);
+  const Qt::Alignment edge = FGrid->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+  if (alignment() != (edge | Qt::AlignAbsolute | Qt::AlignVCenter))
+    setAlignment(edge | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 void TInplaceEdit::TakeKey(QKeyEvent* event) {
@@ -135,6 +144,7 @@ void TStringGridPrivate::PlaceEditor() {
   const TRect r = q->CellRect(editCell.X, editCell.Y);
   // Scrolled out of view the editor keeps its text and the focus but takes no space.
   editor->setGeometry(r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Width(), r.Height()));
+  editor->FollowDirection();
 }
 
 void TStringGridPrivate::EditorTextEdited(const QString& text) {

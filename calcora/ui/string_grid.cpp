@@ -43,7 +43,8 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
   // controls do, and its objectName is its Name.
   BindObjectName(this);
   // No frame: the viewport's origin is the grid's own, so CellRect is in the grid's
-  // client coordinates as well as the viewport's.
+  // client coordinates as well as the viewport's (right to left, with the vertical
+  // scroll bar on the left, only in the viewport's).
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
@@ -71,7 +72,8 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
                               if (!w) return false;
                               if (w == this) return true;
                               const QList<QWidget*> own = findChildren<QWidget*>();
-                              return std::find(own.begin(), own.end(), w) != own.end();
+                              return std::find(own.begin(), own.end(), w) != own.end() &&
+                                     !d->InHostedWidget(w);
                             };
                             if (inside(old) && now && !inside(now))
                               Guard([this] {
@@ -418,7 +420,9 @@ void TStringGrid::DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect
       canvas.FillRect(ARect);
     } else {
       const int top = ARect.Top + std::max(0, (ARect.Height() - canvas.TextHeight(text)) / 2);
-      canvas.TextRect(ARect, ARect.Left + 2, top, text);
+      // From the cell's leading edge: the right one right to left.
+      const int left = isRightToLeft() ? ARect.Right - 2 - canvas.TextWidth(text) : ARect.Left + 2;
+      canvas.TextRect(ARect, left, top, text);
     }
   }
 }
@@ -481,9 +485,16 @@ bool TStringGrid::event(QEvent* event) {
   return d->HandleHeld(*event, [&] { return QAbstractScrollArea::event(event); });
 }
 
+bool TStringGridPrivate::InHostedWidget(const QWidget* w) const {
+  const QWidget* view = q->viewport();
+  for (; w && w != q; w = w->parentWidget())
+    if (w->parentWidget() == view) return w != editor;
+  return false;
+}
+
 void TStringGrid::Resized() {}
 void TStringGrid::TextsChanged(Longint, Longint) {}
 void TStringGrid::SelectionMoved(Longint, Longint) {}
-bool TStringGrid::MoveDrawnCells(int, int, const QRect&) { return false; }
+bool TStringGrid::MayMoveDrawnCells(int, int, const QRect&) { return true; }
 
 }  // namespace calcora

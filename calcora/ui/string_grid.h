@@ -5,7 +5,9 @@
 //
 // Coordinates: columns and rows are 0-based and count the fixed ones. "Grid
 // coordinates" are pixels of the viewport with the fixed cells at the top-left and
-// the scrollable cells shifted by the scroll position, as CellRect gives them.
+// the scrollable cells shifted by the scroll position, as CellRect gives them; right
+// to left (Qt::RightToLeft) the view is that picture mirrored, the fixed cells at the
+// top-right, and CellRect and MouseToCell give and take the mirrored pixels.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -279,12 +281,13 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // PrevRow) is the current cell before, equal to Col(), Row() when only the range
   // changed. Base: nothing.
   virtual void SelectionMoved(Longint PrevCol, Longint PrevRow);
-  // A scroll step of less than a view is about to move the cells by (dx, dy) pixels
-  // (asked before TopRow and LeftCol change); `cells` is the viewport's scrollable
-  // part (the header bands beside it move along one axis). An override that moves
-  // what is drawn itself, leaving what comes into view to be painted, returns true;
-  // base: false, and the view repaints whole.
-  virtual bool MoveDrawnCells(int dx, int dy, const QRect& cells);
+  // A scroll step of less than a view is about to move the drawn cells by (dx, dy)
+  // pixels (asked before TopRow and LeftCol change); `cells` is the viewport's
+  // scrollable part (the header bands beside it move along one axis). The pixels of
+  // the viewport's children move with the cells, the children themselves do not: an
+  // override that cannot move them along returns false, and the view repaints whole.
+  // Base: true.
+  virtual bool MayMoveDrawnCells(int dx, int dy, const QRect& cells);
 
   // Qt overrides.
   bool event(QEvent* event) override;  // each event handled inside a TEventHold

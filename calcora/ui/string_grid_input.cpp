@@ -162,8 +162,9 @@ bool TStringGridPrivate::RunKey(QKeyEvent* event, char32_t key) {
   switch (event->key()) {
     case Qt::Key_Up: MoveBy(0, -1, shift); return true;
     case Qt::Key_Down: MoveBy(0, 1, shift); return true;
-    case Qt::Key_Left: MoveBy(-1, 0, shift); return true;
-    case Qt::Key_Right: MoveBy(1, 0, shift); return true;
+    // The arrows go the way they point: right to left, Left goes to the next column.
+    case Qt::Key_Left: MoveBy(RightToLeft() ? 1 : -1, 0, shift); return true;
+    case Qt::Key_Right: MoveBy(RightToLeft() ? -1 : 1, 0, shift); return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
       // A page keeps the current cell where it is on screen when the move is allowed.
@@ -233,6 +234,12 @@ bool TStringGridPrivate::TabMove(bool forward) {
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
   // A key whose handling failed has had its error shown: it goes no further.
   const bool completed = Guard([&] {
+    // A key a widget inside the view (a cell control) had no use for goes on to the
+    // grid's parent, as it would from a widget beside the grid.
+    if (d->InHostedWidget(QApplication::focusWidget())) {
+      event->ignore();
+      return;
+    }
     if (std::exchange(d->declinedKey, nullptr) == event) {
       event->ignore();  // the editor had no use for it: on to the grid's parent
       return;
@@ -334,7 +341,7 @@ void TStringGridPrivate::Press(QPoint p, bool extend) {
     return;
   }
   Longint c = 0, r = 0;
-  if (!q->MouseToCell(p.x(), p.y(), c, r)) return;
+  if (!HitCell(p, c, r)) return;
   const TGridCoord cell{c, r};
   if (!IsScrollable(cell)) {
     if (c < fixedCols && r >= fixedRows && (options & goRowMoving)) {
@@ -431,14 +438,14 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
       QAbstractScrollArea::mousePressEvent(event);
       return;
     }
-    d->Press(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
+    d->Press(d->Logical(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
     event->accept();
   });
 }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
   Guard([&] {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = d->Logical(event->position().toPoint());
     if (d->state == TGridState::Normal) {
       TAxisKind axis;
       Longint index = 0;
@@ -471,7 +478,7 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     }
     // The press was the grid's (a press on no cell included), so is its release.
     if (d->state != TGridState::Normal) {
-      d->DragTo(event->position().toPoint());
+      d->DragTo(d->Logical(event->position().toPoint()));
       d->FinishDrag();
     }
     event->accept();

@@ -90,6 +90,10 @@ class TStringGridPrivate {
   QTimer autoScroll;
   int wheelRemainder[2] = {0, 0};
   QMetaObject::Connection focusWatch;
+  // Whether `w` is, or lies inside, a widget the view hosts (a cell control: a child
+  // of the viewport other than the editor). Such a widget is not the grid's own for
+  // the focus and keys: leaving the grid for it is an exit, its keys are not the grid's.
+  bool InHostedWidget(const QWidget* w) const;
 
   // Paint scratch: the entries in view of each axis. Kept between paints so a paint
   // allocates nothing once the view has been painted at its size.
@@ -137,11 +141,20 @@ class TStringGridPrivate {
   void ShapeChanged();
   Longint First(TAxisKind a) const { return a == TAxisKind::Cols ? leftCol : topRow; }
   int ViewExtent(TAxisKind a) const;
+  // Right to left, the view is the left-to-right one mirrored: the grid works in
+  // left-to-right (logical) coordinates and mirrors x where it meets the screen
+  // (painting, scrolling, the mouse, CellRect, MouseToCell). Visual maps a logical
+  // rectangle to the screen and back (a mirror is its own inverse); Logical a point.
+  bool RightToLeft() const { return q->isRightToLeft(); }
+  QRect Visual(const QRect& r) const;
+  QPoint Logical(QPoint p) const;
   std::int64_t FixedExtent(TAxisKind a) const { return Geo(a).Offset(Fixed(a)); }
   // Viewport position of entry i's start, or false when it is not in view.
   bool StartInView(TAxisKind a, Longint i, int& start) const;
   // The entry at viewport position p, or -1.
   Longint HitIndex(TAxisKind a, int p) const;
+  // The cell under a logical point (MouseToCell takes a point on the screen).
+  bool HitCell(QPoint p, Longint& c, Longint& r) const;
   // The smallest index whose start is at or after pos.
   Longint FirstAtOrAfter(TAxisKind a, std::int64_t pos) const;
   // The last first-entry that still leaves the view filled.
@@ -158,7 +171,7 @@ class TStringGridPrivate {
   // ===== scrolling (string_grid_view.cpp)
   // Sets the first scrollable column and row shown; fires TopLeftChanged on a change.
   // With movePixels the view moves what is drawn and repaints what comes into view
-  // (the grid may move it itself: MoveDrawnCells); without (the geometry changed too),
+  // (unless the grid refuses it: MayMoveDrawnCells); without (the geometry changed too),
   // it repaints everything.
   void SetTopLeft(Longint left, Longint top, bool movePixels = true);
   // A step's pixel offsets and the viewport's scrollable part, or nothing when the view
@@ -170,12 +183,8 @@ class TStringGridPrivate {
   };
   std::optional<TPixelStep> PixelStep(Longint fromLeft, Longint fromTop, Longint toLeft,
                                       Longint toTop) const;
-  // Lets the grid move what is drawn for a step to (newLeft, newTop), before the step
-  // changes the first column and row shown; false when it does not.
-  bool MoveDrawn(Longint newLeft, Longint newTop);
-  // Moves the drawn scrollable region (and the header bands along it) after the first
-  // column or row shown changed from (oldLeft, oldTop).
-  void ScrollPixels(Longint oldLeft, Longint oldTop);
+  // Moves the drawn scrollable region (and the header bands along it) by a step.
+  void ScrollPixels(const TPixelStep& step);
   void ScrollInView(TGridCoord cell);
   void SyncScrollBars();
   void LayoutChanged();  // sizes, counts or lines changed: ranges, clamp, editor, repaint

@@ -8,5 +8,6 @@ calcora_add_test(calcora_core_tests
     core_entry_test.cpp
     core_styling_test.cpp
     core_scroll_pixels_test.cpp
+    core_right_to_left_test.cpp
   LIBS Calcora::calcora
   QT)
