@@ -258,13 +258,19 @@ void Transaction(TCalcora& grid, const QString& name, Change change) {
 QByteArray ReadAll(QIODevice& device, const QString& name) {
   if (!device.isOpen() && !device.open(QIODevice::ReadOnly))
     throw ReadError(name, device.errorString().toStdString());
-  if (!device.isSequential() && device.size() > MaxUnpackedBytes)
-    throw ReadError(name, "the file is larger than " + std::to_string(MaxUnpackedBytes >> 20) +
-                              " MiB");
-  QByteArray bytes = device.read(MaxUnpackedBytes + 1);
-  if (bytes.size() > MaxUnpackedBytes)
-    throw ReadError(name, "the file is larger than " + std::to_string(MaxUnpackedBytes >> 20) +
-                              " MiB");
+  const auto tooLarge = [&] {
+    return ReadError(name, "the file is larger than " + std::to_string(MaxUnpackedBytes >> 20) + " MiB");
+  };
+  if (!device.isSequential() && device.size() - device.pos() > MaxUnpackedBytes) throw tooLarge();
+  // In pieces: a read of the bound at once would reserve all of it.
+  QByteArray bytes;
+  for (;;) {
+    const QByteArray piece = device.read(qint64{1} << 20);
+    if (piece.isEmpty() && !device.waitForReadyRead(-1)) break;
+    bytes += piece;
+    if (bytes.size() > MaxUnpackedBytes) throw tooLarge();
+    if (!device.isSequential() && device.atEnd()) break;
+  }
   return bytes;
 }
 

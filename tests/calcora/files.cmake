@@ -6,3 +6,5 @@ calcora_add_test(calcora_files_tests
     files_csv_test.cpp
   LIBS Calcora::calcora
   QT)
+# The documented example is read by the tests: the documentation and the reader agree.
+target_compile_definitions(calcora_files_tests PRIVATE CALCORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

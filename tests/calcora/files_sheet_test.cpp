@@ -274,6 +274,26 @@ TEST_F(SheetFile, AFailedSaveLeavesTheOldFile) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.ods.calcora"});
 }
 
+TEST_F(SheetFile, TheDocumentedExampleLoads) {
+  QFile doc(QStringLiteral(CALCORA_SOURCE_DIR "/docs/calcora-sheet.md"));
+  ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+  const QByteArray text = doc.readAll();
+  const qsizetype start = text.indexOf("```json\n") + 8, end = text.indexOf("```", start);
+  ASSERT_GT(start, 8);
+  QBuffer example;
+  example.setData(text.mid(start, end - start));
+  b->LoadFromFile(example, TFileFormat::CalcoraSheet, "example");
+  EXPECT_EQ(b->ColCount(), 3);
+  EXPECT_EQ(b->Cells(2, 1), "42.00");
+  EXPECT_EQ(b->Cell(2, 1)->Formula, "=a1*2");
+  ASSERT_NE(b->Cell(1, 2)->CheckBox, nullptr);
+  EXPECT_TRUE(b->Cell(1, 2)->CheckBox->Checked());
+  EXPECT_EQ(b->Cell(1, 2)->CheckBox->Caption(), "Done");
+  b->SetCellText(1, 1, "5");
+  b->Recalculate();
+  EXPECT_EQ(b->Cells(2, 1), "10.00");
+}
+
 TEST_F(SheetFile, ErrorsNameTheFile) {
   const struct {
     QString path;
