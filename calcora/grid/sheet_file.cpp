@@ -414,7 +414,7 @@ TFileReport TCalcora::SaveToFile(QIODevice& Device, TFileFormat Format, const TF
       bytes = WriteDelimited(ScrollableTexts(*this, Options.TextContent), Separator(Format));
       break;
     case TFileFormat::Xlsx:
-      throw WriteError(Name, "XLSX is not written by this build");
+      bytes = WriteXlsx(*this, Name, report);
       break;
     case TFileFormat::Ods:
       throw WriteError(Name, "ODS files are read only; save as XLSX or as a Calcora sheet");

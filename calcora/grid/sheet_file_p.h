@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,7 +97,18 @@ TSheetImage ReadCalcoraSheet(const QByteArray& bytes, const QString& name, TFile
 using TTextTable = std::vector<std::vector<std::string>>;
 QByteArray WriteDelimited(const TTextTable& table, char separator);
 // Raises EFileError for a file that is not UTF-8 text or whose quoting is broken.
-TTextTable ReadDelimited(const QByteArray& bytes, char separator, const QString& name);
+CALCORA_AUTOTEST_EXPORT TTextTable ReadDelimited(const QByteArray& bytes, char separator,
+                                               const QString& name);
+
+// Formulas to and from the spreadsheet's language (sheet_file_formulas.cpp). A cell's
+// number by (column, row) counted from the first scrollable cell, as cell names count;
+// nullopt for one that holds no number. An entry goes out only when the spreadsheet
+// computes it within `tolerance` of `expected`, the grid's result.
+using TCellNumber = std::function<std::optional<double>(Longint, Longint)>;
+CALCORA_AUTOTEST_EXPORT std::optional<std::string> ToSpreadsheetFormula(
+    std::string_view entry, const TCellNumber& cell, double expected, double tolerance);
+// The spreadsheet's formula as the grid's entry; nullopt outside the grid's language.
+CALCORA_AUTOTEST_EXPORT std::optional<std::string> FromSpreadsheetFormula(std::string_view formula);
 
 // XLSX written with libxlsxwriter (sheet_file_xlsx.cpp); the formulas it writes as
 // values are counted in the report.

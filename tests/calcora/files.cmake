@@ -4,6 +4,8 @@ calcora_add_test(calcora_files_tests
     files_support.h
     files_sheet_test.cpp
     files_csv_test.cpp
+    files_peer.h
+    files_xlsx_test.cpp
   LIBS Calcora::calcora
   QT)
 # The documented example is read by the tests: the documentation and the reader agree.
