@@ -308,6 +308,22 @@ TTextTable ScrollableTexts(const TCalcora& grid, TTextContent content) {
   return table;
 }
 
+// Runs `clear` (which empties every text) and puts the header cells' texts back.
+template <typename Clear>
+void KeepingHeaders(TCalcora& grid, Clear clear) {
+  std::vector<std::string> headers;
+  const Longint cols = grid.ColCount(), rows = grid.RowCount();
+  const auto header = [&](Longint c, Longint r) { return r < grid.FixedRows() || c < grid.FixedCols(); };
+  for (Longint r = 0; r < rows; ++r)
+    for (Longint c = 0; c < cols; ++c)
+      if (header(c, r)) headers.push_back(grid.Cells(c, r));
+  clear();
+  std::size_t h = 0;
+  for (Longint r = 0; r < rows; ++r)
+    for (Longint c = 0; c < cols; ++c)
+      if (header(c, r)) grid.SetCells(c, r, headers[h++]);
+}
+
 void PutTable(TCalcora& grid, const TTextTable& table, const QString& name, TFileReport& report) {
   std::size_t width = 0;
   for (const auto& row : table) width = std::max(width, row.size());
@@ -318,17 +334,7 @@ void PutTable(TCalcora& grid, const TTextTable& table, const QString& name, TFil
       cols * rows > TCalcora::MaxCellCount())
     throw ReadError(name, "a sheet of " + std::to_string(cols) + " columns by " +
                               std::to_string(rows) + " rows is larger than the grid can hold");
-  // The header texts stay; the scrollable cells take the file's fields.
-  std::vector<std::string> headers;
-  const Longint oldCols = grid.ColCount(), oldRows = grid.RowCount();
-  for (Longint r = 0; r < oldRows; ++r)
-    for (Longint c = 0; c < oldCols; ++c)
-      if (r < grid.FixedRows() || c < grid.FixedCols()) headers.push_back(grid.Cells(c, r));
-  grid.MakeNewSheet();
-  std::size_t h = 0;
-  for (Longint r = 0; r < oldRows; ++r)
-    for (Longint c = 0; c < oldCols; ++c)
-      if (r < grid.FixedRows() || c < grid.FixedCols()) grid.SetCells(c, r, headers[h++]);
+  KeepingHeaders(grid, [&] { grid.MakeNewSheet(); });
   // Grown a line at a time, so that the records there stay and the new ones are made.
   grid.HandleNeeded();
   while (grid.ColCount() < cols) grid.AddCol();
@@ -353,6 +359,22 @@ void PutTable(TCalcora& grid, const TTextTable& table, const QString& name, TFil
 }
 
 }  // namespace
+
+void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
+                const std::function<void()>& fill) {
+  Transaction(grid, name, [&] {
+    KeepingHeaders(grid, [&] {
+      grid.MakeNewSheet();
+      grid.SetColCount(cols);
+      grid.SetRowCount(rows);
+      grid.SetDefaultColWidth(grid.DefaultColWidth());
+      grid.SetDefaultRowHeight(grid.DefaultRowHeight());
+      FreshRecords(grid);
+    });
+    fill();
+    RecordsWritten(grid);
+  });
+}
 
 TSheetImage Capture(const TCalcora& grid) {
   TSheetImage image;
@@ -454,7 +476,7 @@ TFileReport TCalcora::LoadFromFile(QIODevice& Device, TFileFormat Format, const 
     }
     case TFileFormat::Xlsx:
     case TFileFormat::Ods:
-      throw ReadError(Name, "XLSX and ODS are not read by this build");
+      LoadPacked(*this, bytes, Format, Name, report);
       break;
     case TFileFormat::FromExtension:
       break;

@@ -207,6 +207,14 @@ bool SumRange(std::string_view entry, std::string& from, std::string& to) {
 
 }  // namespace
 
+double ShownTolerance(TFloatFormat format, int decimals, double value) {
+  // The grid's reals hold about 12 significant digits; a format with a fixed number of
+  // decimals rounds to half of the last one.
+  const double digits = 1e-9 * std::max(1.0, std::fabs(value));
+  const bool rounds = format == ffFixed || format == ffNumber || format == ffCurrency;
+  return digits + (rounds ? 0.5 * std::pow(10.0, -std::clamp(decimals, 0, 18)) : 0.0);
+}
+
 std::optional<std::string> ToSpreadsheetFormula(std::string_view entry, const TCellNumber& cell,
                                                 double expected, double tolerance) {
   const auto close = [&](double v) { return std::fabs(v - expected) <= tolerance; };

@@ -107,6 +107,9 @@ CALCORA_AUTOTEST_EXPORT TTextTable ReadDelimited(const QByteArray& bytes, char s
 using TCellNumber = std::function<std::optional<double>(Longint, Longint)>;
 CALCORA_AUTOTEST_EXPORT std::optional<std::string> ToSpreadsheetFormula(
     std::string_view entry, const TCellNumber& cell, double expected, double tolerance);
+// How far a number may be from the one a cell of this format shows and still show
+// the same: the digits of the grid's reals, and the rounding of a fixed format.
+double ShownTolerance(TFloatFormat format, int decimals, double value);
 // The spreadsheet's formula as the grid's entry; nullopt outside the grid's language.
 CALCORA_AUTOTEST_EXPORT std::optional<std::string> FromSpreadsheetFormula(std::string_view formula);
 
@@ -116,6 +119,11 @@ QByteArray WriteXlsx(const TCalcora& grid, const QString& name, TFileReport& rep
 // XLSX and ODS read with liborcus (sheet_file_orcus.cpp) and put into the grid.
 void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, const QString& name,
                 TFileReport& report);
+
+// A sheet of `cols` by `rows` with new records (the header texts kept), filled by
+// `fill`; on a failure the grid is put back as it was (sheet_file.cpp).
+void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
+                const std::function<void()>& fill);
 
 // The message of a file error: "Cannot read 'name': what".
 EFileError ReadError(const QString& name, const std::string& what);

@@ -42,21 +42,6 @@ std::optional<double> NumberOf(const std::string& shown, TFloatFormat format) {
   return static_cast<double>(v);
 }
 
-// Half a unit of the last digit the text shows, and a little for the grid's 40-bit reals.
-double ShownTolerance(const std::string& shown, double value) {
-  const std::string& dec = Settings().DecimalSeparator;
-  const std::size_t e = shown.find_first_of("Ee");
-  const std::string mantissa = shown.substr(0, e);
-  const std::size_t point = mantissa.find(dec);
-  int decimals = 0;
-  if (point != std::string::npos)
-    for (std::size_t i = point + dec.size(); i < mantissa.size(); ++i)
-      if (mantissa[i] >= '0' && mantissa[i] <= '9') ++decimals;
-  int exponent = 0;
-  if (e != std::string::npos) exponent = std::atoi(shown.c_str() + e + 1);
-  return 0.5 * std::pow(10.0, exponent - decimals) + 1e-9 * std::max(1.0, std::fabs(value));
-}
-
 std::string Zeros(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), '0'); }
 
 // The spreadsheet's number format for the grid's format and decimals.
@@ -317,7 +302,7 @@ class TXlsxWriter {
     }
     const std::optional<std::string> formula = ToSpreadsheetFormula(
         entry, [this](Longint x, Longint y) { return Referenced(x, y); }, *number,
-        ShownTolerance(shown, *number));
+        ShownTolerance(cell->Format, cell->Decimals, *number));
     if (formula) {
       Check(worksheet_write_formula_num(FSheet, row, col, formula->c_str(), f, *number), c, r);
     } else {

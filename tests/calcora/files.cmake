@@ -6,6 +6,7 @@ calcora_add_test(calcora_files_tests
     files_csv_test.cpp
     files_peer.h
     files_xlsx_test.cpp
+    files_packed_test.cpp
   LIBS Calcora::calcora
   QT)
 # The documented example is read by the tests: the documentation and the reader agree.
