@@ -1,6 +1,7 @@
 // The demo's sheet after Set Formulas and every method of the list, saved as a
 // Calcora sheet and loaded into a second form: every field of every cell, the texts,
 // the sizes, the controls and the bitmaps come back as they were.
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "calcora/files_support.h"
@@ -120,6 +121,43 @@ TEST_F(DemoFilesTest, TheWholeSheetComesBack) {
   second.show();
   second.Calcora1->LoadFromFile(Path("demo.calcora"));
   ExpectSameSheet(Grid(), *second.Calcora1);
+}
+
+TEST_F(DemoFilesTest, SaveAsAndOpenThroughTheFileMenu) {
+  Click(form->Button2);  // Set Formulas
+  Run("MakeCheckBox", 3, 4);
+  const QByteArray saved = SheetBytes(Grid());
+  const QString file = Path("menu.calcora");
+  AnswerFileDialog(file);
+  form->SaveAs1->trigger();
+  ASSERT_TRUE(DialogAnswered());
+  ASSERT_TRUE(QFileInfo::exists(file));
+
+  Run("MakeNewSheet", 1, 1);
+  ASSERT_NE(SheetBytes(Grid()), saved);
+  AnswerFileDialog(file);
+  form->Open1->trigger();
+  ASSERT_TRUE(DialogAnswered());
+  EXPECT_EQ(SheetBytes(Grid()), saved);
+  EXPECT_TRUE(ShownErrors().empty());
+}
+
+TEST_F(DemoFilesTest, AnUnreadableFileReachesTheMessageBoxAndTheSheetStays) {
+  Click(form->Button2);  // Set Formulas
+  const QByteArray before = SheetBytes(Grid());
+  const QString file = Path("broken.xlsx");
+  {
+    QFile broken(file);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("this is no workbook");
+  }
+  AnswerFileDialog(file);
+  form->Open1->trigger();
+  ASSERT_TRUE(DialogAnswered());
+  ASSERT_EQ(ShownErrors().size(), 1u);
+  EXPECT_NE(ShownErrors().front().find(file.toStdString()), std::string::npos) << ShownErrors().front();
+  EXPECT_NE(ShownErrors().front().find("not a zip archive"), std::string::npos) << ShownErrors().front();
+  EXPECT_EQ(SheetBytes(Grid()), before);
 }
 
 }  // namespace
