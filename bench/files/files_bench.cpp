@@ -37,8 +37,17 @@ constexpr int kSide = 1000;
 // from the first scrollable cell), numbers elsewhere.
 bool IsFormula(Longint c) { return c % 2 == 0 && c <= 26; }
 std::string CellEntry(Longint c, Longint r) {
-  if (IsFormula(c)) return "=" + std::string(1, char('a' + c - 2)) + std::to_string(r) + "*2";
-  return std::to_string(r * 1000 + c) + ".25";
+  std::string entry;
+  if (IsFormula(c)) {
+    entry = "=";
+    entry += char('a' + c - 2);
+    entry += std::to_string(r);
+    entry += "*2";
+  } else {
+    entry = std::to_string(r * 1000 + c);
+    entry += ".25";
+  }
+  return entry;
 }
 
 std::unique_ptr<TCalcora> EmptyGrid() {
@@ -56,13 +65,14 @@ void Fill(TCalcora& grid) {
     for (Longint c = 1; c < kSide; ++c) grid.SetCellText(c, r, CellEntry(c, r));
 }
 
+// Released before the application object goes.
+std::unique_ptr<TCalcora> theSheet;
 TCalcora& Sheet() {
-  static std::unique_ptr<TCalcora> grid = [] {
-    auto g = EmptyGrid();
-    Fill(*g);
-    return g;
-  }();
-  return *grid;
+  if (!theSheet) {
+    theSheet = EmptyGrid();
+    Fill(*theSheet);
+  }
+  return *theSheet;
 }
 
 QByteArray Saved(TFileFormat format) {
@@ -120,8 +130,9 @@ void BM_Libxlsxwriter(benchmark::State& s) {
       for (Longint c = 1; c < kSide; ++c) {
         const double value = r * 1000 + c + 0.25;
         if (IsFormula(c)) {
-          const std::string formula =
-              std::string(1, char('A' + (c - 2) % 26)) + std::to_string(r) + "*2";
+          std::string formula(1, char('A' + c - 2));
+          formula += std::to_string(r);
+          formula += "*2";
           worksheet_write_formula_num(sheet, r - 1, c - 1, formula.c_str(), fixed, (value - 1) * 2);
         } else {
           worksheet_write_number(sheet, r - 1, c - 1, value, fixed);
@@ -208,5 +219,6 @@ int main(int argc, char** argv) {
                  t("BM_SaveXlsx"), t("BM_Libxlsxwriter"), 1.5);
   PrintRatioLine("load an XLSX of that sheet made by LibreOffice, theirs LibreOffice converting it to CSV",
                  t("BM_LoadPeerXlsx"), t("BM_SofficeToCsv"), 0.2);
+  theSheet.reset();
   return 0;
 }

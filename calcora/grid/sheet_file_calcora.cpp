@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMetaEnum>
 
+#include <cstdio>
 #include <functional>
 #include <string_view>
 
@@ -72,6 +73,40 @@ std::string ReadText(const QJsonValue& v, const char* key, TReadState* state) {
       state->report.Notes += (state->report.Notes.empty() ? "" : ", ") + state->where;
   }
   return text;
+}
+
+// A text as a JSON string.
+void AppendJsonText(QByteArray& out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+// A value as JSON: texts and whole numbers directly, the rest as Qt writes them.
+void AppendJson(QByteArray& out, const QJsonValue& v) {
+  if (v.isString()) {
+    AppendJsonText(out, v.toString().toStdString());
+  } else if (v.isBool()) {
+    out += v.toBool() ? "true" : "false";
+  } else if (v.isDouble()) {
+    out += QByteArray::number(static_cast<qint64>(v.toDouble()));
+  } else if (v.isArray()) {
+    out += QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+  } else {
+    out += QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+  }
 }
 
 QJsonObject FontObject(const TFont& f) {
@@ -318,29 +353,54 @@ QByteArray WriteCalcoraSheet(const TSheetImage& image) {
   }
   root["defaults"] = QJsonObject{{"cell", FullRecord(normal)}, {"fixedCell", FullRecord(fixed)}};
 
-  QJsonArray cells;
+  // The cells, one a line, written as text directly: a sheet of a million cells would
+  // otherwise build a million JSON objects first.
+  QByteArray cells;
   for (Longint r = 0; r < image.RowCount; ++r)
     for (Longint c = 0; c < image.ColCount; ++c) {
       const auto index = static_cast<std::size_t>(std::int64_t{r} * image.ColCount + c);
       const bool isFixed = r < image.FixedRows || c < image.FixedCols;
-      QJsonObject o;
+      const qsizetype start = cells.size();
+      cells += cells.isEmpty() ? "\n  {\"c\": " : ",\n  {\"c\": ";
+      cells += QByteArray::number(c);
+      cells += ", \"r\": ";
+      cells += QByteArray::number(r);
+      bool any = false;
+      const auto key = [&](const char* name) {
+        cells += ", \"";
+        cells += name;
+        cells += "\": ";
+        any = true;
+      };
       if (index < image.Records.size()) {
         const TRecordImage& record = image.Records[index];
         const TRecordImage& base = isFixed ? fixed : normal;
-        for (const TField& f : Fields())
-          if (!f.same(record, base)) o[f.key] = f.write(record);
+        for (const TField& f : Fields()) {
+          if (f.same(record, base)) continue;
+          key(f.key);
+          AppendJson(cells, f.write(record));
+        }
       }
       const std::string& text = image.Texts[index];
       const std::string& value =
           index < image.Records.size() ? image.Records[index].CellValue : std::string();
-      if (text != value) o["text"] = Text(text);
-      if (o.isEmpty()) continue;
-      o["c"] = c;
-      o["r"] = r;
-      cells.append(o);
+      if (text != value) {
+        key("text");
+        AppendJsonText(cells, text);
+      }
+      if (!any) {
+        cells.truncate(start);
+        continue;
+      }
+      cells += '}';
     }
-  root["cells"] = cells;
-  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+  // The rest of the document as Qt writes it, the cells put in as its last member.
+  root["cells"] = QJsonArray();
+  QByteArray out = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  const qsizetype member = out.indexOf("\"cells\": [");
+  const qsizetype open = member + 9, close = out.indexOf(']', open);
+  out.replace(open, close - open + 1, "[" + cells + (cells.isEmpty() ? "]" : "\n    ]"));
+  return out;
 }
 
 TSheetImage ReadCalcoraSheet(const QByteArray& bytes, const QString& name, TFileReport& report) {
