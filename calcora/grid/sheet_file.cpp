@@ -290,7 +290,6 @@ char Separator(TFileFormat format) { return format == TFileFormat::Tsv ? '\t' : 
 TTextTable ScrollableTexts(const TCalcora& grid, TTextContent content) {
   // Trailing empty rows and columns are left out.
   TTextTable table;
-  Longint lastRow = -1, lastCol = -1;
   for (Longint r = grid.FixedRows(); r < grid.RowCount(); ++r)
     for (Longint c = grid.FixedCols(); c < grid.ColCount(); ++c) {
       std::string text = grid.Cells(c, r);
@@ -302,8 +301,6 @@ TTextTable ScrollableTexts(const TCalcora& grid, TTextContent content) {
       if (table.size() <= row) table.resize(row + 1);
       if (table[row].size() <= col) table[row].resize(col + 1);
       table[row][col] = std::move(text);
-      lastRow = std::max(lastRow, r);
-      lastCol = std::max(lastCol, c);
     }
   return table;
 }
