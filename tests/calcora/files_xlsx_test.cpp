@@ -204,5 +204,35 @@ TEST_F(XlsxFile, LibreOfficeShowsWhatTheGridShows) {
   EXPECT_EQ(compared, 30);
 }
 
+TEST_F(XlsxFile, LibreOfficesOdsOfItReadsBack) {
+  CALCORA_NEED_SOFFICE();
+  Fill();
+  grid->SaveToFile(Path("sheet.xlsx"));
+  const QString ods = Convert(Path("sheet.xlsx"), "ods", "ods", dir.path());
+  ASSERT_FALSE(ods.isEmpty());
+  QWidget other;
+  auto* back = new TCalcora(&other);
+  back->SetColCount(7);
+  back->SetRowCount(6);
+  other.show();
+  back->HandleNeeded();
+  back->LoadFromFile(ods);
+  // The translated formulas come back as the grid's own.
+  EXPECT_EQ(back->Cell(2, 1)->Formula, "=a1*2");
+  EXPECT_EQ(back->Cell(3, 1)->Formula, "@sum(a1.b1)");
+  EXPECT_EQ(back->Cell(4, 1)->Formula, "=(a1+b1)/2-1");
+  EXPECT_EQ(back->Cell(1, 3)->CellValue, "hello");
+  EXPECT_EQ(back->GetCellType(2, 3), ctdate);
+  EXPECT_EQ(back->Cell(2, 3)->CellValue, "3/4/2026");
+  for (const auto& [c, r] : std::vector<std::pair<Longint, Longint>>{
+           {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {1, 4}, {2, 4}}) {
+    const std::optional<double> ours = AsNumber(grid->Cell(c, r)->CellValue);
+    const std::optional<double> theirs = AsNumber(back->Cell(c, r)->CellValue);
+    ASSERT_TRUE(ours && theirs) << c << "," << r << ": " << grid->Cell(c, r)->CellValue << " / "
+                                << back->Cell(c, r)->CellValue;
+    EXPECT_NEAR(*ours, *theirs, 1e-9 * std::max(1.0, std::fabs(*ours))) << c << "," << r;
+  }
+}
+
 }  // namespace
 }  // namespace calcora::testing
