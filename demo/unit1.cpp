@@ -9,7 +9,8 @@
 // Call flow: TForm1() → setupUi (every component from unit1.ui, settings included)
 // → PlaceWindow → SetUpDialogs → BindEvents → FormCreate → SetColumnHeaders,
 // SetRowHeaders. Later: a click on the grid → Calcora1Click; an entry of another
-// kind → Calcora1CellTypeViol; File > Exit or Ctrl+X → Exit1Click; a click on
+// kind → Calcora1CellTypeViol; File > Open... and Save As... → RunFromClick → Open1Click
+// and SaveAs1Click; File > Exit or Ctrl+X → Exit1Click; a click on
 // Button1 or Button2 → RunFromClick → Button1Click or Button2Click.
 #include "demo/unit1.h"
 
@@ -20,6 +21,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMenuBar>
+#include <QMessageBox>
+
 #include <algorithm>
 #include <functional>
 
@@ -146,6 +149,24 @@ void TForm1::SetUpDialogs() {
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   OpenDialog1->setNameFilter("Bitmap Files (*.bmp)");
   OpenDialog1->setDefaultSuffix("bmp");
+
+  const QStringList sheets = {"Calcora sheets (*.calcora)", "XLSX workbooks (*.xlsx)",
+                              "ODS spreadsheets (*.ods)", "CSV files (*.csv)"};
+  OpenSheetDialog1 = new QFileDialog(this, "Open");
+  OpenSheetDialog1->setObjectName("OpenSheetDialog1");
+  OpenSheetDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenSheetDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenSheetDialog1->setNameFilters(QStringList{"Sheets (*.calcora *.xlsx *.ods *.csv)"} + sheets);
+  SaveSheetDialog1 = new QFileDialog(this, "Save As");
+  SaveSheetDialog1->setObjectName("SaveSheetDialog1");
+  SaveSheetDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveSheetDialog1->setNameFilters({sheets[0], sheets[1], sheets[3]});
+  SaveSheetDialog1->setDefaultSuffix("calcora");
+  connect(SaveSheetDialog1, &QFileDialog::filterSelected, SaveSheetDialog1, [this](const QString& filter) {
+    // The suffix a name without one gets follows the chosen format.
+    const qsizetype star = filter.indexOf("*.");
+    SaveSheetDialog1->setDefaultSuffix(filter.mid(star + 2, filter.indexOf(')') - star - 2));
+  });
 }
 
 void TForm1::BindEvents() {
@@ -153,6 +174,8 @@ void TForm1::BindEvents() {
   Calcora1->OnCellTypeViol = std::bind_front(&TForm1::Calcora1CellTypeViol, this);
   Button1->OnClick = [this] { RunFromClick(&TForm1::Button1Click); };
   Button2->OnClick = [this] { RunFromClick(&TForm1::Button2Click); };
+  connect(Open1, &QAction::triggered, this, [this] { RunFromClick(&TForm1::Open1Click); });
+  connect(SaveAs1, &QAction::triggered, this, [this] { RunFromClick(&TForm1::SaveAs1Click); });
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
 }
 
@@ -199,6 +222,24 @@ void TForm1::Calcora1Click() {
 void TForm1::Calcora1CellTypeViol(Longint, Longint, Tctype, Tctype, const std::string&,
                                   std::string&, bool& changecelltype) {
   changecelltype = true;
+}
+
+void TForm1::Open1Click() {
+  if (OpenSheetDialog1->exec() != QDialog::Accepted || OpenSheetDialog1->selectedFiles().isEmpty()) return;
+  const QString file = OpenSheetDialog1->selectedFiles().front();
+  const TFileReport report = Calcora1->LoadFromFile(file);
+  // A sheet of another program has no header texts of its own where the grid grew.
+  if (FileFormatOf(file) != TFileFormat::CalcoraSheet) {
+    SetColumnHeaders();
+    SetRowHeaders();
+  }
+  if (!report.Notes.empty()) QMessageBox::information(this, windowTitle(), QString::fromStdString(report.Notes));
+}
+
+void TForm1::SaveAs1Click() {
+  if (SaveSheetDialog1->exec() != QDialog::Accepted || SaveSheetDialog1->selectedFiles().isEmpty()) return;
+  const TFileReport report = Calcora1->SaveToFile(SaveSheetDialog1->selectedFiles().front());
+  if (!report.Notes.empty()) QMessageBox::information(this, windowTitle(), QString::fromStdString(report.Notes));
 }
 
 void TForm1::Exit1Click() { QCoreApplication::exit(0); }

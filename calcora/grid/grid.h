@@ -14,13 +14,15 @@
 #include "calcora/grid/cell.h"
 #include "calcora/grid/enums.h"
 #include "calcora/grid/export.h"
+#include "calcora/grid/sheet_file.h"
 #include "calcora/evaluator/evaluator.h"
 #include "calcora/ui/controls.h"
 #include "calcora/ui/graphics.h"
 #include "calcora/ui/string_grid.h"
 
-namespace calcora {
+class QIODevice;
 
+namespace calcora {
 class TCalcoraPrivate;
 
 // Program-wide flags that link the grid's routines (one set for all grids).
@@ -275,6 +277,24 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   // LayoutObjects. Outside the grid: nothing.
   void ClearBitmap(Longint Col, Longint Row);
 
+
+  // --- files (sheet_file*.cpp) ---
+  // Saves the sheet as Format (by default the one Path's extension names). The file is
+  // written aside and put in place whole: a failed save leaves the old file as it was.
+  // Raises EFileError naming the file and what went wrong.
+  TFileReport SaveToFile(const QString& Path, TFileFormat Format = TFileFormat::FromExtension,
+                         const TFileOptions& Options = {});
+  // Replaces the sheet with the file's. The whole file is read first: a file that
+  // cannot be read (EFileError, naming the file and what is wrong) leaves the grid as
+  // it was. A Calcora sheet brings back everything it holds as saved; CSV and TSV put
+  // each field into its cell through SetCellText, from the first scrollable cell on.
+  TFileReport LoadFromFile(const QString& Path, TFileFormat Format = TFileFormat::FromExtension);
+  // The same on an open device; Name stands for it in messages. FromExtension is
+  // taken from Name.
+  TFileReport SaveToFile(QIODevice& Device, TFileFormat Format, const TFileOptions& Options = {},
+                         const QString& Name = QStringLiteral("the stream"));
+  TFileReport LoadFromFile(QIODevice& Device, TFileFormat Format,
+                           const QString& Name = QStringLiteral("the stream"));
 
   // Saved canvas objects (absent until the window is created).
   const TBrush* SavedBrush() const;

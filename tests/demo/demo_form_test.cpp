@@ -321,8 +321,12 @@ TEST_F(DemoFormTest, FileExitAndCtrlXEndTheMessageLoop) {
   ASSERT_EQ(form->menuBar(), form->MainMenu1);
   ASSERT_EQ(form->MainMenu1->actions().size(), 1);
   EXPECT_EQ(form->MainMenu1->actions().front()->text(), "&File");
-  ASSERT_EQ(form->File1->actions().size(), 1);
-  EXPECT_EQ(form->File1->actions().front(), form->Exit1);
+  // Open... and Save As..., a separator, then Exit last.
+  ASSERT_EQ(form->File1->actions().size(), 4);
+  EXPECT_EQ(form->File1->actions()[0], form->Open1);
+  EXPECT_EQ(form->File1->actions()[1], form->SaveAs1);
+  EXPECT_TRUE(form->File1->actions()[2]->isSeparator());
+  EXPECT_EQ(form->File1->actions().back(), form->Exit1);
   EXPECT_EQ(form->Exit1->text(), "E&xit");
   EXPECT_EQ(form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
 
