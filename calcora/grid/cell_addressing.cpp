@@ -167,7 +167,8 @@ void TCalcoraPrivate::GetCellVariable(const std::string& VarName, Real& VarVal, 
                       static_cast<recalc_detail::CellKey>(c));
   const std::string& text = q->Cells(c, r);
   VarVal = Real();
-  const TCell* cell = q->Cell(c, r);
+  TCell scratch;
+  const TCell* cell = ReadRecord(c, r, scratch);
   if (text.empty() || cell == nullptr) return;
   // A text that is no number, or a number beyond the real range, counts as 0.
   Extended v = 0;

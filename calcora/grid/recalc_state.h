@@ -114,11 +114,12 @@ class TRecalcState {
   bool Tracks(const TShape& shape) const { return FBuilt && shape == FShape; }
   // Forgets everything; nothing is tracked until the next Prepare.
   void Reset();
-  // Before a skipping sweep: (re)builds the entries from `hasEntry` (called for each
-  // record index) when the shape or settings changed, then takes in the cells whose
-  // first computation came since the last sweep. Answers the entry ids in sweep order.
-  template <typename HasEntry>
-  const std::vector<std::uint32_t>& Prepare(const TShape& shape, bool byRows, HasEntry hasEntry);
+  // Before a skipping sweep: (re)builds the entries from `eachEntry(add)`, which calls
+  // add(key) for each cell holding an entry, when the shape or settings changed, then
+  // takes in the cells whose first computation came since the last sweep. Answers the
+  // entry ids in sweep order.
+  template <typename EachEntry>
+  const std::vector<std::uint32_t>& Prepare(const TShape& shape, bool byRows, EachEntry eachEntry);
 
   // --- changes
   // The text, format, type or entry of the cell changed.
@@ -191,9 +192,9 @@ class TRecalcState {
   std::unordered_map<std::uint64_t, TLineCache> FLines;
 };
 
-template <typename HasEntry>
+template <typename EachEntry>
 const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, bool byRows,
-                                                        HasEntry hasEntry) {
+                                                        EachEntry eachEntry) {
   if (!Tracks(shape) || SettingsChanged()) {
     Reset();
     FShape = shape;
@@ -201,8 +202,7 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
     FBuilt = true;
     FColStamp.assign(static_cast<std::size_t>(shape.Cols), 0);
     FRowStamp.assign(static_cast<std::size_t>(shape.Rows), 0);
-    for (std::size_t i = 0; i < shape.Records; ++i)
-      if (hasEntry(i)) EntryFor(static_cast<CellKey>(i));
+    eachEntry([this](CellKey key) { EntryFor(key); });
   }
   Rebuild();
   if (byRows) return FRowOrder;

@@ -2,15 +2,16 @@
 // emptying the sheet.
 //
 // Sections:
-//   1. New records and the structural-change guard.
+//   1. The structural-change guard.
 //   2. One line (row or column) of either axis: added, inserted, deleted.
 //   3. The public operations — AddCol, AddRow, InsertCol, InsertRow, DeleteRow,
 //      DeleteCol.
 //   4. Moves — RowMoved, ColumnMoved (a dragged header, or MoveRow/MoveColumn).
 //   5. MakeNewSheet.
 //
-// Every change is one block move: the store moves a row slot (or one record in each
-// row) and renumbers only the records whose place changed, the base grid rotates its
+// Every change is one block move: the store moves a row slot (or one slot in each row
+// holding records; a record learns its new place when next handed out), the base grid
+// rotates its
 // texts the same way, and the controls are renamed and laid out once. The result is
 // the one of carrying the inserted or deleted row through the sheet one place at a
 // time: row heights and column widths stay with their positions, except the height
@@ -38,23 +39,8 @@
 namespace calcora {
 
 // ---------------------------------------------------------------------------
-// 1. New records and the structural-change guard
+// 1. The structural-change guard
 // ---------------------------------------------------------------------------
-
-TCell TCalcoraPrivate::NewCell(Longint column, Longint row) {
-  // Every other field starts at zero: no texts, alcenter, no outline side, psSolid.
-  TCell cell;
-  cell.Col = column;
-  cell.Row = row;
-  cell.Font = q->Font();
-  cell.Brush = q->Canvas().Brush;
-  if (row < q->FixedRows() || column < q->FixedCols()) cell.Brush.Color = q->FixedColor();
-  cell.Alignment = FDefaultCellAlignment;
-  cell.Format = FDefaultCellformat;
-  cell.Decimals = FDecimals;
-  cell.CellType = FDefaultCellType;
-  return cell;
-}
 
 template <typename Change, typename Map>
 bool TCalcoraPrivate::Restructure(Change change, Map map) {
@@ -66,7 +52,8 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   holders.reserve(FControlCells.size());
   const auto oldCols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
   for (std::size_t index : FControlCells)
-    if (index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
+    if (const TCell* cell = CellList.Find(KeyCol(index, oldCols), KeyRow(index, oldCols));
+        index < CellList.size() && cell && controls_detail::HoldsControl(*cell))
       holders.emplace_back(KeyCol(index, oldCols), KeyRow(index, oldCols));
   const bool outer = FRestructuring == 0;
   if (outer) FLayoutPending = false;
@@ -82,7 +69,7 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
     map(c, r);
     if (c < 0 || r < 0) continue;
     const std::size_t index = CellKeyOf(c, r, cols);
-    if (c < CellList.ColCount() && index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
+    if (const TCell* cell = CellList.Find(c, r); cell && controls_detail::HoldsControl(*cell))
       FControlCells.push_back(index);
     else
       lost = true;
@@ -107,7 +94,7 @@ void TCalcoraPrivate::ShowValueWhereFormulaLeft() {
   const auto [c, r] = *FFormulaShownAt;
   FFormulaShownAt.reset();
   // Unless something else was put on show there meanwhile (typed text, a computation).
-  const TCell* cell = q->Cell(c, r);
+  const TCell* cell = FindRecord(c, r);
   if (cell && !cell->Modified && (cell->CellType == ctformula || cell->CellType == ctdate || cell->CellType == cttime) &&
       q->Cells(c, r) == cell->Formula)
     q->SetCells(c, r, cell->CellValue);
@@ -150,12 +137,14 @@ void TCalcoraPrivate::SetLineSize(TAxisKind Axis, Longint Index, int Size) {
 }
 
 void TCalcoraPrivate::InsertLineRecords(TAxisKind Axis, Longint At) {
-  // The new records are made as the last line's (NewCell's fixed colour depends on it).
+  // The new cells' records are made as the last line's would be (its fixed colour
+  // depends on it), with the settings of now, whenever they are made.
   const Longint last = LineCount(Axis) - 1;
+  const TCellTemplate now = CurrentTemplate();
   if (Axis == TAxisKind::Rows)
-    CellList.InsertRow(At, [&](Longint c) { return NewCell(c, last); });
+    CellList.InsertRow(At, now, last < q->FixedRows(), q->FixedCols());
   else
-    CellList.InsertCol(At, [&](Longint r) { return NewCell(last, r); });
+    CellList.InsertCol(At, now, last < q->FixedCols(), q->FixedRows());
 }
 
 void TCalcoraPrivate::ShiftLineTexts(TAxisKind Axis, Longint From, Longint To) {
@@ -224,8 +213,8 @@ void TCalcoraPrivate::ClearDeletedCell(Longint Col, Longint Row) {
   q->RemoveSpinEdit(Col, Row);
   q->RemoveCheckBox(Col, Row);
   q->RemoveComboBox(Col, Row);
-  if (const TCell* cell = q->Cell(Col, Row); cell && cell->Bitmap) q->ClearBitmap(Col, Row);
-  if (TCell* cell = q->Cell(Col, Row)) {
+  if (const TCell* cell = FindRecord(Col, Row); cell && cell->Bitmap) q->ClearBitmap(Col, Row);
+  if (TCell* cell = FindRecord(Col, Row)) {
     cell->Formula.clear();
     cell->CellValue.clear();
   }
@@ -236,7 +225,7 @@ bool TCalcoraPrivate::RowsKeepLook(Longint Row, bool Deleted) const {
   // A control is a widget of its own over the cells; a bitmap cleared resets sizes.
   if (!FControlCells.empty() || q->Designing()) return false;
   for (Longint c = 0; Deleted && c < q->ColCount(); ++c)
-    if (const TCell* cell = q->Cell(c, Row); cell && (cell->Bitmap || controls_detail::HoldsControl(*cell)))
+    if (const TCell* cell = FindRecord(c, Row); cell && (cell->Bitmap || controls_detail::HoldsControl(*cell)))
       return false;
   return true;
 }
@@ -297,23 +286,18 @@ void TCalcoraPrivate::RemoveLine(TAxisKind Axis, Longint Position) {
 void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
   // The moved cells show their computed texts; most do already. An entry not yet taken
   // (typed, or failed and kept on show) stays on show with its record: its old value
-  // over it would pass for the entry's result. The store's pass (shared among threads)
-  // only finds the rows where some cell must change.
-  auto stale = [this](Longint c, Longint r, const TCell& cell) {
-    return !cell.Modified && q->Cells(c, r) != cell.CellValue;
-  };
-  std::vector<char> staleRows(static_cast<std::size_t>(CellList.RowCount()));
+  // over it would pass for the entry's result. A cell without a record shows nothing
+  // (a text makes the record), so only the moved records are looked at.
+  std::vector<std::pair<Longint, Longint>> stale;
   auto find = [&](Longint c, Longint r, const TCell& cell) {
-    if (stale(c, r, cell)) staleRows[static_cast<std::size_t>(r)] = 1;
+    if (!cell.Modified && q->Cells(c, r) != cell.CellValue) stale.emplace_back(c, r);
   };
   if (Axis == TAxisKind::Rows)
     CellList.RemoveRow(Position, find);
   else
     CellList.RemoveCol(Position, find);
-  const Longint firstMoved = Axis == TAxisKind::Rows ? 0 : Position;
-  for (Longint r = 0; r < CellList.RowCount(); ++r)
-    for (Longint c = firstMoved; staleRows[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-      if (const TCell& cell = *CellList.Find(c, r); stale(c, r, cell)) q->SetCells(c, r, cell.CellValue);
+  for (auto [c, r] : stale)
+    if (const TCell* cell = CellList.Find(c, r)) q->SetCells(c, r, cell->CellValue);
 }
 
 // ---------------------------------------------------------------------------
@@ -345,8 +329,8 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   // The records shift exactly as the base step shifts the texts, over one place or
   // several, so every record stays under its text. Both have moved before the layout,
   // whose focus changes run handlers, and before OnRowMoved.
-  if (d->StoreComplete() && FromIndex != ToIndex && d->CellList.Find(0, FromIndex) &&
-      d->CellList.Find(0, ToIndex)) {
+  const auto inStore = [&](Longint row) { return row >= 0 && row < d->CellList.RowCount() && d->CellList.ColCount() > 0; };
+  if (d->StoreComplete() && FromIndex != ToIndex && inStore(FromIndex) && inStore(ToIndex)) {
     d->Restructure(
         [&] {
           d->CellList.MoveRow(FromIndex, ToIndex);
@@ -361,8 +345,8 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
 }
 
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->StoreComplete() && FromIndex != ToIndex && d->CellList.Find(FromIndex, 0) &&
-      d->CellList.Find(ToIndex, 0)) {
+  const auto inStore = [&](Longint col) { return col >= 0 && col < d->CellList.ColCount() && d->CellList.RowCount() > 0; };
+  if (d->StoreComplete() && FromIndex != ToIndex && inStore(FromIndex) && inStore(ToIndex)) {
     d->Restructure(
         [&] {
           d->CellList.MoveCol(FromIndex, ToIndex);
@@ -382,14 +366,21 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 
 void TCalcora::MakeNewSheet() {
   const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
+  // A cell inside the store shows a text only with a record; outside it (after a
+  // direct count change) any cell may.
+  std::vector<std::pair<Longint, Longint>> shown;
   d->CellList.ForEach([&](TCell& cell) {
     cell.CellValue.clear();
     cell.Formula.clear();
+    if (!Cells(cell.Col, cell.Row).empty()) shown.emplace_back(cell.Col, cell.Row);
   });
   d->InvalidateRecalc();  // every entry went at once
+  for (auto [c, r] : shown) SetCells(c, r, std::string());
   const Longint cols = ColCount(), rows = RowCount();
+  const Longint storeCols = std::min(d->CellList.ColCount(), cols);
+  const Longint storeRows = std::min(d->CellList.RowCount(), rows);
   for (Longint r = 0; r < rows; ++r)
-    for (Longint c = 0; c < cols; ++c) SetCells(c, r, std::string());
+    for (Longint c = r < storeRows ? storeCols : 0; c < cols; ++c) SetCells(c, r, std::string());
   // The cells that hold a control or a bitmap, column by column as a sweep of the
   // sheet meets them (a bitmap cleared resets its row and column, and the layout it
   // runs may grow them again for a control not yet removed). Positions are the
@@ -411,7 +402,7 @@ void TCalcora::MakeNewSheet() {
       RemoveComboBox(c, r);
       RemoveCheckBox(c, r);
       RemoveSpinEdit(c, r);
-      if (const TCell* cell = Cell(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
+      if (const TCell* cell = d->FindRecord(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
       if (d->FStructure != structure) {
         again = true;
         break;
