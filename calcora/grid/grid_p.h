@@ -123,6 +123,11 @@ class TCalcoraPrivate {
   void ClearDeletedCell(Longint Col, Longint Row);
   // Names, places and shows the controls after records moved.
   void ControlsMoved();
+  // A cell of the store showing a text has a record (what deletes and a new sheet look
+  // at); a change that moved texts without records (the store not matching the grid
+  // after a direct count change) calls this to make them for the texts it moved. Costs
+  // a pass over the store's cells, on that path only.
+  void AdoptMovedTexts();
   // The cell that was entered showing its Formula, once a change carried its record away
   // from the current cell, shows its CellValue, as a cell left does.
   void ShowValueWhereFormulaLeft();

@@ -56,12 +56,14 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
         index < CellList.size() && cell && controls_detail::HoldsControl(*cell))
       holders.emplace_back(KeyCol(index, oldCols), KeyRow(index, oldCols));
   const bool outer = FRestructuring == 0;
+  const bool withRecords = StoreComplete();
   if (outer) FLayoutPending = false;
   {
     const QScopedValueRollback depth(FRestructuring, FRestructuring + 1);
     change();
   }
   InvalidateRecalc();  // records moved: what the sweep knew of them is void
+  if (!withRecords) AdoptMovedTexts();
   FControlCells.clear();
   const auto cols = static_cast<std::size_t>(CellList.ColCount());
   bool lost = false;
@@ -87,6 +89,15 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   const bool asked = outer && FLayoutPending;
   if (outer) FLayoutPending = false;
   return asked;
+}
+
+void TCalcoraPrivate::AdoptMovedTexts() {
+  if (q->Designing()) return;
+  const Longint cols = std::min(CellList.ColCount(), q->ColCount());
+  const Longint rows = std::min(CellList.RowCount(), q->RowCount());
+  for (Longint r = 0; r < rows; ++r)
+    for (Longint c = 0; c < cols; ++c)
+      if (!q->Cells(c, r).empty()) MakeRecord(c, r);
 }
 
 void TCalcoraPrivate::ShowValueWhereFormulaLeft() {
@@ -341,7 +352,9 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
     Fire(OnRowMoved, FromIndex, ToIndex);
     return;
   }
+  const bool withRecords = d->StoreComplete();
   TStringGrid::RowMoved(FromIndex, ToIndex);
+  if (!withRecords) d->AdoptMovedTexts();
 }
 
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
@@ -357,7 +370,9 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
     Fire(OnColumnMoved, FromIndex, ToIndex);
     return;
   }
+  const bool withRecords = d->StoreComplete();
   TStringGrid::ColumnMoved(FromIndex, ToIndex);
+  if (!withRecords) d->AdoptMovedTexts();
 }
 
 // ---------------------------------------------------------------------------

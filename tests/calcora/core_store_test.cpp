@@ -3,6 +3,7 @@
 // window recreation and records following moved rows and columns.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QTest>
@@ -439,6 +440,77 @@ TEST(CellStore, RecordsFollowMovedRowsAndColumns) {
   expectConsistent();
   grid->MoveColumn(5, 2);
   expectConsistent();
+}
+
+
+// The README's first example, filled in a main window's constructor (the ordinary Qt
+// way) and shown afterwards, gives the grid that its settings, the show and then the
+// filling give: every value, format, style and control in place, and the same pixels.
+void FillAsTheReadmeDoes(TCalcora& grid) {
+  grid.SetCellText(1, 1, "1234");
+  grid.SetCellText(1, 2, "=a1*2");
+  grid.SetCellFormat(2, 1, ffCurrency, 1);
+  grid.SetCellText(2, 1, "=a2/4");
+  TFont bold = grid.Font();
+  bold.SetStyle(fsBold);
+  grid.SetCellFont(1, 2, bold);
+  grid.MakeButton(3, 2, "Go", "");
+  grid.MakeCheckBox(4, 3, "On", true, "");
+}
+
+class ReadmeWindow : public QMainWindow {
+ public:
+  explicit ReadmeWindow(bool fillFirst) : grid(new TCalcora(this)) {
+    setCentralWidget(grid);
+    resize(700, 500);
+    grid->SetColCount(10);
+    grid->SetRowCount(20);
+    grid->SetDefaultCellformat(ffFixed);
+    if (fillFirst) FillAsTheReadmeDoes(*grid);
+  }
+  TCalcora* grid;
+};
+
+TEST(GridFrame, TheReadmeExampleFilledInAMainWindowsConstructorIsShownWhole) {
+  ResetSettings();
+  ReadmeWindow before(true);
+  before.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&before));
+  ReadmeWindow after(false);
+  after.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&after));
+  FillAsTheReadmeDoes(*after.grid);
+
+  TCalcora& g = *before.grid;
+  EXPECT_EQ(g.Cells(1, 1), "1234.00");
+  EXPECT_EQ(g.Cells(1, 2), "2468.00");
+  EXPECT_EQ(g.Cells(2, 1), "$617.0");
+  EXPECT_EQ(g.Cell(1, 2)->Font.Style(), fsBold);
+  EXPECT_EQ(g.Cell(5, 5)->Format, ffFixed);
+  ASSERT_NE(g.Cell(3, 2)->Button, nullptr);
+  ASSERT_NE(g.Cell(4, 3)->CheckBox, nullptr);
+  EXPECT_TRUE(g.Cell(3, 2)->Button->isVisible());
+  EXPECT_EQ(g.Cell(3, 2)->Button->objectName(), QStringLiteral("Buttoncol3row2"));
+  for (Longint r = 0; r < g.RowCount(); ++r)
+    for (Longint c = 0; c < g.ColCount(); ++c) {
+      SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+      const TCell* a = g.Cell(c, r);
+      const TCell* b = after.grid->Cell(c, r);
+      EXPECT_EQ(g.Cells(c, r), after.grid->Cells(c, r));
+      EXPECT_EQ(a->Formula, b->Formula);
+      EXPECT_EQ(a->CellType, b->CellType);
+      EXPECT_EQ(a->Format, b->Format);
+      EXPECT_EQ(a->Decimals, b->Decimals);
+      EXPECT_EQ(a->Font, b->Font);
+      EXPECT_EQ(a->Brush, b->Brush);
+    }
+  for (auto [c, r] : {std::pair{3, 2}, std::pair{4, 3}}) {
+    const QWidget* a = c == 3 ? static_cast<QWidget*>(g.Cell(c, r)->Button) : g.Cell(c, r)->CheckBox;
+    const QWidget* b = c == 3 ? static_cast<QWidget*>(after.grid->Cell(c, r)->Button) : after.grid->Cell(c, r)->CheckBox;
+    EXPECT_EQ(a->geometry(), b->geometry());
+    EXPECT_EQ(a->isVisible(), b->isVisible());
+  }
+  EXPECT_EQ(testing::Snapshot(g), testing::Snapshot(*after.grid));
 }
 
 }  // namespace
