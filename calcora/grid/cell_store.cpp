@@ -79,7 +79,11 @@ TCell* TCellStore::Make(Longint Col, Longint Row) {
   std::vector<std::uint32_t>* line = nullptr;
   try {
     line = &Keep(Row).Slots;
-    if (line->size() <= Idx(Col)) line->resize(Idx(Col) + 1, 0);
+    if (line->size() <= Idx(Col)) {
+      // Doubling, but never past the row's end: a full row costs one slot per column.
+      if (line->capacity() <= Idx(Col)) line->reserve(std::min(Cols(), std::max(Idx(Col) + 1, 2 * line->capacity())));
+      line->resize(Idx(Col) + 1, 0);
+    }
   } catch (...) {
     Release(slot);
     throw;

@@ -115,7 +115,10 @@ TFigura& TCalcora::Evaluator() { return *d->FEvaluator; }
 
 void TCalcora::CreateWnd() {
   TStringGrid::CreateWnd();
-  if (!Designing()) d->BuildCells();
+  if (Designing())
+    d->FDesignedWindow = true;
+  else
+    d->BuildCells();
   // A recreated window gets fresh copies; the records stay as they are.
   TCanvas& canvas = Canvas();
   d->FSavedFont = std::make_unique<TFont>(canvas.Font);
@@ -178,6 +181,9 @@ void TCalcoraPrivate::BuildCells() {
   // The cells without a record take the settings of now when they are made; the
   // records made before keep theirs.
   CellList.Freeze(CurrentTemplate(), q->FixedCols(), q->FixedRows());
+  // Texts put in while designing made no records; a grid that left design mode has
+  // them made now, as a new grid would have.
+  if (FDesignedWindow) AdoptMovedTexts();
 }
 
 TCell* TCalcoraPrivate::FindRecord(Longint Col, Longint Row) const {

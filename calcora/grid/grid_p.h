@@ -309,6 +309,7 @@ class TCalcoraPrivate {
   std::vector<std::pair<Longint, Longint>> FEntering;
   bool FRenaming = false;  // RenameObjects runs: texts following names are no changes
   bool FCellsPending = true;
+  bool FDesignedWindow = false;  // a window was created in design mode
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;
   TAlignment FDefaultCellAlignment = taLeftJustify;

@@ -408,6 +408,19 @@ TEST(GridFrame, DesignModeBuildsNoRecordsAndDrawsAsTheBaseGrid) {
   EXPECT_TRUE(grid.CellsPending());
   EXPECT_EQ(grid.GetCellType(1, 1), ctnone);
   EXPECT_EQ(grid.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+
+  // Left, design mode leaves a grid that behaves as a new one: the next window
+  // creation fixes the untouched cells, and a text put in while designing is the
+  // record's of its cell like any other (a new sheet empties it).
+  grid.SetCells(3, 3, "designed");
+  grid.SetDesigning(false);
+  grid.RecreateWnd();
+  EXPECT_FALSE(grid.CellsPending());
+  EXPECT_EQ(grid.CellCount(), 25);
+  EXPECT_EQ(grid.GetCellType(3, 3), ctformula);
+  grid.MakeNewSheet();
+  EXPECT_EQ(grid.Cells(3, 3), "");
+  EXPECT_EQ(grid.Cells(1, 1), "");
 }
 
 // Records travel with the texts of a moved row or column, over one place or several,
