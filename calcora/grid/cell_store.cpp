@@ -48,8 +48,13 @@ void TCellStore::Freeze(const TCellTemplate& t, Longint FixedCols, Longint Fixed
 }
 
 const TCellStore::TRow* TCellStore::KeptRow(Longint Row) const {
+  // Lookups come in runs along a row (an entry's steps, a paint, a sum): the last
+  // row found is tried first. Rows are kept once each, so a match is the row.
+  if (FLastRow < FRows.size() && FRows[FLastRow].Row == Row) return &FRows[FLastRow];
   auto it = std::lower_bound(FRows.begin(), FRows.end(), Row, [](const TRow& row, Longint r) { return row.Row < r; });
-  return it != FRows.end() && it->Row == Row ? &*it : nullptr;
+  if (it == FRows.end() || it->Row != Row) return nullptr;
+  FLastRow = static_cast<std::size_t>(it - FRows.begin());
+  return &*it;
 }
 
 std::vector<TCellStore::TRow>::iterator TCellStore::FirstFrom(Longint Row) {
@@ -282,8 +287,8 @@ void TCellStore::InsertCol(Longint At, const TCellTemplate& t, bool LastFixed, L
   if (FEager) MakeLineRecords(false, At);
 }
 
-void TCellStore::RemoveRow(Longint At, const std::function<void(Longint, Longint, TCell&)>& visit) {
-  if (At < 0 || At >= FRowCount) return;
+std::size_t TCellStore::RemoveRowRecords(Longint At) {
+  if (At < 0 || At >= FRowCount) return FRows.size();
   auto first = FirstFrom(At);
   if (first != FRows.end() && first->Row == At) {
     for (std::uint32_t slot : first->Slots)
@@ -291,28 +296,16 @@ void TCellStore::RemoveRow(Longint At, const std::function<void(Longint, Longint
     FreeBirth(first->Birth);
     first = FRows.erase(first);
   }
-  const auto moved = first - FRows.begin();
+  const auto moved = static_cast<std::size_t>(first - FRows.begin());
   for (auto it = first; it != FRows.end(); ++it) --it->Row;
   --FRowCount;
   RemapAcross(true, [At](Longint p) { return p == At ? -1 : p > At ? p - 1 : p; });
-  if (FRowCount == 0) {
-    Resize(0, 0);
-    return;
-  }
-  if (visit)
-    for (auto it = FRows.begin() + moved; it != FRows.end(); ++it) {
-      const std::vector<std::uint32_t>& held = it->Slots;
-      const Longint row = it->Row;
-      for (std::size_t c = 0; c < held.size(); ++c)
-        if (held[c] != 0) {
-          const auto col = static_cast<Longint>(c);
-          visit(col, row, *Placed(held[c], col, row));
-        }
-    }
+  if (FRowCount == 0) Resize(0, 0);
+  return std::min(moved, FRows.size());
 }
 
-void TCellStore::RemoveCol(Longint At, const std::function<void(Longint, Longint, TCell&)>& visit) {
-  if (At < 0 || At >= FCols) return;
+bool TCellStore::RemoveColRecords(Longint At) {
+  if (At < 0 || At >= FCols) return false;
   for (TRow& row : FRows) {
     if (Idx(At) >= row.Slots.size()) continue;
     if (row.Slots[Idx(At)] != 0) Release(row.Slots[Idx(At)]);
@@ -325,20 +318,9 @@ void TCellStore::RemoveCol(Longint At, const std::function<void(Longint, Longint
   }
   --FCols;
   RemapAcross(false, [At](Longint p) { return p == At ? -1 : p > At ? p - 1 : p; });
-  if (FCols == 0) {
-    Resize(0, 0);
-    return;
-  }
+  if (FCols == 0) Resize(0, 0);
   TrimRows();
-  if (visit)
-    for (const TRow& kept : FRows) {
-      const std::vector<std::uint32_t>& held = kept.Slots;
-      for (std::size_t c = Idx(At); c < held.size(); ++c)
-        if (held[c] != 0) {
-          const auto col = static_cast<Longint>(c);
-          visit(col, kept.Row, *Placed(held[c], col, kept.Row));
-        }
-    }
+  return true;
 }
 
 void TCellStore::MoveRow(Longint From, Longint To) {

@@ -100,8 +100,19 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   void InsertCol(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross);
   // Removes a line with its records, the later ones closing the gap; then
   // visit(c, r, record) runs for each record whose place changed, at its new place.
-  void RemoveRow(Longint At, const std::function<void(Longint, Longint, TCell&)>& visit = {});
-  void RemoveCol(Longint At, const std::function<void(Longint, Longint, TCell&)>& visit = {});
+  struct TNoVisit {
+    void operator()(Longint, Longint, TCell&) const {}
+  };
+  template <typename Visit = TNoVisit>
+  void RemoveRow(Longint At, Visit visit = {}) {
+    const std::size_t moved = RemoveRowRecords(At);
+    for (std::size_t i = moved; i < FRows.size(); ++i) VisitRow(FRows[i], 0, visit);
+  }
+  template <typename Visit = TNoVisit>
+  void RemoveCol(Longint At, Visit visit = {}) {
+    if (!RemoveColRecords(At)) return;
+    for (const TRow& row : FRows) VisitRow(row, static_cast<std::size_t>(At), visit);
+  }
   // Moves row (column) From to position To, shifting the ones between by one place.
   void MoveRow(Longint From, Longint To);
   void MoveCol(Longint From, Longint To);
@@ -171,11 +182,25 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   // this axis (map gives a position's new place, -1 for a removed one).
   void RemapAcross(bool RowsChanged, const std::function<Longint(Longint)>& map);
   void MakeLineRecords(bool Row, Longint At);
+  // RemoveRow's and RemoveCol's steps: the line taken out; answers the first kept row
+  // that moved (FRows.size() for none), or whether a column went.
+  std::size_t RemoveRowRecords(Longint At);
+  bool RemoveColRecords(Longint At);
+  template <typename Visit>
+  void VisitRow(const TRow& row, std::size_t From, Visit& visit) const {
+    const std::vector<std::uint32_t>& held = row.Slots;
+    for (std::size_t c = From; c < held.size(); ++c)
+      if (held[c] != 0) {
+        const auto col = static_cast<Longint>(c);
+        visit(col, row.Row, *Placed(held[c], col, row.Row));
+      }
+  }
   // Drops the kept rows that hold nothing of their own, and trailing built columns.
   void TrimRows();
 
   Longint FCols = 0, FRowCount = 0;
   std::vector<TRow> FRows;                // by Row; the others: no records, built
+  mutable std::size_t FLastRow = 0;       // where KeptRow found the last row
   std::vector<std::uint32_t> FColBirths;  // likewise for columns
   std::vector<TBirth> FBirths{TBirth{}, TBirth{.SelfFixed = true, .FixedAcross = {}}};
   std::vector<std::uint32_t> FFreeBirths;
