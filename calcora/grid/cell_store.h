@@ -100,18 +100,20 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   void InsertCol(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross);
   // Removes a line with its records, the later ones closing the gap; then
   // visit(c, r, record) runs for each record whose place changed, at its new place.
+  // With many records the rows are shared out among a few threads: visit runs for
+  // different rows at once and must touch nothing but the record and that row's own.
   struct TNoVisit {
     void operator()(Longint, Longint, TCell&) const {}
   };
   template <typename Visit = TNoVisit>
   void RemoveRow(Longint At, Visit visit = {}) {
     const std::size_t moved = RemoveRowRecords(At);
-    for (std::size_t i = moved; i < FRows.size(); ++i) VisitRow(FRows[i], 0, visit);
+    VisitRows(moved, 0, visit);
   }
   template <typename Visit = TNoVisit>
   void RemoveCol(Longint At, Visit visit = {}) {
     if (!RemoveColRecords(At)) return;
-    for (const TRow& row : FRows) VisitRow(row, static_cast<std::size_t>(At), visit);
+    VisitRows(0, static_cast<std::size_t>(At), visit);
   }
   // Moves row (column) From to position To, shifting the ones between by one place.
   void MoveRow(Longint From, Longint To);
@@ -186,6 +188,20 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   // that moved (FRows.size() for none), or whether a column went.
   std::size_t RemoveRowRecords(Longint At);
   bool RemoveColRecords(Longint At);
+  // VisitRow for the kept rows from First on, shared among threads when they hold
+  // enough records to pay for them.
+  template <typename Visit>
+  void VisitRows(std::size_t First, std::size_t FromCol, Visit& visit) const {
+    if (First >= FRows.size()) return;
+    InParts(FRows.size() - First, FRecordCount, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = First + begin; i < First + end; ++i) VisitRow(FRows[i], FromCol, visit);
+    });
+  }
+  // Runs part(begin, end) over pieces of 0..count that cover it, at once on the
+  // process's pass helpers when the pass touches enough records to pay for them, and
+  // in the caller alone otherwise.
+  static void InParts(std::size_t count, std::size_t records,
+                      const std::function<void(std::size_t, std::size_t)>& part);
   template <typename Visit>
   void VisitRow(const TRow& row, std::size_t From, Visit& visit) const {
     const std::vector<std::uint32_t>& held = row.Slots;

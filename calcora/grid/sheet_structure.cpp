@@ -298,17 +298,23 @@ void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
   // The moved cells show their computed texts; most do already. An entry not yet taken
   // (typed, or failed and kept on show) stays on show with its record: its old value
   // over it would pass for the entry's result. A cell without a record shows nothing
-  // (a text makes the record), so only the moved records are looked at.
-  std::vector<std::pair<Longint, Longint>> stale;
+  // (a text makes the record), so only the moved records are looked at; the store's
+  // pass (shared among threads) only finds the rows where some cell must change.
+  auto stale = [this](Longint c, Longint r, const TCell& cell) {
+    return !cell.Modified && q->Cells(c, r) != cell.CellValue;
+  };
+  std::vector<char> staleRows(static_cast<std::size_t>(CellList.RowCount()));
   auto find = [&](Longint c, Longint r, const TCell& cell) {
-    if (!cell.Modified && q->Cells(c, r) != cell.CellValue) stale.emplace_back(c, r);
+    if (stale(c, r, cell)) staleRows[static_cast<std::size_t>(r)] = 1;
   };
   if (Axis == TAxisKind::Rows)
     CellList.RemoveRow(Position, find);
   else
     CellList.RemoveCol(Position, find);
-  for (auto [c, r] : stale)
-    if (const TCell* cell = CellList.Find(c, r)) q->SetCells(c, r, cell->CellValue);
+  const Longint firstMoved = Axis == TAxisKind::Rows ? 0 : Position;
+  for (Longint r = 0; r < CellList.RowCount(); ++r)
+    for (Longint c = firstMoved; staleRows[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
+      if (const TCell* cell = CellList.Find(c, r); cell && stale(c, r, *cell)) q->SetCells(c, r, cell->CellValue);
 }
 
 // ---------------------------------------------------------------------------
