@@ -3,9 +3,11 @@
 // without a record reading as the record their line's birth gives them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calcora/grid/cell_store.h"
@@ -214,6 +216,36 @@ TEST(CellStoreBlocks, AHugeSheetHoldsOnlyTheRecordsMade) {
   EXPECT_EQ(store.Unmade(50, 1).CellType, cttext);
   EXPECT_EQ(store.RecordCount(), 2u);
   EXPECT_EQ(store.Fault(), "");
+}
+
+
+// A pass over many records is shared among threads: each moved record is visited once,
+// at its new place, and two such passes on two threads at once keep to their stores.
+TEST(CellStoreBlocks, BigPassesVisitEachMovedRecordOnceAtItsPlace) {
+  auto passes = [](long& wrong) {
+    TCellStore store;
+    store.SetEager(true);
+    store.Resize(600, 600);
+    store.Freeze(Settings(ctformula, 1, 2), 1, 1);  // 360,000 records
+    for (int i = 0; i < 4; ++i) {
+      std::atomic<long> count{0}, misplaced{0};
+      auto visit = [&](Longint c, Longint r, TCell& cell) {
+        ++count;
+        if (cell.Col != c || cell.Row != r) ++misplaced;
+      };
+      store.RemoveRow(1, visit);
+      if (count != store.ColCount() * (store.RowCount() - 1) || misplaced != 0) ++wrong;
+      count = 0;
+      store.RemoveCol(1, visit);
+      if (count != (store.ColCount() - 1) * store.RowCount() || misplaced != 0 || !store.Fault().empty()) ++wrong;
+    }
+  };
+  long wrong[2] = {0, 0};
+  std::thread other(passes, std::ref(wrong[1]));
+  passes(wrong[0]);
+  other.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
 }
 
 }  // namespace
