@@ -80,7 +80,7 @@ struct Entry {
 };
 
 // What kind of entry `source` is. A number's source is replaced by its text without
-// the format's separators and currency symbol.
+// the format's separators and currency symbol; any other entry's stays as typed.
 Entry ClassifyEntry(const TCell& cell, std::string& source) {
   Entry e;
   if (cell.CellType == cttext) {
@@ -114,13 +114,17 @@ Entry ClassifyEntry(const TCell& cell, std::string& source) {
       e.Kind = EntryKind::FormatSymbols;
       return e;
     }
-    source = std::move(stripped);
     // Read with the regional decimal separator, as the grid writes it: where that is
     // ",", 1234,5 is a number and the Formula kept for it reads back the same.
-    if (TryStrToFloat(source, e.Number)) {
+    if (TryStrToFloat(stripped, e.Number)) {
       e.Type = ctformula;
       e.Kind = EntryKind::Number;
+      source = std::move(stripped);
     } else {
+      // A text keeps every character it was typed with: its Formula, what a type
+      // handler is shown, and what is evaluated when the cell stays a formula cell
+      // (then exactly as the same text after "=": "a,1" is no reference to a1, and
+      // where "." groups digits 1.5*2 is still 3).
       e.Type = cttext;
     }
   }

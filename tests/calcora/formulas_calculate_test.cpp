@@ -86,7 +86,7 @@ TEST_F(CalculateCell, ZeroSumKeepsItsValueButShowsNothingWithoutShowZeros) {
 TEST_F(CalculateCell, TextEntryInAFormulaCellAsksTheTypeViolationHandler) {
   struct Case {
     const char* typed;
-    const char* reported;  // cellstring: the entry without thousands separators
+    const char* reported;  // cellstring: the text as typed
     bool change;
     const char* reply;
     Tctype type;
@@ -96,7 +96,7 @@ TEST_F(CalculateCell, TextEntryInAFormulaCellAsksTheTypeViolationHandler) {
   const Case cases[] = {
       {.typed = "abc", .reported = "abc", .change = true, .reply = "", .type = cttext,
        .shown = "abc", .refused = false},
-      {.typed = "Hello, world", .reported = "Hello world", .change = true, .reply = "",
+      {.typed = "Hello, world", .reported = "Hello, world", .change = true, .reply = "",
        .type = cttext, .shown = "Hello, world", .refused = false},
       {.typed = "abc", .reported = "abc", .change = false, .reply = "", .type = ctformula,
        .shown = "", .refused = true},

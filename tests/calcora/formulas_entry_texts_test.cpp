@@ -96,6 +96,45 @@ TEST_F(TypedEntry, FormatSymbolsAloneAreATextEntryForTheTypeViolationHandler) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A text in a formula cell is evaluated as it was typed, and when that fails it stays
+// a failed entry with every character: the thousands separator and the currency symbol
+// are taken out of numbers only. Taken out of these, a,1 and $a1 read a1 (7.00), 1,5*2
+// gave 30 and the Formula lost its commas.
+TEST_F(TypedEntry, TextInAFormulaCellKeepsTheSeparatorsAndCurrencySymbolItWasTypedWith) {
+  grid->SetCellText(1, 1, "7");
+  ASSERT_EQ(grid->Cells(1, 1), "7.00");
+  Longint row = 2;
+  for (const char* typed : {"a, b", "Hello, world", "x$y", "a,1", "$a1", "1,5*2"}) {
+    errors.clear();
+    EnterTyped(row, typed);
+    ExpectFailedEntry(row, typed, ctformula);
+    ++row;
+  }
+  // Computed again from its Formula, the entry is the same text.
+  errors.clear();
+  grid->Recalculate();
+  EXPECT_EQ(grid->Cell(2, 2)->Formula, "a, b");
+  EXPECT_EQ(grid->Cells(2, 5), "a,1");
+  EXPECT_EQ(errors.size(), 6u);
+}
+
+// The handler is told the text as typed, so a reply built from it keeps it whole.
+TEST_F(TypedEntry, TypeViolationHandlerIsToldTheTextAsTyped) {
+  std::vector<std::string> seen;
+  grid->OnCellTypeViol = [&](Longint, Longint, Tctype, Tctype, const std::string& text,
+                             std::string& replacement, bool&) {
+    seen.push_back(text);
+    replacement = "kept: " + text;
+  };
+  ASSERT_TRUE(grid->MoveCurrent(2, 2));
+  Type(*grid, "a, b");
+  Press(*grid, Qt::Key_Down);  // refused: the selection stays
+  EXPECT_EQ(seen, std::vector<std::string>{"a, b"});
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(grid->Cells(2, 2), "kept: a, b");
+  EXPECT_EQ(grid->Cell(2, 2)->Formula, "kept: a, b");
+}
+
 TEST_F(TypedEntry, InvalidDateOrTimeIsAFailedEntryNotABlank) {
   struct Case {
     Tctype type;

@@ -291,6 +291,29 @@ TEST_F(German, SumOfNumbersShownWithADecimalCommaAddsThem) {
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
+// Where "." groups digits, it was taken out of texts as out of numbers: Dr. No was kept
+// as Dr No, and 1.5*2 typed without "=" gave 30.
+TEST_F(German, TextKeepsItsPointsAndAnExpressionReadsItsDecimalPoint) {
+  Enter(A, 1, "Dr. No");
+  EXPECT_EQ(grid->Cells(A, 1), "Dr. No");
+  EXPECT_EQ(grid->Cell(A, 1)->Formula, "Dr. No");
+  EXPECT_EQ(problems, std::vector<std::string>{"Dr. No"});
+  Enter(A, 2, "1.5*2");
+  EXPECT_EQ(grid->Cells(A, 2), "3,00");
+  EXPECT_EQ(grid->Cell(A, 2)->Formula, "1.5*2");
+  // Made a text cell by the type handler, which is told the text as typed.
+  std::vector<std::string> seen;
+  grid->OnCellTypeViol = [&](Longint, Longint, Tctype, Tctype entry, const std::string& text,
+                             std::string&, bool& change) {
+    seen.push_back(text);
+    change = entry == cttext;
+  };
+  Enter(A, 3, "v1.2.3");
+  EXPECT_EQ(seen, std::vector<std::string>{"v1.2.3"});
+  EXPECT_EQ(grid->GetCellType(A, 3), cttext);
+  EXPECT_EQ(grid->Cell(A, 3)->Formula, "v1.2.3");
+}
+
 TEST(RegionalNumbers, FrenchSumOfNumbersGroupedWithNarrowSpacesAddsThem) {
   auto grid = MakeGrid();
   TApplication::LoadRegionalSettings(QLocale(QLocale::French, QLocale::France));
