@@ -136,9 +136,10 @@ TCalcoraPrivate::TSummed TCalcoraPrivate::ReadSummed(TAxisKind Axis, Longint Lin
     if (cache) cache->Known[at] = recalc_detail::kEmpty;
     return TSummed::Nothing;
   }
-  // Each summed cell's text is evaluated as an expression, not merely converted.
-  const std::string expression = StripNumberFormat(text, cell->Format);
-  if (ReadPlainDecimal(expression, value)) {
+  // Each summed cell's text is evaluated as an expression, not merely converted. Only
+  // a number loses its separators and currency symbol: any other text is evaluated as
+  // shown, as an entry is ("a,1" is no reference to a1).
+  if (ReadPlainDecimal(StripNumberFormat(text, cell->Format), value)) {
     if (cache) {
       cache->Value[at] = value;
       cache->Known[at] = recalc_detail::kNumber;
@@ -148,7 +149,7 @@ TCalcoraPrivate::TSummed TCalcoraPrivate::ReadSummed(TAxisKind Axis, Longint Lin
   // The evaluation may give the message loop a turn, which may change anything.
   cache = nullptr;
   FRecalc->NoteEvaluated();
-  if (formula_detail::RunEvaluator(*FEvaluator, expression, value)) return TSummed::Number;
+  if (formula_detail::RunEvaluator(*FEvaluator, text, value)) return TSummed::Number;
   if (const TCell* failed = q->Cell(c, r)) ReportEntryError(c, r, failed->CellType, q->Cells(c, r), std::string());
   EvalFailed = true;  // no partial sum is shown as if computed
   return TSummed::Failed;

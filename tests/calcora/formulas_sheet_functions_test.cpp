@@ -160,6 +160,23 @@ TEST_F(SheetSums, FailingSummedCellIsReportedAndTheSumCellLeftAsEntered) {
   EXPECT_EQ(Shown(1, 5), "@sum(a1.a3)");
 }
 
+// A summed text is evaluated as shown: without its separator and currency symbol,
+// "a,1" and "$a1" added a1 (1.00) to the sum, and "1,5*2" added 30.
+TEST_F(SheetSums, SummedTextKeepsItsSeparatorsAndCurrencySymbol) {
+  for (const char* shown : {"a,1", "$a1", "1,5*2"}) {
+    entryErrors.clear();
+    grid->SetCells(1, 2, shown);
+    Enter(1, 5, "@sum(a1.a3)");
+    ASSERT_EQ(entryErrors.size(), 1u) << shown;
+    EXPECT_EQ(entryErrors[0].Row, 2) << shown;
+    EXPECT_EQ(entryErrors[0].Text, shown);
+    EXPECT_EQ(Shown(1, 5), "@sum(a1.a3)") << shown;
+  }
+  grid->SetCells(1, 2, "1,000*2");  // a number's digit groups still read as one
+  Enter(1, 5, "@sum(a1.a3)");
+  EXPECT_EQ(Shown(1, 5), "2,004.00");
+}
+
 TEST_F(SheetSums, NamesThatDoNotConvertRaiseTheConversionError) {
   for (const char* formula : {"@sum(a1.a3)*2", "@sum(a1.a3.a5)"}) {
     Type(1, 5, formula);
