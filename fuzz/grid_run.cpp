@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -111,6 +112,44 @@ bool IsSum(const std::string& entry) {
 
 std::string Describe(const char* what, Longint a, Longint b) {
   return std::string(what) + " " + std::to_string(a) + "," + std::to_string(b);
+}
+
+// Keys as QTest sends them to a widget (a shortcut override before each press, the
+// modifiers pressed before the key and released after it), but none to a widget gone
+// meanwhile. QTest keeps the widget from the override to the press: the override may
+// reach the grid's view, which then sends the signals it still held, and a handler run
+// by those may delete the control the key was meant for; a key then goes nowhere.
+void SendKey(const QPointer<QWidget>& target, QEvent::Type type, int code, Qt::KeyboardModifiers mods,
+             const QString& text) {
+  if (!target) return;
+  QKeyEvent event(type, code, mods, text);
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(target, event.timestamp(), code, mods, text))
+    return;
+  if (target) QApplication::instance()->notify(target, &event);
+}
+
+void SendKey(QWidget* widget, QTest::KeyAction action, Qt::Key key, Qt::KeyboardModifiers mods = {},
+             char ascii = 0) {
+  const QPointer<QWidget> target(widget);
+  const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+  const bool shift = mods & Qt::ShiftModifier, control = mods & Qt::ControlModifier;
+  if (action != QTest::Release) {
+    if (shift) SendKey(target, QEvent::KeyPress, Qt::Key_Shift, {}, {});
+    if (control) SendKey(target, QEvent::KeyPress, Qt::Key_Control, mods & Qt::ShiftModifier, {});
+    SendKey(target, QEvent::KeyPress, key, mods, text);
+  }
+  if (action != QTest::Press) {
+    SendKey(target, QEvent::KeyRelease, key, mods, text);
+    if (control) SendKey(target, QEvent::KeyRelease, Qt::Key_Control, mods, {});
+    if (shift) SendKey(target, QEvent::KeyRelease, Qt::Key_Shift, mods & Qt::ShiftModifier, {});
+  }
+}
+void KeyClick(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+  SendKey(widget, QTest::Click, key, mods, QTest::keyToAscii(key));
+}
+void KeyClick(QWidget* widget, char ch, Qt::KeyboardModifiers mods = {}) {
+  SendKey(widget, QTest::Click, QTest::asciiToKey(ch), mods, ch);
 }
 
 }  // namespace
@@ -425,9 +464,9 @@ struct TGridRun::TState {
     for (char ch : text) {
       NoteKey(true);
       const bool shift = (ch >= 'A' && ch <= 'Z') || std::string("@()$+*").find(ch) != std::string::npos;
-      if (shift) QTest::keyPress(target(), Qt::Key_Shift, Qt::ShiftModifier);
-      QTest::keyClick(target(), ch, shift ? Qt::ShiftModifier : Qt::NoModifier);
-      if (shift) QTest::keyRelease(target(), Qt::Key_Shift, Qt::NoModifier);
+      if (shift) SendKey(target(), QTest::Press, Qt::Key_Shift, Qt::ShiftModifier);
+      KeyClick(target(), ch, shift ? Qt::ShiftModifier : Qt::NoModifier);
+      if (shift) SendKey(target(), QTest::Release, Qt::Key_Shift);
     }
   }
   // A key goes where the focus is then (a handler run by the one before may have moved
@@ -445,38 +484,41 @@ struct TGridRun::TState {
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
     NoteKey(false);
     QWidget* w = QApplication::focusWidget();
-    QTest::keyClick(w ? w : grid, key, mods);
+    KeyClick(w ? w : grid, key, mods);
   }
 
   // A user's action on one of the controls.
   std::string UseControl() {
-    QWidget* w = AnyControl();
-    if (!w) return "no control to use";
+    QWidget* picked = AnyControl();
+    if (!picked) return "no control to use";
+    // The handlers a focus change or a key runs may delete the control.
+    const QPointer<QWidget> w(picked);
     written.insert(TagOf(w));
     if (Chance(2)) w->setFocus(Qt::MouseFocusReason);
+    if (!w) return "focus a control (gone)";
     std::string what;
     if (auto* box = qobject_cast<TComboBox*>(w)) {
-      // Down or Up in the box picks the next or previous item, as a user does.
-      QTest::keyClick(box, Chance(3) ? Qt::Key_Up : Qt::Key_Down);
       what = "pick in " + box->Name();
+      // Down or Up in the box picks the next or previous item, as a user does.
+      KeyClick(box, Chance(3) ? Qt::Key_Up : Qt::Key_Down);
     } else if (auto* spin = qobject_cast<TSpinEdit*>(w)) {
-      switch (in.Next(3)) {
-        case 0: QTest::keyClick(spin, Chance(2) ? Qt::Key_Up : Qt::Key_Down); break;
-        case 1:
-          QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-          QTest::keyClick(spin, Qt::Key_Backspace);
-          break;
-        default: QTest::keyClick(spin, static_cast<char>('0' + in.Next(10))); break;
-      }
       what = "change " + spin->Name();
+      switch (in.Next(3)) {
+        case 0: KeyClick(spin, Chance(2) ? Qt::Key_Up : Qt::Key_Down); break;
+        case 1:
+          KeyClick(spin, Qt::Key_A, Qt::ControlModifier);
+          if (w) KeyClick(spin, Qt::Key_Backspace);
+          break;
+        default: KeyClick(spin, static_cast<char>('0' + in.Next(10))); break;
+      }
     } else if (auto* button = qobject_cast<TButton*>(w)) {
-      button->click();
       what = "click " + button->Name();
+      button->click();
     } else if (auto* check = qobject_cast<TCheckBox*>(w)) {
-      check->click();
       what = "click " + check->Name();
+      check->click();
     }
-    written.insert(TagOf(w));
+    if (w) written.insert(TagOf(w));
     return what;
   }
 
@@ -679,8 +721,29 @@ struct TGridRun::TState {
     if (fault.empty()) fault = what;
   }
 
+  // The deferred deletions run until a pass runs none of the run's handlers. A control
+  // deleted leaves the grid's viewport, an event of the grid, which then sends the
+  // signals it still holds (those an error held back, say): their slots may remove
+  // controls, whose deletions come after the pass began and wait for the next one, and
+  // change the sheet, which the checks then see as it stays. Bounded, as the handlers
+  // act at most MaxActsPerStep times an operation.
+  void RunDeletions() {
+    for (;;) {
+      const int before = acts;
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (acts == before) return;
+    }
+  }
+
+  static bool IsCellControl(const QObject* child) {
+    return qobject_cast<const TCheckBox*>(child) || qobject_cast<const TComboBox*>(child) ||
+           qobject_cast<const TButton*>(child) || qobject_cast<const TSpinEdit*>(child);
+  }
+
   void Check() {
-    if (!fault.empty() || grid->CellCount() == 0) return;
+    if (!fault.empty()) return;
+    RunDeletions();
+    if (grid->CellCount() == 0) return;
     const Longint cols = Cols(), rows = Rows();
     if (grid->Col() < grid->FixedCols() || grid->Col() >= cols || grid->Row() < grid->FixedRows() ||
         grid->Row() >= rows)
@@ -721,16 +784,24 @@ struct TGridRun::TState {
       for (std::size_t i : holders) out << " " << i;
       return Fail(out.str());
     }
-    // A control no cell holds is deleted once the deferred deletions ran.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // With the deletions run, a control no cell holds is gone: each one the run saw made,
+    // wherever it is now, and each cell control among the viewport's children, where the
+    // grid makes them (also one that left its cell before the run saw it there).
     std::set<const QWidget*> held;
     for (std::size_t i : holders) {
       const TCell& cell = *grid->Cell(static_cast<Longint>(i % cols), static_cast<Longint>(i / cols));
       for (TCellControlKind kind : PlaceOrder) held.insert(Widget(cell, kind));
     }
+    std::vector<const QWidget*> controls;
     for (const auto& p : made)
-      if (!p.isNull() && !held.count(p.data()))
-        return Fail("a control no cell holds lives on: " + p->objectName().toStdString());
+      if (!p.isNull()) controls.push_back(p.data());
+    for (const QObject* child : grid->viewport()->children())
+      if (IsCellControl(child)) controls.push_back(static_cast<const QWidget*>(child));
+    for (const QWidget* w : controls)
+      if (!held.count(w))
+        return Fail(std::string("a control no cell holds lives on: a ") + w->metaObject()->className() +
+                    " named '" + w->objectName().toStdString() + "'" +
+                    (w->parentWidget() == grid->viewport() ? " in the grid's view" : " outside the grid's view"));
   }
 
   // The record's Formula is the model's, unless something wrote it in this operation.
