@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
@@ -198,9 +199,10 @@ void TCalcoraPrivate::GetCellVariable(const std::string& VarName, Real& VarVal, 
   }
 }
 
-void TCalcoraPrivate::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*Errtext*/) {
+void TCalcoraPrivate::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& Errtext) {
   // The grid reports the failure itself once the evaluation has returned.
   EvalFailed = true;
+  FEvaluatorMessage = Errtext;
 }
 
 // ---------------------------------------------------------------------------
@@ -211,6 +213,7 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
                                 const std::string& Contents, const std::string& NewContents) {
   if (q->Cell(ACol, ARow) == nullptr) return;
   FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
+  NoteEntryFailure(ACol, ARow, FailureMessage(CellType, Contents, std::exchange(FEvaluatorMessage, {})));
   if (!q->OnCellEntryError) return;
   // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;

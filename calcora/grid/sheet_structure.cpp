@@ -75,6 +75,7 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
     change();
   }
   InvalidateRecalc();  // records moved: what the sweep knew of them is void
+  RemapEntryMarks(map);
   FControlCells.clear();
   const auto cols = static_cast<std::size_t>(CellList.ColCount());
   bool lost = false;
@@ -382,6 +383,7 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 
 void TCalcora::MakeNewSheet() {
   const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
+  d->FEntryMarks.clear();
   d->CellList.ForEach([&](TCell& cell) {
     cell.CellValue.clear();
     cell.Formula.clear();
