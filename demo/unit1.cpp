@@ -9,7 +9,7 @@
 // Call flow: TForm1() → setupUi (every component from unit1.ui, settings included)
 // → PlaceWindow → SetUpDialogs → BindEvents → FormCreate → SetColumnHeaders,
 // SetRowHeaders. Later: a click on the grid → Calcora1Click; an entry of another
-// kind → Calcora1CellTypeViol; File > Exit or Ctrl+X → Exit1Click; a click on
+// kind → Calcora1CellTypeViol; File > Exit, or Ctrl+X outside the grid → Exit1Click; a click on
 // Button1 or Button2 → RunFromClick → Button1Click or Button2Click.
 #include "demo/unit1.h"
 
@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <functional>
 
+#include "demo/edit_menu.h"
 #include "calcora/ui/controls.h"
 #include "calcora/ui/graphics.h"
 #include "calcora/ui/guard.h"
@@ -122,6 +123,7 @@ void TForm1::BindEvents() {
   Button1->OnClick = [this] { RunFromClick(&TForm1::Button1Click); };
   Button2->OnClick = [this] { RunFromClick(&TForm1::Button2Click); };
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+  AddEditMenu(*MainMenu1, *Calcora1);
 }
 
 void TForm1::RunFromClick(void (TForm1::*handler)()) {

@@ -37,7 +37,8 @@ class TForm1 : public QMainWindow, public TComponent, public Ui_TForm1 {
   // --- event handlers ---
   // OnCreate: writes the header texts.
   void FormCreate();
-  // File > Exit (Ctrl+X): ends the application's message loop.
+  // File > Exit (Ctrl+X while the grid does not have the focus; in the grid Ctrl+X
+  // cuts): ends the message loop.
   void Exit1Click();
   // The grid's OnClick: the status line shows the current cell and its type.
   void Calcora1Click();

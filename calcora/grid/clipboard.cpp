@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QCborValue>
 #include <QClipboard>
@@ -26,6 +27,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
 
 #include "calcora/grid/clipboard_detail.h"
@@ -60,29 +63,75 @@ void ApplyLook(const TCellLook& Look, TCell& Cell) {
   Cell.BorderStyle = Look.BorderStyle;
 }
 
-std::string WriteDelimited(const std::vector<std::string>& Fields, Longint Cols, Longint Rows) {
-  std::string out;
-  std::size_t size = 0;
-  for (const std::string& f : Fields) size += f.size() + 1;
-  out.reserve(size + 16);
+namespace {
+
+// The characters that make a field special for a writer, as a table: a copy looks at
+// every character of every field.
+class TCharSet {
+ public:
+  constexpr explicit TCharSet(std::string_view chars) {
+    for (char ch : chars) FIn[static_cast<unsigned char>(ch)] = true;
+  }
+  bool In(const std::string& Field) const {
+    for (char ch : Field)
+      if (FIn[static_cast<unsigned char>(ch)]) return true;
+    return false;
+  }
+
+ private:
+  std::array<bool, 256> FIn{};
+};
+
+constexpr TCharSet kQuoted("\t\n\r\"");
+constexpr TCharSet kEscaped("<>&\"\n\r");
+
+// The writers measure first and then fill a buffer of the exact size: a copy of a big
+// range is a few megabytes, written once.
+class TBytesOut {
+ public:
+  explicit TBytesOut(qsizetype size) : FData(size, Qt::Uninitialized), FAt(FData.data()) {}
+  void Put(char ch) { *FAt++ = ch; }
+  void Put(std::string_view text) {
+    std::memcpy(FAt, text.data(), text.size());
+    FAt += text.size();
+  }
+  QByteArray Take() {
+    FData.truncate(FAt - FData.constData());
+    return std::move(FData);
+  }
+
+ private:
+  QByteArray FData;
+  char* FAt;
+};
+
+}  // namespace
+
+QByteArray WriteDelimited(const std::vector<const std::string*>& Fields, Longint Cols, Longint Rows) {
+  qsizetype size = 0;
+  for (const std::string* f : Fields) {
+    size += static_cast<qsizetype>(f->size()) + 1;
+    if (kQuoted.In(*f)) size += static_cast<qsizetype>(f->size()) + 2;  // at most doubled
+  }
+  TBytesOut out(size);
   for (Longint r = 0; r < Rows; ++r) {
     for (Longint c = 0; c < Cols; ++c) {
-      const std::string& f = Fields[static_cast<std::size_t>(r) * Cols + c];
-      if (c > 0) out += '\t';
-      if (f.find_first_of("\t\n\r\"") == std::string::npos) {
-        out += f;
+      const std::string& f = *Fields[static_cast<std::size_t>(r) * Cols + c];
+      if (c > 0) out.Put('\t');
+      if (!kQuoted.In(f)) {
+        out.Put(f);
         continue;
       }
-      out += '"';
+      out.Put('"');
       for (char ch : f) {
-        if (ch == '"') out += '"';
-        out += ch;
+        if (ch == '"') out.Put('"');
+        out.Put(ch);
       }
-      out += '"';
+      out.Put('"');
     }
-    out += '\n';
+    out.Put('\n');
   }
-  return out;
+  return out.Take();
 }
 
 namespace {
@@ -101,76 +150,112 @@ void FillBlock(std::vector<std::vector<QString>>& rows, TEntryBlock& block) {
 
 }  // namespace
 
-TEntryBlock ReadDelimited(QStringView Text) {
-  std::vector<std::vector<QString>> rows;
-  std::vector<QString> row;
-  QString field;
-  const qsizetype n = Text.size();
-  qsizetype i = 0;
+TEntryBlock ReadDelimited(std::string_view Text) {
+  // Bytes of UTF-8: the tab, line breaks and quote never occur inside a character.
+  TEntryBlock block;
+  std::vector<std::string> fields;
+  std::vector<std::size_t> rowEnds;  // fields before the end of each row
+  const std::size_t n = Text.size();
+  std::size_t i = 0;
   bool rowOpen = false;
   while (i < n) {
     rowOpen = true;
-    field.clear();
-    if (Text[i] == u'"') {
+    std::string& field = fields.emplace_back();
+    if (Text[i] == '"') {
       // Quoted: up to the quote not doubled; what follows it up to the separator stays.
       ++i;
       while (i < n) {
-        if (Text[i] == u'"') {
-          if (i + 1 < n && Text[i + 1] == u'"') {
-            field += u'"';
-            i += 2;
-            continue;
-          }
-          ++i;
+        const std::size_t quote = Text.find('"', i);
+        if (quote == std::string_view::npos) {
+          field.append(Text.substr(i));
+          i = n;
           break;
         }
-        field += Text[i++];
+        field.append(Text.substr(i, quote - i));
+        i = quote + 1;
+        if (i < n && Text[i] == '"') {
+          field += '"';
+          ++i;
+          continue;
+        }
+        break;
       }
     }
-    while (i < n && Text[i] != u'\t' && Text[i] != u'\n' && Text[i] != u'\r') field += Text[i++];
-    row.push_back(field);
+    const std::size_t stop = std::min(Text.find_first_of("\t\n\r", i), n);
+    field.append(Text.substr(i, stop - i));
+    i = stop;
     if (i >= n) break;
-    const QChar end = Text[i++];
-    if (end == u'\t') {
-      if (i >= n) row.emplace_back();
+    const char end = Text[i++];
+    if (end == '\t') {
+      if (i >= n) fields.emplace_back();
       continue;
     }
-    if (end == u'\r' && i < n && Text[i] == u'\n') ++i;
-    rows.push_back(std::move(row));
-    row.clear();
+    if (end == '\r' && i < n && Text[i] == '\n') ++i;
+    rowEnds.push_back(fields.size());
     rowOpen = false;
   }
-  if (rowOpen) rows.push_back(std::move(row));
-  TEntryBlock block;
-  FillBlock(rows, block);
+  if (rowOpen) rowEnds.push_back(fields.size());
+  block.Rows = static_cast<Longint>(rowEnds.size());
+  std::size_t begin = 0;
+  for (std::size_t e : rowEnds) {
+    block.Cols = std::max<Longint>(block.Cols, static_cast<Longint>(e - begin));
+    begin = e;
+  }
+  bool whole = true;  // every row as long as the longest
+  for (std::size_t r = 0; r < rowEnds.size() && whole; ++r)
+    whole = rowEnds[r] == (r + 1) * static_cast<std::size_t>(block.Cols);
+  if (whole) {
+    block.Entries = std::move(fields);
+    return block;
+  }
+  block.Entries.assign(static_cast<std::size_t>(block.Cols) * block.Rows, std::string());
+  begin = 0;
+  for (std::size_t r = 0; r < rowEnds.size(); ++r) {
+    for (std::size_t f = begin; f < rowEnds[r]; ++f)
+      block.Entries[r * block.Cols + (f - begin)] = std::move(fields[f]);
+    begin = rowEnds[r];
+  }
   return block;
 }
 
-std::string WriteHtmlTable(const std::vector<std::string>& Fields, Longint Cols, Longint Rows) {
-  std::string out =
+QByteArray WriteHtmlTable(const std::vector<const std::string*>& Fields, Longint Cols, Longint Rows) {
+  constexpr std::string_view head =
       "<html><head><meta charset=\"utf-8\"></head><body>\n<table border=\"1\" cellspacing=\"0\">\n";
-  out.reserve(out.size() + Fields.size() * 12);
+  constexpr std::string_view tail = "</table>\n</body></html>\n";
+  qsizetype size = static_cast<qsizetype>(head.size() + tail.size()) + 10 * Rows;
+  for (const std::string* f : Fields) {
+    size += static_cast<qsizetype>(f->size()) + 9;
+    if (kEscaped.In(*f)) size += 5 * static_cast<qsizetype>(f->size());  // &quot; at most
+  }
+  TBytesOut out(size);
+  out.Put(head);
   for (Longint r = 0; r < Rows; ++r) {
-    out += "<tr>";
+    out.Put("<tr>");
     for (Longint c = 0; c < Cols; ++c) {
-      out += "<td>";
-      for (char ch : Fields[static_cast<std::size_t>(r) * Cols + c]) {
+      out.Put("<td>");
+      const std::string& field = *Fields[static_cast<std::size_t>(r) * Cols + c];
+      if (!kEscaped.In(field)) {
+        out.Put(field);
+        out.Put("</td>");
+        continue;
+      }
+      for (char ch : field) {
         switch (ch) {
-          case '<': out += "&lt;"; break;
-          case '>': out += "&gt;"; break;
-          case '&': out += "&amp;"; break;
-          case '"': out += "&quot;"; break;
-          case '\n': out += "<br>"; break;
+          case '<': out.Put("&lt;"); break;
+          case '>': out.Put("&gt;"); break;
+          case '&': out.Put("&amp;"); break;
+          case '"': out.Put("&quot;"); break;
+          case '\n': out.Put("<br>"); break;
           case '\r': break;
-          default: out += ch;
+          default: out.Put(ch);
         }
       }
-      out += "</td>";
+      out.Put("</td>");
     }
-    out += "</tr>\n";
+    out.Put("</tr>\n");
   }
-  out += "</table>\n</body></html>\n";
-  return out;
+  out.Put(tail);
+  return out.Take();
 }
 
 namespace {
@@ -266,58 +351,120 @@ bool ReadLook(const QCborArray& a, TCellLook& l) {
 
 }  // namespace
 
-QByteArray WriteCells(const TEntryBlock& Block) {
+namespace {
+
+// A CBOR head: major type and argument, shortest form (RFC 8949, 3.1).
+void PutCborHead(TBytesOut& out, std::uint8_t major, std::uint64_t value) {
+  const auto type = static_cast<char>(major << 5);
+  if (value < 24) return out.Put(static_cast<char>(type | value));
+  int bytes = value <= 0xff ? 1 : value <= 0xffff ? 2 : value <= 0xffffffffu ? 4 : 8;
+  out.Put(static_cast<char>(type | (bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27)));
+  for (int b = bytes - 1; b >= 0; --b) out.Put(static_cast<char>(value >> (8 * b)));
+}
+
+}  // namespace
+
+QByteArray WriteCells(const TCopiedCells& Cells) {
+  // Qt's writer for the small part; the entries, the bulk, as one CBOR array of text
+  // strings written straight into the buffer (a stream writer costs a device write per
+  // item), last in the map. Qt's reader reads it all back.
   QByteArray data;
-  QCborStreamWriter w(&data);
-  w.startMap(4);
-  w.append(QLatin1StringView("cols"));
-  w.append(static_cast<qint64>(Block.Cols));
-  w.append(QLatin1StringView("rows"));
-  w.append(static_cast<qint64>(Block.Rows));
-  w.append(QLatin1StringView("looks"));
-  w.startArray(Block.Looks.size());
-  for (const TCellLook& look : Block.Looks) WriteLook(w, look);
-  w.endArray();
-  // Entry and look index, cell after cell.
-  w.append(QLatin1StringView("cells"));
-  w.startArray(Block.Entries.size() * 2);
-  for (std::size_t i = 0; i < Block.Entries.size(); ++i) {
-    const std::string& e = Block.Entries[i];
-    w.appendTextString(e.data(), static_cast<qsizetype>(e.size()));
-    w.append(static_cast<quint64>(Block.LookIndex.empty() ? 0 : Block.LookIndex[i]));
+  {
+    QCborStreamWriter w(&data);
+    w.startMap(5);
+    w.append(QLatin1StringView("cols"));
+    w.append(static_cast<qint64>(Cells.Cols));
+    w.append(QLatin1StringView("rows"));
+    w.append(static_cast<qint64>(Cells.Rows));
+    w.append(QLatin1StringView("looks"));
+    w.startArray(Cells.Looks.size());
+    for (const TCellLook& look : Cells.Looks) WriteLook(w, look);
+    w.endArray();
+    // The look of each entry: little-endian 32-bit numbers in one byte string.
+    QByteArray indexes(static_cast<qsizetype>(Cells.Entries.size() * 4), '\0');
+    for (std::size_t i = 0; i < Cells.LookIndex.size(); ++i)
+      for (int b = 0; b < 4; ++b)
+        indexes[static_cast<qsizetype>(i * 4 + b)] = static_cast<char>(Cells.LookIndex[i] >> (8 * b));
+    w.append(QLatin1StringView("lookOf"));
+    w.append(indexes);
+    w.append(QLatin1StringView("cells"));
   }
-  w.endArray();
-  w.endMap();
+  qsizetype size = 9;
+  for (const std::string* e : Cells.Entries) size += static_cast<qsizetype>(e->size()) + 9;
+  TBytesOut out(size);
+  PutCborHead(out, 4, Cells.Entries.size());
+  for (const std::string* e : Cells.Entries) {
+    PutCborHead(out, 3, e->size());
+    out.Put(*e);
+  }
+  data += out.Take();
   return data;
 }
 
+namespace {
+
+// A text string as its UTF-8 bytes, chunk by chunk (no detour through UTF-16).
+bool ReadText(QCborStreamReader& reader, std::string& out) {
+  if (!reader.isString()) return false;
+  out.clear();
+  QCborStreamReader::StringResult<qsizetype> chunk;
+  do {
+    const qsizetype size = reader.currentStringChunkSize();
+    if (size < 0) return false;
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(size));
+    chunk = reader.readStringChunk(out.data() + at, size);
+    out.resize(at + static_cast<std::size_t>(std::max<qsizetype>(chunk.data, 0)));
+  } while (chunk.status == QCborStreamReader::Ok);
+  return chunk.status == QCborStreamReader::EndOfString;
+}
+
+}  // namespace
+
 bool ReadCells(const QByteArray& Data, TEntryBlock& Block) {
-  QCborParserError error;
-  const QCborValue root = QCborValue::fromCbor(Data, &error);
-  if (error.error != QCborError::NoError || !root.isMap()) return false;
-  const QCborMap map = root.toMap();
-  const qint64 cols = map[QLatin1StringView("cols")].toInteger(-1);
-  const qint64 rows = map[QLatin1StringView("rows")].toInteger(-1);
-  const QCborArray looks = map[QLatin1StringView("looks")].toArray();
-  const QCborArray cells = map[QLatin1StringView("cells")].toArray();
-  if (cols < 0 || rows < 0 || cols * rows * 2 != cells.size()) return false;
-  if (cols * rows > 0 && looks.isEmpty()) return false;
+  QCborStreamReader reader(Data);
+  if (!reader.isMap() || !reader.enterContainer()) return false;
+  qint64 cols = -1, rows = -1;
+  QCborArray looks;
+  QByteArray lookOf;
+  std::vector<std::string> entries;
+  while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+    std::string key;
+    if (!ReadText(reader, key)) return false;
+    if (key == "cells") {
+      if (!reader.isArray() || !reader.enterContainer()) return false;
+      while (reader.hasNext()) {
+        if (!ReadText(reader, entries.emplace_back())) return false;
+      }
+      if (!reader.leaveContainer()) return false;
+      continue;
+    }
+    const QCborValue value = QCborValue::fromCbor(reader);
+    if (key == "cols") cols = value.toInteger(-1);
+    else if (key == "rows") rows = value.toInteger(-1);
+    else if (key == "looks") looks = value.toArray();
+    else if (key == "lookOf") lookOf = value.toByteArray();
+  }
+  if (reader.lastError() != QCborError::NoError || !reader.leaveContainer()) return false;
+  const auto count = static_cast<qint64>(entries.size());
+  if (cols < 0 || rows < 0 || cols * rows != count || lookOf.size() != count * 4) return false;
+  if (count > 0 && looks.isEmpty()) return false;
   TEntryBlock block;
   block.Cols = static_cast<Longint>(cols);
   block.Rows = static_cast<Longint>(rows);
   block.Looks.resize(static_cast<std::size_t>(looks.size()));
   for (qsizetype i = 0; i < looks.size(); ++i)
     if (!looks[i].isArray() || !ReadLook(looks[i].toArray(), block.Looks[i])) return false;
-  block.Entries.reserve(static_cast<std::size_t>(cols * rows));
-  block.LookIndex.reserve(static_cast<std::size_t>(cols * rows));
-  for (qsizetype i = 0; i < cells.size(); i += 2) {
-    const QCborValue index = cells[i + 1];
-    if (!cells[i].isString() || !index.isInteger() || index.toInteger() < 0 ||
-        index.toInteger() >= looks.size())
-      return false;
-    block.Entries.push_back(cells[i].toString().toStdString());
-    block.LookIndex.push_back(static_cast<std::uint32_t>(index.toInteger()));
+  block.LookIndex.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::uint32_t index = 0;
+    for (int b = 0; b < 4; ++b)
+      index |= static_cast<std::uint32_t>(static_cast<unsigned char>(lookOf[static_cast<qsizetype>(i * 4 + b)]))
+               << (8 * b);
+    if (index >= static_cast<std::uint32_t>(looks.size())) return false;
+    block.LookIndex[i] = index;
   }
+  block.Entries = std::move(entries);
   Block = std::move(block);
   return true;
 }
@@ -330,58 +477,45 @@ using clipboard_detail::TEntryBlock;
 // 2. The selected block and ApplyEntries
 // ---------------------------------------------------------------------------
 
-TEntryBlock TCalcoraPrivate::SelectedBlock(std::vector<std::string>& Shown) const {
+clipboard_detail::TCopiedCells TCalcoraPrivate::SelectedCells() const {
   const TGridRect sel = q->Selection();
-  TEntryBlock block;
-  block.Cols = sel.Right - sel.Left + 1;
-  block.Rows = sel.Bottom - sel.Top + 1;
-  const std::size_t count = static_cast<std::size_t>(block.Cols) * block.Rows;
-  block.Entries.reserve(count);
-  block.LookIndex.reserve(count);
-  Shown.clear();
-  Shown.reserve(count);
+  clipboard_detail::TCopiedCells cells;
+  cells.Cols = sel.Right - sel.Left + 1;
+  cells.Rows = sel.Bottom - sel.Top + 1;
+  const std::size_t count = static_cast<std::size_t>(cells.Cols) * cells.Rows;
+  cells.Shown.reserve(count);
+  cells.Entries.reserve(count);
+  cells.LookIndex.reserve(count);
+  clipboard_detail::TCellLook blank;  // the look of a cell without a record
+  blank.CellType = FDefaultCellType;
+  blank.Format = FDefaultCellformat;
+  blank.Decimals = FDecimals;
+  blank.Alignment = FDefaultCellAlignment;
+  blank.Font = q->Font();
   for (Longint r = sel.Top; r <= sel.Bottom; ++r) {
     for (Longint c = sel.Left; c <= sel.Right; ++c) {
       const TCell* cell = q->Cell(c, r);
       const std::string& text = q->Cells(c, r);
-      const bool formulaShown = FFormulaShownAt && FFormulaShownAt->first == c &&
-                                FFormulaShownAt->second == r && cell && !cell->Modified;
-      Shown.push_back(formulaShown ? cell->CellValue : text);
+      const bool formulaShown = cell && FFormulaShownAt && FFormulaShownAt->first == c &&
+                                FFormulaShownAt->second == r && !cell->Modified;
+      cells.Shown.push_back(formulaShown ? &cell->CellValue : &text);
       // The entry: what was typed while it waits to be computed (or failed), else the
       // Formula; a cell given a text by code alone has that text.
-      if (cell && !cell->Modified && !cell->Formula.empty())
-        block.Entries.push_back(cell->Formula);
-      else
-        block.Entries.push_back(formulaShown ? cell->Formula : text);
-      clipboard_detail::TCellLook look;
-      if (cell) {
-        look = clipboard_detail::LookOf(*cell);
-      } else {
-        look.CellType = FDefaultCellType;
-        look.Format = FDefaultCellformat;
-        look.Decimals = FDecimals;
-        look.Alignment = FDefaultCellAlignment;
-        look.Font = q->Font();
-      }
+      cells.Entries.push_back(cell && !cell->Modified && !cell->Formula.empty() ? &cell->Formula : &text);
+      const clipboard_detail::TCellLook look = cell ? clipboard_detail::LookOf(*cell) : blank;
       // Neighbours mostly share their look: the last few are looked at first.
-      std::uint32_t index = 0;
-      const std::size_t n = block.Looks.size();
-      bool found = false;
-      for (std::size_t k = n; k > 0 && n - k < 8; --k) {
-        if (block.Looks[k - 1] == look) {
-          index = static_cast<std::uint32_t>(k - 1);
-          found = true;
+      const std::size_t n = cells.Looks.size();
+      std::size_t index = n;
+      for (std::size_t k = n; k > 0 && n - k < 8; --k)
+        if (cells.Looks[k - 1] == look) {
+          index = k - 1;
           break;
         }
-      }
-      if (!found) {
-        index = static_cast<std::uint32_t>(n);
-        block.Looks.push_back(look);
-      }
-      block.LookIndex.push_back(index);
+      if (index == n) cells.Looks.push_back(look);
+      cells.LookIndex.push_back(static_cast<std::uint32_t>(index));
     }
   }
-  return block;
+  return cells;
 }
 
 std::string TCalcoraPrivate::ApplyEntries(Longint Col, Longint Row, const TEntryBlock& Block) {
@@ -404,7 +538,8 @@ std::string TCalcoraPrivate::ApplyEntries(Longint Col, Longint Row, const TEntry
       if (cell && cell->Locked) continue;
       const std::size_t i = static_cast<std::size_t>(r) * Block.Cols + c;
       try {
-        if (cell && !Block.LookIndex.empty()) {
+        if (cell && !Block.LookIndex.empty() &&
+            !(clipboard_detail::LookOf(*cell) == Block.Looks[Block.LookIndex[i]])) {
           clipboard_detail::ApplyLook(Block.Looks[Block.LookIndex[i]], *cell);
           NoteCellChanged(tc, tr);
           looks = true;
@@ -418,6 +553,14 @@ std::string TCalcoraPrivate::ApplyEntries(Longint Col, Longint Row, const TEntry
   }
   EntryRefused = false;  // a refused entry keeps no selection here
   if (looks) q->Invalidate();
+  // As after a typed entry: the sheet follows the new entries once.
+  if (q->CalcOnChange() && Block.Rows > 0 && Block.Cols > 0) {
+    try {
+      q->Recalculate();
+    } catch (const std::exception& e) {
+      if (failures++ == 0) firstFailure = e.what();
+    }
+  }
   std::string message;
   if (leftOutCols > 0 || leftOutRows > 0) {
     auto plural = [](Longint n, const char* what) {
@@ -446,7 +589,7 @@ bool TCalcoraPrivate::ReadClipboardBlock(TEntryBlock& Block) {
     return true;
   if (data->hasHtml() && clipboard_detail::ReadHtmlTable(data->html(), Block)) return true;
   if (!data->hasText()) return false;
-  Block = clipboard_detail::ReadDelimited(data->text());
+  Block = clipboard_detail::ReadDelimited(data->text().toStdString());
   return true;
 }
 
@@ -469,14 +612,12 @@ void Report(const std::string& message) {
 void TCalcora::copy() {
   if (Designing()) return;
   if (QLineEdit* editor = OpenEditor(*this)) return editor->copy();
-  std::vector<std::string> shown;
-  const TEntryBlock block = d->SelectedBlock(shown);
+  const clipboard_detail::TCopiedCells cells = d->SelectedCells();
+  // UTF-8 bytes as they are: QMimeData reads text/plain and text/html as UTF-8.
   auto* mime = new QMimeData;
-  const std::string text = clipboard_detail::WriteDelimited(shown, block.Cols, block.Rows);
-  mime->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  const std::string html = clipboard_detail::WriteHtmlTable(shown, block.Cols, block.Rows);
-  mime->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
-  mime->setData(QLatin1StringView(clipboard_detail::CellsMimeType), clipboard_detail::WriteCells(block));
+  mime->setData(QStringLiteral("text/plain"), clipboard_detail::WriteDelimited(cells.Shown, cells.Cols, cells.Rows));
+  mime->setData(QStringLiteral("text/html"), clipboard_detail::WriteHtmlTable(cells.Shown, cells.Cols, cells.Rows));
+  mime->setData(QLatin1StringView(clipboard_detail::CellsMimeType), clipboard_detail::WriteCells(cells));
   QGuiApplication::clipboard()->setMimeData(mime);
 }
 

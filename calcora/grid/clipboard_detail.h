@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
 
 #include "calcora/grid/cell.h"
 #include "calcora/grid/export.h"
@@ -46,21 +46,33 @@ struct TEntryBlock {
   std::vector<std::uint32_t> LookIndex;
 };
 
-// Rows of fields as text: fields end with a tab, rows with a newline; a field holding
-// a tab, a newline or a quote is written in quotes, a quote inside doubled.
-CALCORA_AUTOTEST_EXPORT std::string WriteDelimited(const std::vector<std::string>& Fields, Longint Cols,
-                                           Longint Rows);
-// Reads that text back (CR LF and a lone CR end a row too; a last empty row is no row).
+// What a copy takes from the grid: its texts by address (valid while the grid does not
+// change), row-major, with the looks as in TEntryBlock.
+struct TCopiedCells {
+  Longint Cols = 0;
+  Longint Rows = 0;
+  std::vector<const std::string*> Shown;    // the texts on show
+  std::vector<const std::string*> Entries;  // the entries
+  std::vector<TCellLook> Looks;
+  std::vector<std::uint32_t> LookIndex;
+};
+
+// Rows of fields as UTF-8 text: fields are separated by a tab, rows end with a newline;
+// a field holding a tab, a line break or a quote is written in quotes, a quote inside
+// doubled.
+CALCORA_AUTOTEST_EXPORT QByteArray WriteDelimited(const std::vector<const std::string*>& Fields,
+                                                  Longint Cols, Longint Rows);
+// Reads that text (UTF-8) back (CR LF and a lone CR end a row too; a last empty row is no row).
 // Rows shorter than the longest are filled with empty fields.
-CALCORA_AUTOTEST_EXPORT TEntryBlock ReadDelimited(QStringView Text);
-// An HTML document holding the fields as one <table>.
-CALCORA_AUTOTEST_EXPORT std::string WriteHtmlTable(const std::vector<std::string>& Fields, Longint Cols,
-                                           Longint Rows);
+CALCORA_AUTOTEST_EXPORT TEntryBlock ReadDelimited(std::string_view Text);
+// An HTML document (UTF-8) holding the fields as one <table>.
+CALCORA_AUTOTEST_EXPORT QByteArray WriteHtmlTable(const std::vector<const std::string*>& Fields,
+                                                  Longint Cols, Longint Rows);
 // The first table of an HTML document, read by Qt's HTML reader (a spanned cell's text
 // in its first place); false when the document holds no table.
 CALCORA_AUTOTEST_EXPORT bool ReadHtmlTable(const QString& Html, TEntryBlock& Block);
 // The grid's own form and back (false for data that is not a well-formed block).
-CALCORA_AUTOTEST_EXPORT QByteArray WriteCells(const TEntryBlock& Block);
+CALCORA_AUTOTEST_EXPORT QByteArray WriteCells(const TCopiedCells& Cells);
 CALCORA_AUTOTEST_EXPORT bool ReadCells(const QByteArray& Data, TEntryBlock& Block);
 
 }  // namespace calcora::clipboard_detail

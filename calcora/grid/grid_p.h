@@ -33,6 +33,7 @@ namespace calcora {
 
 namespace clipboard_detail {
 struct TEntryBlock;
+struct TCopiedCells;
 }
 
 class TCalcoraPrivate {
@@ -263,13 +264,13 @@ class TCalcoraPrivate {
   // The one path by which a paste, a clear and a cut write cells: from (Col, Row) on,
   // each entry of Block goes in as if typed (SetCellText), with its look first when
   // the block carries looks; locked cells are skipped and nothing is written outside
-  // the sheet. One call is one user operation: undo is to record it as one step.
+  // the sheet; with CalcOnChange the sheet is recalculated once at the end. One call is
+  // one user operation: undo is to record it as one step.
   // Answers the message for what did not fit or failed (empty: all went in).
   std::string ApplyEntries(Longint Col, Longint Row, const clipboard_detail::TEntryBlock& Block);
-  // The selected range (the current cell included) as a block of entries and looks, and
-  // the texts the grid shows there (a current cell showing its Formula gives its
-  // computed text).
-  clipboard_detail::TEntryBlock SelectedBlock(std::vector<std::string>& Shown) const;
+  // The selected range (the current cell included): its entries, looks and the texts
+  // the grid shows there (a current cell showing its Formula gives its computed text).
+  clipboard_detail::TCopiedCells SelectedCells() const;
   // The clipboard's cells as a block: the grid's own type, an HTML table or text.
   static bool ReadClipboardBlock(clipboard_detail::TEntryBlock& Block);
   bool UsesKeys() const;  // not in design mode

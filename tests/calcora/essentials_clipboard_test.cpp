@@ -25,10 +25,12 @@ using testing::ShownRows;
 TEST(ClipboardText, FieldsSurviveWritingAndReadingBack) {
   const std::vector<std::string> fields = {"plain", "",      "tab\there", "two\nlines",
                                            "say \"hi\"", "\"", "cr\rlf",  "last"};
-  const std::string text = WriteDelimited(fields, 2, 4);
+  std::vector<const std::string*> shown;
+  for (const std::string& f : fields) shown.push_back(&f);
+  const std::string text = WriteDelimited(shown, 2, 4).toStdString();
   EXPECT_EQ(text, "plain\t\n\"tab\there\"\t\"two\nlines\"\n\"say \"\"hi\"\"\"\t\"\"\"\"\n"
                   "\"cr\rlf\"\tlast\n");
-  const auto block = ReadDelimited(QString::fromStdString(text));
+  const auto block = ReadDelimited(text);
   EXPECT_EQ(block.Cols, 2);
   EXPECT_EQ(block.Rows, 4);
   EXPECT_EQ(block.Entries, fields);
@@ -48,7 +50,7 @@ TEST(ClipboardText, ReadsWhatOtherProgramsWrite) {
       {"\n\n", 1, 2, {"", ""}},                                 // empty rows
   };
   for (const Case& c : cases) {
-    const auto block = ReadDelimited(QString::fromUtf8(c.text));
+    const auto block = ReadDelimited(c.text);
     EXPECT_EQ(block.Cols, c.cols) << c.text;
     EXPECT_EQ(block.Rows, c.rows) << c.text;
     EXPECT_EQ(block.Entries, c.entries) << c.text;
@@ -127,6 +129,17 @@ TEST_F(Clipboard, PastedTextGoesInAsTypedAndSkipsLockedCells) {
   EXPECT_EQ(grid->GetCellType(5, 6), cttext);
   EXPECT_EQ(violations, (std::vector<std::string>{"5,6 line\none"}));
   EXPECT_TRUE(ShownErrors().empty());
+}
+
+TEST_F(Clipboard, PasteRecalculatesOnceWithCalcOnChange) {
+  grid->SetCellText(5, 1, "=f2*2");
+  for (bool calc : {false, true}) {
+    grid->SetCalcOnChange(calc);
+    ASSERT_TRUE(grid->MoveCurrent(6, 2));
+    PutOnClipboard(calc ? "4\n" : "3\n");
+    grid->paste();
+    EXPECT_EQ(grid->Cells(5, 1), calc ? "8.00" : "0.00") << calc;
+  }
 }
 
 TEST_F(Clipboard, PasteOfHtmlTableReadsItsCells) {
