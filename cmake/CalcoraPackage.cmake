@@ -11,7 +11,7 @@ set(CALCORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(CALCORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Calcora)
 # Headers an application never includes: implementation parts of a layer.
 set(CALCORA_PRIVATE_HEADERS
-  "(/detail/|_detail\\.h$|_p\\.h$|/axis\\.h$|/axis_geometry\\.h$|/inplace_edit\\.h$|/latin_glyphs\\.h$|/cell_key\\.h$|/cell_store\\.h$|/recalc_state\\.h$)")
+  "(/detail/|_detail\\.h$|_p\\.h$|/axis\\.h$|/axis_geometry\\.h$|/inplace_edit\\.h$|/latin_glyphs\\.h$|/cell_key\\.h$|/cell_store\\.h$|/recalc_state\\.h$|/grid_accessible\\.h$)")
 
 # The headers among a target's sources that an application may include, as paths
 # relative to the project's source folder.
@@ -125,6 +125,14 @@ function(calcora_package_files)
   if(CALCORA_BUILD_GUI)
     set(CALCORA_QT_VERSION ${Qt6_VERSION_MAJOR}.${Qt6_VERSION_MINOR})
   endif()
+  # A static grid brings the file libraries it links privately (pkg-config names).
+  set(CALCORA_STATIC_FILE_LIBS "")
+  if(TARGET calcora_calcora)
+    get_target_property(grid_type calcora_calcora TYPE)
+    if(grid_type STREQUAL "STATIC_LIBRARY")
+      get_property(CALCORA_STATIC_FILE_LIBS GLOBAL PROPERTY CALCORA_FILE_LIBS)
+    endif()
+  endif()
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/CalcoraConfig.cmake.in
     ${PROJECT_BINARY_DIR}/CalcoraConfig.cmake
     INSTALL_DESTINATION ${CALCORA_INSTALL_CMAKEDIR})
@@ -141,6 +149,9 @@ function(calcora_package_files)
   if(CALCORA_QT_VERSION)
     set(CALCORA_PC_REQUIRES "Qt6Widgets >= ${CALCORA_QT_VERSION}")
   endif()
+  foreach(lib IN LISTS CALCORA_STATIC_FILE_LIBS)
+    string(APPEND CALCORA_PC_REQUIRES ", ${lib}")
+  endforeach()
   get_property(CALCORA_PC_LIBS GLOBAL PROPERTY CALCORA_PC_LIBS)
   get_property(CALCORA_PC_CFLAGS GLOBAL PROPERTY CALCORA_PC_CFLAGS)
   string(STRIP "${CALCORA_PC_LIBS}" CALCORA_PC_LIBS)

@@ -9,16 +9,21 @@
 // Call flow: TForm1() → setupUi (every component from unit1.ui, settings included)
 // → PlaceWindow → SetUpDialogs → BindEvents → FormCreate → SetColumnHeaders,
 // SetRowHeaders. Later: a click on the grid → Calcora1Click; an entry of another
-// kind → Calcora1CellTypeViol; File > Exit, or Ctrl+X outside the grid → Exit1Click; a click on
+// kind → Calcora1CellTypeViol; File > Open... and Save As... → RunFromClick → Open1Click
+// and SaveAs1Click; File > Exit, or Ctrl+X outside the grid → Exit1Click; a click on
 // Button1 or Button2 → RunFromClick → Button1Click or Button2Click.
 #include "demo/unit1.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMenuBar>
+#include <QMessageBox>
+
+#include <algorithm>
 #include <functional>
 
 #include "demo/edit_menu.h"
@@ -46,6 +51,36 @@ TFont FormFont() {
   font.SetColor(clBlack);
   return font;
 }
+
+// Keeps the grid as high as the client area and as wide as the room left of the
+// panel (which keeps to the right edge), less the gap the stored form leaves between
+// them, whenever the client area changes size.
+class TGridBesidePanel : public QObject {
+ public:
+  TGridBesidePanel(QWidget* client, QWidget* grid, QWidget* panel, int gap)
+      : QObject(client), FClient(client), FGrid(grid), FPanel(panel), FGap(gap) {
+    client->installEventFilter(this);
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    const QRect area = FClient->contentsRect();
+    FGrid->setGeometry(area.left(), area.top(), std::max(0, area.width() - FPanel->width() - FGap),
+                       area.height());
+  }
+
+  QWidget* FClient;
+  QWidget* FGrid;
+  QWidget* FPanel;
+  int FGap;
+};
 
 const char* CellTypeSuffix(Tctype type) {
   switch (type) {
@@ -78,8 +113,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   // The grid sets a font of its own when it is made; it draws in the form's, as the
   // other components do (its cell records copy it when they are built, at first show).
   Calcora1->SetFont(font);
-  // The grid keeps to the left edge as the panel keeps to the right one (stored).
-  SetControlAlign(Calcora1, alLeft);
+  // The grid takes what the panel, which keeps to the right edge (stored), leaves.
+  new TGridBesidePanel(centralWidget(), Calcora1, Panel1, ClientWidth - Panel1->width() - Calcora1->width());
   PlaceWindow();
   SetUpDialogs();
   BindEvents();
@@ -115,6 +150,24 @@ void TForm1::SetUpDialogs() {
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   OpenDialog1->setNameFilter("Bitmap Files (*.bmp)");
   OpenDialog1->setDefaultSuffix("bmp");
+
+  const QStringList sheets = {"Calcora sheets (*.calcora)", "XLSX workbooks (*.xlsx)",
+                              "ODS spreadsheets (*.ods)", "CSV files (*.csv)"};
+  OpenSheetDialog1 = new QFileDialog(this, "Open");
+  OpenSheetDialog1->setObjectName("OpenSheetDialog1");
+  OpenSheetDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenSheetDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenSheetDialog1->setNameFilters(QStringList{"Sheets (*.calcora *.xlsx *.ods *.csv)"} + sheets);
+  SaveSheetDialog1 = new QFileDialog(this, "Save As");
+  SaveSheetDialog1->setObjectName("SaveSheetDialog1");
+  SaveSheetDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveSheetDialog1->setNameFilters({sheets[0], sheets[1], sheets[3]});
+  SaveSheetDialog1->setDefaultSuffix("calcora");
+  connect(SaveSheetDialog1, &QFileDialog::filterSelected, SaveSheetDialog1, [this](const QString& filter) {
+    // The suffix a name without one gets follows the chosen format.
+    const qsizetype star = filter.indexOf("*.");
+    SaveSheetDialog1->setDefaultSuffix(filter.mid(star + 2, filter.indexOf(')') - star - 2));
+  });
 }
 
 void TForm1::BindEvents() {
@@ -122,6 +175,8 @@ void TForm1::BindEvents() {
   Calcora1->OnCellTypeViol = std::bind_front(&TForm1::Calcora1CellTypeViol, this);
   Button1->OnClick = [this] { RunFromClick(&TForm1::Button1Click); };
   Button2->OnClick = [this] { RunFromClick(&TForm1::Button2Click); };
+  connect(Open1, &QAction::triggered, this, [this] { RunFromClick(&TForm1::Open1Click); });
+  connect(SaveAs1, &QAction::triggered, this, [this] { RunFromClick(&TForm1::SaveAs1Click); });
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
   AddEditMenu(*MainMenu1, *Calcora1);
 }
@@ -169,6 +224,24 @@ void TForm1::Calcora1Click() {
 void TForm1::Calcora1CellTypeViol(Longint, Longint, Tctype, Tctype, const std::string&,
                                   std::string&, bool& changecelltype) {
   changecelltype = true;
+}
+
+void TForm1::Open1Click() {
+  if (OpenSheetDialog1->exec() != QDialog::Accepted || OpenSheetDialog1->selectedFiles().isEmpty()) return;
+  const QString file = OpenSheetDialog1->selectedFiles().front();
+  const TFileReport report = Calcora1->LoadFromFile(file);
+  // A sheet of another program has no header texts of its own where the grid grew.
+  if (FileFormatOf(file) != TFileFormat::CalcoraSheet) {
+    SetColumnHeaders();
+    SetRowHeaders();
+  }
+  if (!report.Notes.empty()) QMessageBox::information(this, windowTitle(), QString::fromStdString(report.Notes));
+}
+
+void TForm1::SaveAs1Click() {
+  if (SaveSheetDialog1->exec() != QDialog::Accepted || SaveSheetDialog1->selectedFiles().isEmpty()) return;
+  const TFileReport report = Calcora1->SaveToFile(SaveSheetDialog1->selectedFiles().front());
+  if (!report.Notes.empty()) QMessageBox::information(this, windowTitle(), QString::fromStdString(report.Notes));
 }
 
 void TForm1::Exit1Click() { QCoreApplication::exit(0); }

@@ -33,10 +33,21 @@ class TForm1 : public QMainWindow, public TComponent, public Ui_TForm1 {
   QColorDialog* ColorDialog1 = nullptr;
   QFontDialog* FontDialog1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
+  // File > Open... and File > Save As...: sheets (Calcora sheet, XLSX, ODS to open
+  // only, CSV).
+  QFileDialog* OpenSheetDialog1 = nullptr;
+  QFileDialog* SaveSheetDialog1 = nullptr;
 
   // --- event handlers ---
   // OnCreate: writes the header texts.
   void FormCreate();
+  // File > Open... (Ctrl+O): the chosen sheet file replaces the grid's sheet. A file
+  // that cannot be read raises EFileError, whose message the application shows; the
+  // sheet then stays as it was.
+  void Open1Click();
+  // File > Save As... (Ctrl+Shift+S): the sheet saved in the format of the chosen
+  // filter (or the name's extension).
+  void SaveAs1Click();
   // File > Exit (Ctrl+X while the grid does not have the focus; in the grid Ctrl+X
   // cuts): ends the message loop.
   void Exit1Click();

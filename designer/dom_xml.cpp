@@ -97,7 +97,10 @@ QString WidgetDomXml(const QObject& widget, const QMetaObject& firstOwnClass,
   const int first = firstOwnClass.superClass() ? firstOwnClass.superClass()->propertyCount() : 0;
   for (int i = first; i < meta->propertyCount(); ++i) {
     const QMetaProperty p = meta->property(i);
-    if (p.isWritable() && p.isDesignable()) WriteProperty(xml, p, p.read(&widget));
+    // A resettable setting of a new widget is at its reset state, which the form then
+    // keeps by not naming it: the fixed colour stays the palette's button face instead of
+    // the colour that face has where the form was made.
+    if (p.isWritable() && p.isDesignable() && !p.isResettable()) WriteProperty(xml, p, p.read(&widget));
   }
   xml.writeEndElement();  // widget
 

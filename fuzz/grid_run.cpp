@@ -72,14 +72,20 @@ constexpr Longint MaxCols = 12, MaxRows = 40;
 constexpr int MaxDepth = 2;          // handlers acting inside handlers
 constexpr int MaxActsPerStep = 40;   // handler actions in one operation
 
-// The events the run assigns handlers to, and what a handler does.
+// The events the run assigns handlers to, the signals it connects slots to (from
+// FirstSignal on; a slot raises no error: Qt's signals are not made for it), and what
+// a handler does.
 enum TSlot : unsigned {
   sCellEnter, sCellExit, sColExit, sColEnter, sRowEnter, sRowExit, sTopLeft,
-  sCombo, sSpin, sButton, sCheck, SlotCount
+  sCombo, sSpin, sButton, sCheck,
+  sCellChanged, sCurrentChanged, sLinesChanged, sControlUsed, sEntryFailed, SlotCount
 };
+constexpr TSlot FirstSignal = sCellChanged;
 const char* const SlotNames[] = {"OnCellEnter", "OnCellExit", "OnColExit", "OnColEnter",
                                  "OnRowEnter",  "OnRowExit",  "OnTopLeftChanged", "OnComboChange",
-                                 "OnSpinChange", "OnButtonClick", "OnCheckClick"};
+                                 "OnSpinChange", "OnButtonClick", "OnCheckClick",
+                                 "cellChanged", "currentCellChanged", "rows and columns signals",
+                                 "control signals", "entry signals"};
 enum TAct : unsigned {
   aNone, aInsertCol, aInsertRow, aDeleteRow, aDeleteCol, aAddRow, aNewSheet, aRemoveControls,
   aReplaceSelf, aRaise, aRunEvents, aDeleteRowThenEvents, aRefuse, aRemakeCombo, ActCount
@@ -132,6 +138,7 @@ struct TGridRun::TState {
   std::vector<QPointer<QWidget>> made;  // every control the grid made
   int depth = 0, acts = 0;
   bool structural = false;  // a handler changed the sheet or moved in this operation
+  std::vector<QMetaObject::Connection> connections[SlotCount];  // the signal slots
 
   TState(TChoices& choices, const TOptions& opts) : in(choices), options(opts) {}
 
@@ -237,13 +244,57 @@ struct TGridRun::TState {
       case sCheck:
         g.OnCheckClick = [this, act](Longint c, Longint r, const std::string&, bool) { Act(sCheck, act, c, r, nullptr); };
         break;
-      case SlotCount: break;
+      default:
+        ConnectSlot(slot, act);
+        break;
     }
   }
 
-  static void RunEvents() {
+  // A signal's slots do `act` at the cell the signal names (the current cell for those
+  // that name none).
+  void ConnectSlot(TSlot slot, TAct act) {
+    for (const QMetaObject::Connection& c : connections[slot]) QObject::disconnect(c);
+    connections[slot].clear();
+    if (act == aNone) return;
+    TCalcora* g = grid;
+    auto at = [this, slot, act](int c, int r) { Act(slot, act, c, r, nullptr); };
+    auto here = [this, slot, act] { Act(slot, act, grid->Col(), grid->Row(), nullptr); };
+    auto& list = connections[slot];
+    switch (slot) {
+      case sCellChanged:
+        list.push_back(QObject::connect(g, &TCalcora::cellChanged, g, at));
+        break;
+      case sCurrentChanged:
+        list.push_back(QObject::connect(g, &TCalcora::currentCellChanged, g, [at](int c, int r, int, int) { at(c, r); }));
+        list.push_back(QObject::connect(g, &TCalcora::selectionChanged, g, here));
+        break;
+      case sLinesChanged:
+        for (auto signal : {&TCalcora::rowsInserted, &TCalcora::rowsRemoved, &TCalcora::columnsInserted,
+                            &TCalcora::columnsRemoved, &TCalcora::rowMoved, &TCalcora::columnMoved})
+          list.push_back(QObject::connect(g, signal, g, here));
+        list.push_back(QObject::connect(g, &TCalcora::sheetCleared, g, here));
+        break;
+      case sControlUsed:
+        list.push_back(QObject::connect(g, &TCalcora::buttonClicked, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::checkBoxClicked, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::comboBoxChanged, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::spinEditChanged, g, at));
+        break;
+      case sEntryFailed:
+        list.push_back(QObject::connect(g, &TCalcora::entryError, g, at));
+        list.push_back(QObject::connect(g, &TCalcora::typeViolation, g, at));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Pending events run; the deferred deletions too, except from a signal's slot: a slot
+  // may run inside Qt's own handling of a control (its focus change), and forcing the
+  // deletions there deletes the widget Qt is working on, which no program may do.
+  static void RunEvents(bool deletions = true) {
     QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (deletions) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // What a handler of `slot` does at (c, r). Bounded: a few levels deep, a few dozen
@@ -264,6 +315,7 @@ struct TGridRun::TState {
       }
       return;
     }
+    if (slot >= FirstSignal && act == aRaise) return;
     const bool deleting = act == aDeleteRow || act == aDeleteRowThenEvents;
     if (deleting && options.NoDeleteRowWithEndlessScroll && grid->OnTopLeftChanged) return;
     switch (act) {
@@ -281,7 +333,7 @@ struct TGridRun::TState {
       case aDeleteRowThenEvents:
         structural = true;
         grid->DeleteRow(r);
-        if (act == aDeleteRowThenEvents) RunEvents();
+        if (act == aDeleteRowThenEvents) RunEvents(slot < FirstSignal);
         return;
       case aDeleteCol:
         structural = true;
@@ -314,7 +366,7 @@ struct TGridRun::TState {
         throw EConvertError("a handler's error (" + std::string(SlotNames[slot]) + ")");
       case aRunEvents:
         structural = true;  // deferred deletions and queued layouts run
-        RunEvents();
+        RunEvents(slot < FirstSignal);
         return;
       case aRefuse:
         if (confirm) *confirm = false;
@@ -388,7 +440,7 @@ struct TGridRun::TState {
       typed.insert(here);
     }
     for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget())
-      if (w->parentWidget() == &form) written.insert(TagOf(w));
+      if (w->parentWidget() == grid->viewport()) written.insert(TagOf(w));
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
     NoteKey(false);
@@ -471,8 +523,9 @@ struct TGridRun::TState {
         const std::string text = Entries[in.Next(std::size(Entries))];
         Written(c, r);
         grid->SetCellText(c, r, text);
-        // The record keeps the entry as typed (cut to a text's length).
-        if (!detached && c >= grid->FixedCols() && r >= grid->FixedRows() && c < Cols() && r < Rows()) {
+        // The record keeps the entry as typed (cut to a text's length), unless a slot of
+        // the signals it sent changed the sheet.
+        if (!detached && !structural && c >= grid->FixedCols() && r >= grid->FixedRows() && c < Cols() && r < Rows()) {
           const TCell* cell = grid->Cell(c, r);
           // A number's source is its text without the format's separators and currency.
           if (cell && !HoldsControl(*cell) && cell->Formula != text &&
@@ -642,7 +695,6 @@ struct TGridRun::TState {
     std::set<const QWidget*> alive;
     for (const auto& p : made)
       if (!p.isNull()) alive.insert(p.data());
-    const QPoint origin = grid->viewport()->mapTo(&form, QPoint(0, 0));
     for (Longint r = 0; r < rows; ++r)
       for (Longint c = 0; c < cols; ++c) {
         TCell& cell = *grid->Cell(c, r);
@@ -657,7 +709,7 @@ struct TGridRun::TState {
           QWidget* w = Widget(cell, kind);
           if (!w) continue;
           if (!alive.count(w)) return Fail("a cell holds a control that is gone or not its own" + at);
-          CheckControl(*w, *Control(cell, kind), kind, c, r, origin, at);
+          CheckControl(*w, *Control(cell, kind), kind, c, r, at);
           if (!fault.empty()) return;
         }
       }
@@ -730,14 +782,14 @@ struct TGridRun::TState {
   }
 
   void CheckControl(const QWidget& w, const TControl& control, TCellControlKind kind, Longint c, Longint r,
-                    QPoint origin, const std::string& at) {
-    if (w.parentWidget() != grid->parentWidget()) return Fail("a control is not the grid's sibling" + at);
+                    const std::string& at) {
+    if (w.parentWidget() != grid->viewport()) return Fail("a control is not a child of the grid's view" + at);
     if (grid->DefaultNaming() && control.Name() != DefaultName(kind, c, r))
       return Fail("a control is named " + control.Name() + at);
     if (!w.isVisible()) return;
     if (c < grid->FixedCols() || r < grid->FixedRows()) return Fail("a header cell's control is shown" + at);
     const TRect cell = grid->CellRect(c, r);
-    const QRect rect(QPoint(cell.Left, cell.Top) + origin, QPoint(cell.Right, cell.Bottom) + origin);
+    const QRect rect(QPoint(cell.Left, cell.Top), QPoint(cell.Right, cell.Bottom));
     if (cell.IsEmpty() || !w.geometry().intersects(rect))
       return Fail("a control is shown away from its cell" + at);
   }

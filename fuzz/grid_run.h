@@ -1,4 +1,5 @@
 // A random run of grid operations on a TCalcora shown on a form, with event handlers
+// and slots of its signals
 // that themselves change the sheet (insert and delete lines, add rows as the view
 // scrolls, make a new sheet, remove controls, replace their own handlers, raise
 // errors, let pending events run). After every operation the grid is checked: the

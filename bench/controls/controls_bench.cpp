@@ -6,7 +6,10 @@
 //     against a QTableWidget of the same size holding the same kinds of widget in the
 //     same cells through setCellWidget.
 // Both sides sit in a 1200 × 800 window on the offscreen platform; a step is the
-// scroll, then the event loop's turn that paints. The ratio lines (medians over the
+// scroll, then the event loop's turn that paints. Each step runs with the scroll bars
+// shown (bars:1, what a user sees) and never shown (bars:0, the view's own work: the
+// bar's paint is much of a step, and more on a small sheet); the sheet sizes are
+// compared with the bars off. The ratio lines (medians over the
 // repetitions) are printed after the runs.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/qt_peers.h"
 #include "bench/support/ratio_line.h"
 #include "bench/support/run_times.h"
 #include "calcora/calcora.h"
@@ -70,7 +74,8 @@ void ScrollSteps(benchmark::State& state, QWidget& window, const std::function<v
 struct CalcoraWindow {
   QWidget window;
   TCalcora* grid;
-  CalcoraWindow(Longint cols, Longint rows) : grid(new TCalcora(&window)) {
+  CalcoraWindow(Longint cols, Longint rows, bool bars) : grid(new TCalcora(&window)) {
+    calcora::bench::ShowScrollBars(*grid, bars);
     grid->SetColCount(cols);
     grid->SetRowCount(rows);
     grid->setGeometry(0, 0, kViewWidth, kViewHeight);
@@ -82,20 +87,25 @@ void CalcoraSteps(benchmark::State& state, CalcoraWindow& w) {
   ScrollSteps(state, w.window, [&](bool down) { w.grid->SetTopRow(down ? 2 : 1); });
 }
 
+// Scroll bars on and off.
+void Bars(benchmark::internal::Benchmark* b) {
+  b->ArgName("bars")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+}
+
 void BM_Scroll_Calcora_1000x1000(benchmark::State& state) {
-  CalcoraWindow w(kSide, kSide);
+  CalcoraWindow w(kSide, kSide, state.range(0) != 0);
   CalcoraSteps(state, w);
 }
-BENCHMARK(BM_Scroll_Calcora_1000x1000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Scroll_Calcora_1000x1000)->Apply(Bars);
 
 void BM_Scroll_Calcora_20x50(benchmark::State& state) {
-  CalcoraWindow w(20, 50);
+  CalcoraWindow w(20, 50, state.range(0) != 0);
   CalcoraSteps(state, w);
 }
-BENCHMARK(BM_Scroll_Calcora_20x50)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Scroll_Calcora_20x50)->Apply(Bars);
 
 void BM_Scroll_Calcora_1000x1000_Controls(benchmark::State& state) {
-  CalcoraWindow w(kSide, kSide);
+  CalcoraWindow w(kSide, kSide, state.range(0) != 0);
   int i = 0;
   for (const Spot& s : ControlSpots()) {
     switch (i++ % 4) {
@@ -107,14 +117,14 @@ void BM_Scroll_Calcora_1000x1000_Controls(benchmark::State& state) {
   }
   CalcoraSteps(state, w);
 }
-BENCHMARK(BM_Scroll_Calcora_1000x1000_Controls)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Scroll_Calcora_1000x1000_Controls)->Apply(Bars);
 
 void BM_Scroll_QTableWidget_1000x1000_Widgets(benchmark::State& state) {
   QWidget window;
   auto* table = new QTableWidget(kSide - 1, kSide - 1, &window);  // its headers are outside
   table->setGeometry(0, 0, kViewWidth, kViewHeight);
-  table->verticalHeader()->setDefaultSectionSize(24);
-  table->horizontalHeader()->setDefaultSectionSize(64);
+  calcora::bench::UseOurSections(*table);
+  calcora::bench::ShowScrollBars(*table, state.range(0) != 0);
   int i = 0;
   for (const Spot& s : ControlSpots()) {
     QWidget* widget = nullptr;
@@ -129,7 +139,34 @@ void BM_Scroll_QTableWidget_1000x1000_Widgets(benchmark::State& state) {
   QScrollBar* bar = table->verticalScrollBar();
   ScrollSteps(state, window, [&](bool down) { bar->setValue(down ? 1 : 0); });
 }
-BENCHMARK(BM_Scroll_QTableWidget_1000x1000_Widgets)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Scroll_QTableWidget_1000x1000_Widgets)->Apply(Bars);
+
+// The medians of a step with the scroll bars on (bars:1) or off (bars:0), in seconds.
+double Step(const calcora::bench::TRunTimes& times, const std::string& name, bool bars) {
+  return times.Median(name + "/bars:" + (bars ? "1" : "0"));
+}
+
+void PrintScrollLines(const calcora::bench::TRunTimes& times) {
+  using calcora::bench::PrintRatioLine;
+  std::printf("\n");
+  for (const bool bars : {true, false}) {
+    std::printf("scroll step, scroll bars %s, median per step: 1000 x 1000 %.1f us, 20 x 50 %.1f us; with 1,000"
+                " controls %.1f us, QTableWidget with 1,000 widgets %.1f us\n",
+                bars ? "on" : "off", Step(times, "BM_Scroll_Calcora_1000x1000", bars) * 1e6,
+                Step(times, "BM_Scroll_Calcora_20x50", bars) * 1e6,
+                Step(times, "BM_Scroll_Calcora_1000x1000_Controls", bars) * 1e6,
+                Step(times, "BM_Scroll_QTableWidget_1000x1000_Widgets", bars) * 1e6);
+  }
+  std::printf("\n");
+  PrintRatioLine("scroll step of the 1000 x 1000 sheet without controls, scroll bars off, theirs our 20 x 50 sheet",
+                 Step(times, "BM_Scroll_Calcora_1000x1000", false), Step(times, "BM_Scroll_Calcora_20x50", false),
+                 1.1);
+  for (const bool bars : {true, false})
+    PrintRatioLine(std::string("scroll step with 1,000 cell controls (50 in view), scroll bars ") +
+                       (bars ? "on" : "off") + ", theirs QTableWidget with setCellWidget",
+                   Step(times, "BM_Scroll_Calcora_1000x1000_Controls", bars),
+                   Step(times, "BM_Scroll_QTableWidget_1000x1000_Widgets", bars), 1.0);
+}
 
 }  // namespace
 
@@ -142,18 +179,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
 
-  using calcora::bench::PrintRatioLine;
-  std::printf("\nscroll step, median per step: 1000 x 1000 %.1f us, 20 x 50 %.1f us; with 1,000"
-              " controls %.1f us, QTableWidget with 1,000 widgets %.1f us\n\n",
-              times.Median("BM_Scroll_Calcora_1000x1000") * 1e6,
-              times.Median("BM_Scroll_Calcora_20x50") * 1e6,
-              times.Median("BM_Scroll_Calcora_1000x1000_Controls") * 1e6,
-              times.Median("BM_Scroll_QTableWidget_1000x1000_Widgets") * 1e6);
-  PrintRatioLine("scroll step of the 1000 x 1000 sheet without controls, theirs our 20 x 50 sheet",
-                 times.Median("BM_Scroll_Calcora_1000x1000"), times.Median("BM_Scroll_Calcora_20x50"),
-                 1.1);
-  PrintRatioLine("scroll step with 1,000 cell controls (50 in view), theirs QTableWidget with setCellWidget",
-                 times.Median("BM_Scroll_Calcora_1000x1000_Controls"),
-                 times.Median("BM_Scroll_QTableWidget_1000x1000_Widgets"), 1.0);
+  PrintScrollLines(times);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "bench/support/ratio_line.h"
 #include "bench/support/run_times.h"
+#include "calcora/evaluator/detail/compiled.h"
 #include "calcora/evaluator/evaluator.h"
 
 namespace {
@@ -54,6 +55,71 @@ void BM_Calcora(benchmark::State& state) {
     for (const std::string& text : kMix) {
       fig.Expression = text;
       fig.Evaluate();
+      sum += static_cast<double>(fig.Value);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kMix.size());
+}
+
+// The mix translated once (as the grid keeps its formulas), then evaluated. Names are
+// answered as MakeFigura's handler answers them, read straight from the name (as the
+// grid reads a cell name's offsets), where muparser binds each to its variable.
+class TMixReader final : public calcora::detail::TCompiledReader {
+ public:
+  explicit TMixReader(calcora::TFigura&) {
+    for (int i = 0; i <= 10; ++i) FValues[i] = calcora::Real(i);
+  }
+  bool Read(std::string_view name, calcora::Real& value) override {
+    if (name == "b1") {
+      value = FValues[4];
+      return true;
+    }
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'a') return false;
+    int n = 0;
+    for (const char c : name.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > 10) return false;
+    value = FValues[n];
+    return true;
+  }
+
+ private:
+  std::array<calcora::Real, 11> FValues;
+};
+
+struct TCompiledMix {
+  std::vector<std::unique_ptr<calcora::detail::TCompiled>> Programs;
+  std::vector<std::string> Texts;  // normalised
+  bool Complete = true;            // every expression of the mix has a compiled form
+};
+
+TCompiledMix CompileMix() {
+  TCompiledMix mix;
+  for (const std::string& text : kMix) {
+    calcora::detail::TExprText normalised;
+    calcora::detail::NormaliseExpression(text, normalised);
+    mix.Texts.emplace_back(normalised.View());
+    mix.Programs.push_back(calcora::detail::Compile(normalised.View(), normalised.Size()));
+    mix.Complete = mix.Complete && mix.Programs.back() != nullptr;
+  }
+  return mix;
+}
+
+void BM_CalcoraCompiled(benchmark::State& state) {
+  calcora::TFigura fig = MakeFigura();
+  TMixReader reader(fig);
+  const TCompiledMix mix = CompileMix();
+  if (!mix.Complete) {
+    state.SkipWithError("an expression of the mix has no compiled form");
+    return;
+  }
+  double sum = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < mix.Programs.size(); ++i) {
+      calcora::detail::RunCompiled(*mix.Programs[i], fig, mix.Texts[i], reader);
       sum += static_cast<double>(fig.Value);
     }
   }
@@ -152,12 +218,27 @@ bool SameResults() {
       same = false;
     }
   }
-  return same;
+  // The translated mix gives the text evaluator's values exactly.
+  calcora::TFigura compiledFig = MakeFigura();
+  TMixReader reader(compiledFig);
+  const TCompiledMix compiled = CompileMix();
+  for (std::size_t i = 0; i < kMix.size() && compiled.Complete; ++i) {
+    fig.Expression = kMix[i];
+    fig.Evaluate();
+    calcora::detail::RunCompiled(*compiled.Programs[i], compiledFig, compiled.Texts[i], reader);
+    if (!(compiledFig.Value == fig.Value) || compiledFig.ErrorFlag) {
+      std::fprintf(stderr, "%s: translated %.17g, text %.17g\n", kMix[i].c_str(),
+                   static_cast<double>(compiledFig.Value), static_cast<double>(fig.Value));
+      same = false;
+    }
+  }
+  return same && compiled.Complete;
 }
 
 BENCHMARK(BM_Calcora)->Unit(benchmark::kNanosecond)->Repetitions(3);
+BENCHMARK(BM_CalcoraCompiled)->Unit(benchmark::kNanosecond)->Repetitions(5);
 BENCHMARK(BM_MuparserParseAndEvaluate)->Unit(benchmark::kNanosecond)->Repetitions(3);
-BENCHMARK(BM_MuparserEvaluateParsed)->Unit(benchmark::kNanosecond)->Repetitions(3);
+BENCHMARK(BM_MuparserEvaluateParsed)->Unit(benchmark::kNanosecond)->Repetitions(5);
 
 }  // namespace
 
@@ -178,7 +259,12 @@ int main(int argc, char** argv) {
   std::printf("  muparser, parse and evaluate:       %10.1f\n", parse);
   std::printf("  muparser, evaluate parsed:          %10.1f\n",
               perExpression("BM_MuparserEvaluateParsed"));
+  const double compiled = perExpression("BM_CalcoraCompiled");
+  const double parsed = perExpression("BM_MuparserEvaluateParsed");
+  std::printf("  TFigura, translated once:           %10.1f\n", compiled);
   calcora::bench::PrintRatioLine(
       "evaluate the mix from fresh text, theirs muparser parse and evaluate", ours, parse, 0.1);
+  calcora::bench::PrintRatioLine(
+      "evaluate the mix translated once, theirs muparser evaluating parsed", compiled, parsed, 10.0);
   return 0;
 }

@@ -3,8 +3,8 @@
 //   - one committed edit on bench/recalc's sheet of 100,000 rows (A holds 1..N,
 //     B =A{r}*2+1, C{N+1} =SUM(A1:AN)):
 //     setCellContents of a digit into A{r}, walking down column A as the typing does;
-//   - running totals (A holds 1..N, B{r+1} =SUM(A1:A{r})): rebuildAndRecalculate, and
-//     for reference setCellContents of A1, which recomputes every total.
+//   - running totals (A holds 1..N, B{r+1} =SUM(A1:A{r})): setCellContents of A1, which
+//     recomputes every total (the comparison), and for reference rebuildAndRecalculate.
 // Prints one JSON line per measurement: {"what": ..., "median_ms": ..., "runs": ...}.
 'use strict';
 

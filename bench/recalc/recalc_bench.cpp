@@ -10,6 +10,12 @@
 //   BM_EmptySweep      one RecalculateAll of a 1000 x 1000 sheet without any entry;
 //                      the "per_cell" counter is the time per cell.
 //   BM_ReadStore       the baseline for it: reading every cell's record and text.
+//   BM_FullSweep       RecalculateAll of bench/recalc's sheet at 1,000,000 rows, with
+//                      the message-loop turn (turns:1) and without; the counters give the memory of the
+//                      compiled formulas and of the records (see FormsAndRecords).
+//   BM_FirstIncrementalSweep  Recalculate right after a RecalculateAll of that sheet;
+//   BM_ReadRecords     the floor for it in the same run: every record of that sheet
+//                      read once (Formula, CellValue and the shown text).
 //
 // The grids are built once per size, outside the timing, on Qt's offscreen platform,
 // under the application object a program using the grid has: every evaluation gives
@@ -22,6 +28,9 @@
 #include <string>
 
 #include "calcora/calcora.h"
+#ifdef CALCORA_BUILD_INTERNAL
+#include "calcora/grid/grid_p.h"
+#endif
 #include "calcora/runtime/float_format.h"
 #include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/message_loop.h"
@@ -115,6 +124,88 @@ void BM_ReadStore(benchmark::State& state) {
   PerCellCounter(state);
 }
 BENCHMARK(BM_ReadStore)->Unit(benchmark::kMillisecond);
+
+// --- the 1,000,000-row sheet: the sweep against its read floor, and the memory of the
+// compiled formulas against the records'
+
+constexpr Longint kMillion = 1000000;
+
+// Bytes of the compiled formulas kept and of the records themselves (each TCell and
+// the heap its texts hold). Reachable in a build with the tests only (the internal
+// parts are exported there); 0 otherwise, and the run script then says so.
+std::pair<double, double> FormsAndRecords(TCalcora& grid) {
+#ifdef CALCORA_BUILD_INTERNAL
+  calcora::TCalcoraPrivate& d = calcora::TCalcoraPrivate::Of(grid);
+  double records = 0;
+  const auto heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
+  for (Longint r = 0; r < grid.RowCount(); ++r) {
+    for (Longint c = 0; c < grid.ColCount(); ++c) {
+      const calcora::TCell* cell = grid.Cell(c, r);
+      if (cell != nullptr)
+        records += static_cast<double>(sizeof(calcora::TCell) + heap(cell->Formula) + heap(cell->CellValue));
+    }
+  }
+  return {static_cast<double>(d.FRecalc->Formulas().Bytes()), records};
+#else
+  (void)grid;
+  return {0, 0};
+#endif
+}
+
+void BM_FullSweep(benchmark::State& state) {
+  TCalcora& grid = FormulaSheet(kMillion);
+  const calcora::MessageLoopHook appHook = calcora::GetMessageLoopHook();
+  if (state.range(0) == 0) calcora::SetMessageLoopHook(nullptr);
+  for (auto _ : state) grid.RecalculateAll();
+  calcora::SetMessageLoopHook(appHook);
+  if (!SheetIsRight(grid, kMillion)) state.SkipWithError("wrong results after the sweep");
+  const auto [forms, records] = FormsAndRecords(grid);
+  state.counters["forms_bytes"] = forms;
+  state.counters["records_bytes"] = records;
+}
+BENCHMARK(BM_FullSweep)->ArgName("turns")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+
+#ifdef CALCORA_BUILD_INTERNAL
+// The same sweep with every formula given to the text evaluator: what the compiled
+// forms save.
+void BM_FullSweepTextFormulas(benchmark::State& state) {
+  TCalcora& grid = FormulaSheet(kMillion);
+  calcora::TCalcoraPrivate::Of(grid).FTextFormulas = true;
+  for (auto _ : state) grid.RecalculateAll();
+  calcora::TCalcoraPrivate::Of(grid).FTextFormulas = false;
+  if (!SheetIsRight(grid, kMillion)) state.SkipWithError("wrong results after the sweep");
+}
+BENCHMARK(BM_FullSweepTextFormulas)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+#endif
+
+// The first Recalculate after a RecalculateAll: the sweep that passes over what did not
+// change has nothing kept yet (the full sweep forgets it) and builds it while it runs.
+void BM_FirstIncrementalSweep(benchmark::State& state) {
+  TCalcora& grid = FormulaSheet(kMillion);
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid.RecalculateAll();
+    state.ResumeTiming();
+    grid.Recalculate();
+  }
+  if (!SheetIsRight(grid, kMillion)) state.SkipWithError("wrong results after the sweep");
+}
+BENCHMARK(BM_FirstIncrementalSweep)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
+
+void BM_ReadRecords(benchmark::State& state) {
+  TCalcora& grid = FormulaSheet(kMillion);
+  for (auto _ : state) {
+    std::size_t filled = 0;
+    for (Longint r = 0; r < grid.RowCount(); ++r) {
+      for (Longint c = 0; c < grid.ColCount(); ++c) {
+        const calcora::TCell* cell = grid.Cell(c, r);
+        filled += cell->Formula.size() + cell->CellValue.size() + grid.Cells(c, r).size();
+      }
+    }
+    benchmark::DoNotOptimize(filled);
+  }
+}
+BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(3);
 
 }  // namespace
 

@@ -5,7 +5,11 @@
 //     drag calls; theirs: the vertical header's moveSection);
 //   - insert of row 1 on a 300 × 300 sheet, to see the cost grow with the sheet;
 //   - the peak memory each operation takes beyond the sheet it works on, and the first
-//     column insert on a fresh sheet (its rows grow then, by an eighth, once).
+//     column insert on a fresh sheet (its rows grow then, by an eighth, once);
+//   - delete and insert of row 1 on a 3000 × 3000 sheet, full and with every tenth cell
+//     filled, each side in fresh processes of its own taking turns (the row deleted is a
+//     filled one: row 1 is filled again, untimed, after each pair).
+// The QTableWidget has our 64 × 24 sections, so both show the same cells.
 // Every timed step includes what it causes on screen (the event loop runs until the
 // view has painted, see Settle); the step that undoes it is not timed. The
 // figures and the ratio lines (medians) are printed after the runs.
@@ -23,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/fresh_process.h"
+#include "bench/support/qt_peers.h"
 #include "bench/support/ratio_line.h"
 #include "bench/support/run_times.h"
 #include "calcora/calcora.h"
@@ -37,31 +43,47 @@ constexpr int kSmallSide = 300;
 
 std::string Number(int c, int r) { return std::to_string(r * 1000 + c) + ".25"; }
 
-// A shown grid whose every scrollable cell holds a computed-looking number: its
-// record's Formula and CellValue and its shown text.
-std::unique_ptr<TCalcora> NumberGrid(int side) {
+// Which cells hold a number: all, or every `every`-th along the rows (a tenth: every
+// row and column holds some).
+bool Filled(int c, int r, int every) { return (c + r) % every == 0; }
+
+// Row r's cells of a grid hold computed-looking numbers: the record's Formula and
+// CellValue and its shown text.
+void FillGridRow(TCalcora& grid, Longint r, int every) {
+  for (Longint c = 1; c < grid.ColCount(); ++c) {
+    if (!Filled(static_cast<int>(c), static_cast<int>(r), every)) continue;
+    const std::string text = Number(static_cast<int>(c), static_cast<int>(r));
+    calcora::TCell* cell = grid.Cell(c, r);
+    cell->Formula = cell->CellValue = text;
+    grid.SetCells(c, r, text);
+  }
+}
+
+// A shown grid whose scrollable cells hold numbers (all of them by default).
+std::unique_ptr<TCalcora> NumberGrid(int side, int every = 1) {
   auto grid = std::make_unique<TCalcora>();
   grid->SetColCount(side);
   grid->SetRowCount(side);
   grid->resize(1200, 800);
   grid->show();
   grid->HandleNeeded();
-  for (Longint r = 1; r < side; ++r)
-    for (Longint c = 1; c < side; ++c) {
-      const std::string text = Number(c, r);
-      calcora::TCell* cell = grid->Cell(c, r);
-      cell->Formula = cell->CellValue = text;
-      grid->SetCells(c, r, text);
-    }
+  for (Longint r = 1; r < side; ++r) FillGridRow(*grid, r, every);
   QApplication::processEvents();
   return grid;
 }
 
-std::unique_ptr<QTableWidget> NumberTable(int side) {
-  auto table = std::make_unique<QTableWidget>(side, side);
-  for (int r = 0; r < side; ++r)
-    for (int c = 0; c < side; ++c)
-      table->setItem(r, c, new QTableWidgetItem(QString::fromStdString(Number(c, r))));
+void FillTableRow(QTableWidget& table, int r, int every) {
+  for (int c = 0; c < table.columnCount(); ++c)
+    if (Filled(c + 1, r + 1, every))
+      table.setItem(r, c, new QTableWidgetItem(QString::fromStdString(Number(c + 1, r + 1))));
+}
+
+// The same numbers in a table (its headers are outside its cells: one row and column
+// fewer hold the same cells).
+std::unique_ptr<QTableWidget> NumberTable(int side, int every = 1) {
+  auto table = std::make_unique<QTableWidget>(side - 1, side - 1);
+  calcora::bench::UseOurSections(*table);
+  for (int r = 0; r < side - 1; ++r) FillTableRow(*table, r, every);
   table->resize(1200, 800);
   table->show();
   QApplication::processEvents();
@@ -234,11 +256,85 @@ void PrintPeaks() {
   std::printf("  %-18s TCalcora %6.1f MB, %.1f ms (a fresh sheet's rows grow)\n", "first insert col 1", peak, ms);
 }
 
+// --- row 1 of a 3000 × 3000 sheet, each side in fresh processes ---
+
+constexpr int kBigSide = 3000;
+constexpr int kRowRuns = 5;   // fresh processes per side and sheet
+constexpr int kRowSteps = 5;  // delete and insert pairs per process
+const std::vector<std::string> kRowSides = {"TCalcora", "QTableWidget"};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// In this process: {delete row 1, insert row 1}, each with what it causes on screen, the
+// medians of kRowSteps pairs, in milliseconds. Row 1 is filled again after each pair.
+calcora::bench::TFigures RowSteps(const std::string& side, int every) {
+  std::unique_ptr<TCalcora> grid;
+  std::unique_ptr<QTableWidget> sheet;
+  QAbstractScrollArea* view = nullptr;
+  std::function<void()> remove, insert, refill;
+  if (side == "TCalcora") {
+    grid = NumberGrid(kBigSide, every);
+    view = grid.get();
+    remove = [&] { grid->DeleteRow(1); };
+    insert = [&] { grid->InsertRow(1); };
+    refill = [&] { FillGridRow(*grid, 1, every); };
+  } else {
+    sheet = NumberTable(kBigSide, every);
+    view = sheet.get();
+    remove = [&] { sheet->removeRow(0); };
+    insert = [&] { sheet->insertRow(0); };
+    refill = [&] { FillTableRow(*sheet, 0, every); };
+  }
+  TPaintCount count;
+  view->viewport()->installEventFilter(&count);
+  Settle(count);
+  std::vector<double> removes, inserts;
+  for (int i = 0; i < kRowSteps; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    remove();
+    Settle(count);
+    removes.push_back(MillisecondsSince(start));
+    start = std::chrono::steady_clock::now();
+    insert();
+    Settle(count);
+    inserts.push_back(MillisecondsSince(start));
+    refill();
+    Settle(count);
+  }
+  view->viewport()->removeEventFilter(&count);
+  return {calcora::bench::Median(removes), calcora::bench::Median(inserts)};
+}
+
+calcora::bench::TFreshMeasures RowMeasures() {
+  return {{"rows-full", [](const std::string& side) { return RowSteps(side, 1); }},
+          {"rows-tenth", [](const std::string& side) { return RowSteps(side, 10); }}};
+}
+
+void PrintRowLines() {
+  using calcora::bench::PrintRatioLine;
+  for (const auto& [measure, label] : {std::pair{"rows-full", "full"}, std::pair{"rows-tenth", "10 % filled"}}) {
+    auto m = calcora::bench::FreshMedians(measure, kRowSides, kRowRuns);
+    const auto figure = [&](const std::string& side, std::size_t i) {
+      return m[side].size() > i ? m[side][i] : 0.0;
+    };
+    std::printf("row 1 of the 3000 x 3000 sheet, %s, medians of %d fresh processes (%d steps each):\n"
+                "  delete TCalcora %.1f ms, QTableWidget %.1f ms; insert TCalcora %.1f ms, QTableWidget %.1f ms\n",
+                label, kRowRuns, kRowSteps, figure("TCalcora", 0), figure("QTableWidget", 0),
+                figure("TCalcora", 1), figure("QTableWidget", 1));
+    const std::string sheet = std::string(" of a 3000 x 3000 sheet, ") + label + ", theirs QTableWidget";
+    PrintRatioLine("delete row 1" + sheet, figure("TCalcora", 0), figure("QTableWidget", 0), 1.0);
+    PrintRatioLine("insert row 1" + sheet, figure("TCalcora", 1), figure("QTableWidget", 1), 1.0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (const auto code = calcora::bench::RunFreshChild(argc, argv, RowMeasures())) return *code;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Both sheets exist before anything is measured.
@@ -268,5 +364,7 @@ int main(int argc, char** argv) {
   bigGrid.reset();
   smallGrid.reset();
   table.reset();
+  std::printf("\n");
+  PrintRowLines();
   return 0;
 }

@@ -8,7 +8,8 @@ void TRunTimes::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-    seconds_[run.run_name.function_name].push_back(run.real_accumulated_time /
+    const std::string& args = run.run_name.args;
+    seconds_[run.run_name.function_name + (args.empty() ? "" : "/" + args)].push_back(run.real_accumulated_time /
                                                     static_cast<double>(run.iterations));
   }
 }

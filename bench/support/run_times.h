@@ -14,9 +14,9 @@ class TRunTimes : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
 
-  // Seconds per iteration of the benchmark function `name` (its name without arguments
-  // or repetition suffixes): the median over its repetitions; 0 when it did not run or
-  // failed.
+  // Seconds per iteration of the benchmark function `name` (its name, with its named
+  // arguments when it has any, "BM_Step/bars:0", without repetition suffixes): the median
+  // over its repetitions; 0 when it did not run or failed.
   double Median(const std::string& name) const;
 
  private:

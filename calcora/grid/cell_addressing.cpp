@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/convert.h"
@@ -176,11 +177,11 @@ void TCalcoraPrivate::GetCellVariable(const std::string& VarName, Real& VarVal, 
   Longint c = 0;
   Longint r = 0;
   q->ParseCellName(start == 0 ? VarName : VarName.substr(start), c, r);
-  if (!InGrid(c, r)) {
-    Accpt = false;
-    return;
-  }
-  Accpt = true;
+  Accpt = ReadCellNumber(c, r, negative, VarVal);
+}
+
+bool TCalcoraPrivate::ReadCellNumber(Longint c, Longint r, bool negative, Real& VarVal) {
+  if (!InGrid(c, r)) return false;
   if (FRecalc->Recording())
     FRecalc->NoteRead(static_cast<recalc_detail::CellKey>(r) *
                           static_cast<recalc_detail::CellKey>(q->ColCount()) +
@@ -188,15 +189,17 @@ void TCalcoraPrivate::GetCellVariable(const std::string& VarName, Real& VarVal, 
   const std::string& text = q->Cells(c, r);
   VarVal = Real();
   const TCell* cell = q->Cell(c, r);
-  if (text.empty() || cell == nullptr) return;
+  if (text.empty() || cell == nullptr) return true;
   // A text that is no number, or a number beyond the real range, counts as 0.
   Extended v = 0;
-  if (!TryStrToFloat(StripNumberFormat(text, cell->Format), v)) return;
+  if (!TryStrToFloat(StripNumberFormat(text, cell->Format), v))
+    return true;
   try {
     const Real value(negative ? -v : v);
     VarVal = value;
   } catch (const EPlatformError&) {
   }
+  return true;
 }
 
 void TCalcoraPrivate::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& Errtext) {
@@ -214,18 +217,30 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
   if (q->Cell(ACol, ARow) == nullptr) return;
   FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
   NoteEntryFailure(ACol, ARow, FailureMessage(CellType, Contents, std::exchange(FEvaluatorMessage, {})));
-  if (!q->OnCellEntryError) return;
+  // What a screen reader tells of the cell: the evaluator's message for a formula it
+  // refused (its flag tells that the last evaluation, this one, failed).
+  const std::string message =
+      CellType == ctformula && FEvaluator && FEvaluator->ErrorFlag && !FEvaluator->ErrorText.empty()
+          ? "Invalid entry: " + FEvaluator->ErrorText
+          : std::string("Invalid entry");
+  NotifyAccessibleEntryError(*q, ACol, ARow, message);
   // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;
+  // The signal, sent after the event, is queued before it: its cell follows what the
+  // handler does to the sheet.
+  NoteEntrySignal(TPendingSignal::TKind::EntryError, ACol, ARow, contents);
+  if (!q->OnCellEntryError) return;
   std::string replacement = CutText(NewContents);
   Fire(q->OnCellEntryError, ACol, ARow, CellType, contents, replacement);
   if (replacement.empty()) return;
   TCell* cell = q->Cell(ACol, ARow);
   if (cell == nullptr) return;
   PutEntryTexts(*cell, ACol, ARow, replacement);
+  NotifyAccessibleEntryError(*q, ACol, ARow, message);  // the replacement stands for the entry
 }
 
 void TCalcoraPrivate::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {
+  TouchCell(Col, Row);
   // Cut as the grid cuts the text it shows, so that the three stay equal.
   const std::string text = CutText(Text);
   Cell.CellValue = text;

@@ -85,9 +85,14 @@ bool TCalcoraPrivate::LocateControlCell(const TControl& Sender, TCellControlKind
 // ---------------------------------------------------------------------------
 
 void TCalcoraPrivate::CellButtonClick(TButton& Sender) {
+  const TCalcora::TEventHold hold(*q);
   Longint col = 0, row = 0;
   LocateControlCell(Sender, TCellControlKind::Button, TMoveOrder::None, col, row);
-  Fire(q->OnButtonClick, col, row, Sender.Name(), Sender.Caption());
+  // Copies: the handler may take the button away. The signal, sent after the event,
+  // is queued first: its cell follows what the handler does to the sheet.
+  const std::string name = Sender.Name(), caption = Sender.Caption();
+  NoteControlSignal(TPendingSignal::TKind::Button, col, row, name, caption);
+  Fire(q->OnButtonClick, col, row, name, caption);
 }
 
 // A control was entered: its cell becomes current (in `onFinding` order when it was
@@ -96,6 +101,7 @@ void TCalcoraPrivate::CellButtonClick(TButton& Sender) {
 // entered, move nothing: the move there is made or under way.
 void TCalcoraPrivate::EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding) {
   if (FOwnFocusMoves > 0) return;
+  const TCalcora::TEventHold hold(*q);
   Longint col = 0, row = 0;
   const bool found = LocateControlCell(Sender, Kind, TMoveOrder::None, col, row);
   const std::pair<Longint, Longint> cell{col, row};
@@ -114,9 +120,13 @@ void TCalcoraPrivate::CellButtonEnter(TButton& Sender) {
 }
 
 void TCalcoraPrivate::CellCheckBoxClick(TCheckBox& Sender) {
+  const TCalcora::TEventHold hold(*q);
   Longint col = 0, row = 0;
   LocateControlCell(Sender, TCellControlKind::CheckBox, TMoveOrder::None, col, row);
-  Fire(q->OnCheckClick, col, row, Sender.Name(), Sender.Checked());
+  const std::string name = Sender.Name();
+  const bool checked = Sender.Checked();
+  NoteControlSignal(TPendingSignal::TKind::CheckBox, col, row, name, {}, checked);
+  Fire(q->OnCheckClick, col, row, name, checked);
   MoveCurrentTo(col, row, TMoveOrder::ColFirst);
 }
 
@@ -135,6 +145,7 @@ void TCalcoraPrivate::CellSpinEditEnter(TSpinEdit& Sender) {
 // The value of a combo box or spin edit becomes the cell's entry, then is computed.
 void TCalcoraPrivate::WriteControlValue(Longint col, Longint row, const std::string& value,
                                  bool modified) {
+  TouchCell(col, row);
   q->SetCells(col, row, value);
   TCell* cell = q->Cell(col, row);
   if (cell == nullptr) return;
@@ -161,6 +172,7 @@ template <typename Control, typename Read, typename Event, typename Entry>
 void TCalcoraPrivate::ControlValueChanged(Control& Sender, TCellControlKind Kind, Read read,
                                           Event event, Entry entry, bool modified) {
   if (FRenaming) return;  // a text following a rename is no change of the value
+  const TCalcora::TEventHold hold(*q);
   const QPointer<Control> control(&Sender);
   auto value = read(Sender);
   std::string name = Sender.Name();
@@ -188,6 +200,7 @@ void TCalcoraPrivate::CellComboBoxChange(TComboBox& Sender) {
         return selected >= 0 ? box.Item(selected) : std::string();
       },
       [this](Longint col, Longint row, const std::string& name, const std::string& chosen) {
+        NoteControlSignal(TPendingSignal::TKind::ComboBox, col, row, name, chosen);
         Fire(q->OnComboChange, col, row, name, chosen);
       },
       [](const std::string& chosen) { return chosen; }, false);
@@ -197,6 +210,7 @@ void TCalcoraPrivate::CellSpinEditChange(TSpinEdit& Sender) {
   ControlValueChanged(
       Sender, TCellControlKind::SpinEdit, [](const TSpinEdit& spin) { return spin.Value(); },
       [this](Longint col, Longint row, const std::string& name, Longint value) {
+        NoteControlSignal(TPendingSignal::TKind::SpinEdit, col, row, name, {}, false, value);
         Fire(q->OnSpinChange, col, row, name, value);
       },
       [](Longint value) { return std::to_string(value); }, true);

@@ -68,11 +68,13 @@ void TCalcoraPrivate::MakeControl(Longint Col, Longint Row, TCellControlKind Kin
                            const std::string& Name, SetUp setUp, Attach attach) {
   // A scroll that the growth below causes reaches the program once the control is made.
   const TCalcora::TEventHold hold(*q);
-  QWidget* parent = q->parentWidget();
-  TCell* cell = parent ? CellInGrid(Col, Row) : nullptr;
+  // The grid's parent names the controls; the viewport holds them, so that they are
+  // clipped to the cells, hidden and shown with the grid, and part of it for the
+  // splitter, tab page or layout it sits in.
+  TCell* cell = q->parentWidget() ? CellInGrid(Col, Row) : nullptr;
   if (cell == nullptr) return;
   if (controls_detail::Control(*cell, Kind) == nullptr) {
-    auto* control = new Control(parent, ControlOwner());
+    auto* control = new Control(q->viewport(), ControlOwner());
     const QPointer<QWidget> made(control);
     // A width or height change lays out the other controls, and a focus change that
     // causes may run handlers that move or free records: the cell is looked up again
@@ -200,6 +202,8 @@ void TCalcoraPrivate::RemoveControl(Longint Col, Longint Row, TCellControlKind K
   TControl* control = controls_detail::Control(*cell, Kind);
   if (widget == nullptr) return;
 
+  const TCalcora::TEventHold hold(*q);
+  TouchCell(Col, Row);
   cell->CellValue.clear();
   cell->Formula.clear();
   q->SetCells(Col, Row, std::string());
@@ -341,6 +345,12 @@ void TCalcoraPrivate::DetachControls() {
       widget->removeEventFilter(q);
       DetachHandlers(*controls_detail::Control(cell, kind));
     }
+  }
+  // The viewport destroys its children after the grid's part is gone: no control may
+  // reach it then, also one no indexed cell holds (its record dropped by a count change).
+  for (QObject* child : q->viewport()->children()) {
+    QObject::disconnect(child, nullptr, q, nullptr);
+    child->removeEventFilter(q);
   }
   FControlCells.clear();
   FShownControls.clear();

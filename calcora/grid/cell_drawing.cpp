@@ -2,9 +2,10 @@
 //
 // Sections:
 //   1. DrawCell — the base step's fill and text, then (guarded) the cell's own look,
-//      then the selection highlight, then the base grid's OnDrawCell.
-//   2. PaintCellLook — bitmap, or brush, text and outline, then the canvas back to
-//      the saved font, pen and brush.
+//      then the selection tint over a cell's own brush, then the base grid's OnDrawCell.
+//   2. PaintCellLook — bitmap, or brush (the selection colours for a selected cell on
+//      the window brush), text and outline, then the canvas back to the saved font,
+//      pen and brush.
 //   3. DrawCellSide — one side of a cell's outline.
 //
 // Call flow: TStringGrid paint → for each cell in view: DrawCell → DefaultDrawCell
@@ -26,7 +27,7 @@ namespace {
 void HighlightSelection(TCanvas& canvas, const TRect& rect) {
   QPainter* painter = canvas.Painter();
   if (!painter) return;
-  QColor highlight = ToQColor(clHighlight);
+  QColor highlight = canvas.Resolve(clHighlight);
   highlight.setAlpha(96);
   painter->fillRect(rect.Left, rect.Top, rect.Width(), rect.Height(), highlight);
 }
@@ -44,14 +45,16 @@ void TCalcora::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDra
     return;
   }
   DefaultDrawCell(ACol, ARow, ARect);
+  const bool selected = (AState & gdSelected) && !(AState & gdFocused);
+  bool tint = selected;
   // A failure in one cell must not stop the paint of the others: the cell is left
   // as far as it got, and the canvas is not reset for it.
   try {
-    d->PaintCellLook(*cell, ACol, ARow, ARect);
+    tint = !d->PaintCellLook(*cell, ACol, ARow, ARect, selected) && selected;
   } catch (const std::exception&) {
     // Swallowed: painting goes on.
   }
-  if ((AState & gdSelected) && !(AState & gdFocused)) HighlightSelection(Canvas(), ARect);
+  if (tint) HighlightSelection(Canvas(), ARect);
   d->DrawEntryMark(ACol, ARow, ARect);
   // Last, so that what the handler draws is not painted over.
   Fire(OnDrawCell, ACol, ARow, ARect, AState);
@@ -61,17 +64,25 @@ void TCalcora::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDra
 // 2. PaintCellLook
 // ---------------------------------------------------------------------------
 
-void TCalcoraPrivate::PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect) {
+bool TCalcoraPrivate::PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect,
+                                    bool selected) {
   TCanvas& canvas = q->Canvas();
   if (cell.Bitmap) {
     if (FStretchBitmap)
       canvas.StretchDraw(ARect, *cell.Bitmap);
-    else
-      canvas.Draw(ARect.Left, ARect.Top, *cell.Bitmap);
-    return;
+    else  // from the cell's leading corner: the right one right to left
+      canvas.Draw(q->isRightToLeft() ? ARect.Right - cell.Bitmap->Width() : ARect.Left, ARect.Top, *cell.Bitmap);
+    return false;
   }
   canvas.Brush = cell.Brush;
   canvas.Font = cell.Font;
+  // A cell on the window brush shows the selection in the palette's (or style sheet's)
+  // selection colours; a brush of the cell's own stays visible under a tint instead.
+  const bool selectionColours = selected && cell.Brush.Color == clWindow && cell.Brush.Style == bsSolid;
+  if (selectionColours) {
+    canvas.Brush.Color = clHighlight;
+    if (cell.Font.Color() == clWindowText) canvas.Font.SetColor(clHighlightText);
+  }
 
   const std::string& text = q->Cells(ACol, ARow);
   const int tw = canvas.TextWidth(text);
@@ -90,6 +101,8 @@ void TCalcoraPrivate::PaintCellLook(const TCell& cell, Longint ACol, Longint ARo
       x = ARect.Left + cell.BorderWidth;
       break;
   }
+  // Right to left, the text's box is mirrored in the cell: left justified is right.
+  if (q->isRightToLeft()) x = ARect.Left + ARect.Right - (x + 1) - tw - 1;
   canvas.FillRect(ARect);
   if (!text.empty()) canvas.TextRect(ARect, x + 1, y, text);
 
@@ -104,6 +117,7 @@ void TCalcoraPrivate::PaintCellLook(const TCell& cell, Longint ACol, Longint ARo
   if (FSavedFont) canvas.Font = *FSavedFont;
   if (FSavedPen) canvas.Pen = *FSavedPen;
   if (FSavedBrush) canvas.Brush = *FSavedBrush;
+  return selectionColours;
 }
 
 // ---------------------------------------------------------------------------

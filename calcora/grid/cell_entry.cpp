@@ -98,6 +98,9 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
 
   const Longint oldCol = Col();
   const Longint oldRow = Row();
+  // The cell left is computed and the cell entered may show its formula.
+  d->TouchCell(oldCol, oldRow);
+  d->TouchCell(ACol, ARow);
   // A move refused after the new cell's Formula was put on show leaves that cell
   // showing its computed text again.
   bool formulaShown = false;

@@ -1,6 +1,7 @@
-// Cell control placement: the controls cells hold are siblings of the grid, so
-// nothing moves them when the grid scrolls or resizes; LayoutObjects keeps them
-// over their cells and hides those of cells out of the scrollable view.
+// Cell control placement: the controls cells hold are children of the grid's
+// viewport, placed in its coordinates; LayoutObjects keeps them over their cells
+// when the grid scrolls or its rows and columns change, and hides those of cells
+// out of the scrollable view.
 //
 // Sections:
 //   1. LayoutObjects — visits the indexed cells (those that hold controls) column by
@@ -8,15 +9,16 @@
 //      no cell holds a control.
 //   2. Placement — a check box or button hangs from the cell's top-left corner; a
 //      spin edit or combo box stands on its bottom edge, growing its row or column.
-//   3. Scroll steps — the drawn area moves in the parent with the controls on it, so
-//      that a step repaints only what comes into view, as a view's own children do.
+//   3. Scroll steps — the viewport's drawn area moves with the controls' pixels on it,
+//      and the pass moves the controls onto them unpainted, so that a step repaints
+//      only what comes into view.
 //
 // Call flow: Resized / ColWidthsChanged / RowHeightsChanged / TopLeftChanged, the row
 // and column moves, Make… and the bitmaps → LayoutObjects → PlaceCellControls →
 // PlaceControl (growing a row or column runs LayoutObjects again from the start; the
 // nested pass finds them large enough, so the end result is that of one pass).
 #include <QCoreApplication>
-#include <QMoveEvent>
+#include <QEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -77,11 +79,6 @@ void TCalcoraPrivate::LayoutObjects() {
   }
 }
 
-void TCalcora::moveEvent(QMoveEvent* event) {
-  TStringGrid::moveEvent(event);
-  if (!Designing()) d->LayoutObjects();
-}
-
 // Out of view: only controls that may be on show have anything to hide.
 bool TCalcoraPrivate::HideCellControls(const TCell& cell) {
   for (TCellControlKind kind : controls_detail::HideOrder) {
@@ -114,14 +111,6 @@ bool TCalcoraPrivate::HideControl(QWidget& widget) {
 // 2. Placement
 // ---------------------------------------------------------------------------
 
-// The cell's rectangle in the coordinates of the grid's parent, where the controls live.
-TRect TCalcoraPrivate::CellRectInParent(Longint Col, Longint Row) const {
-  const TRect r = q->CellRect(Col, Row);
-  QPoint origin = q->viewport()->pos() + q->pos();
-  if (QWidget* parent = q->parentWidget()) origin = q->viewport()->mapTo(parent, QPoint(0, 0));
-  return {r.Left + origin.x(), r.Top + origin.y(), r.Right + origin.x(), r.Bottom + origin.y()};
-}
-
 void TCalcoraPrivate::PlaceCellControls(const TCell& cell) {
   // Placing one control may grow its row and lay out the others; the record is read
   // again only while no record has moved.
@@ -142,7 +131,7 @@ void TCalcoraPrivate::PlaceControl(const TCell& cell, TCellControlKind Kind, boo
   const bool fill = cell.ObjectAlignment == alfill;
   const int inset = fill ? 1 : 2;
   const int shrink = fill ? 0 : 2;
-  TRect R = CellRectInParent(col, row);
+  TRect R = q->CellRect(col, row);
   // The size the cell asks for, within the control's own limits (as QWidget::resize
   // gives it).
   const QSize size = QSize(std::max(0, R.Width() - shrink), std::max(0, R.Height() - shrink))
@@ -151,9 +140,12 @@ void TCalcoraPrivate::PlaceControl(const TCell& cell, TCellControlKind Kind, boo
   auto show = [&] {
     if (pass && widget->isHidden()) control->SetVisible(true);
   };
+  // `by` pixels in from the cell's leading edge: the right one right to left, where
+  // the picture is the left-to-right one mirrored.
+  auto leftAt = [&](int by) { return q->isRightToLeft() ? R.Right - by - size.width() : R.Left + by; };
 
   if (!controls_detail::StandsOnBottom(Kind)) {
-    SetControlGeometry(*widget, QRect(QPoint(R.Left + inset, R.Top + inset), size));
+    SetControlGeometry(*widget, QRect(QPoint(leftAt(inset), R.Top + inset), size));
     show();
     return;
   }
@@ -180,10 +172,10 @@ void TCalcoraPrivate::PlaceControl(const TCell& cell, TCellControlKind Kind, boo
       if (alive) growRow();
     }
     if (!alive) return;
-    R = CellRectInParent(col, row);
+    R = q->CellRect(col, row);
   }
   const bool centredCombo = Kind == TCellControlKind::ComboBox && !fill;
-  const QPoint at(R.Left + (centredCombo ? 2 : 1), R.Bottom - height + (centredCombo ? 2 : 0));
+  const QPoint at(leftAt(centredCombo ? 2 : 1), R.Bottom - height + (centredCombo ? 2 : 0));
   SetControlGeometry(*widget, QRect(at, size));
   show();
 }
@@ -215,38 +207,28 @@ class THeldRepaints {
 
 }  // namespace
 
-bool TCalcora::MoveDrawnCells(int dx, int dy, const QRect& cells) {
-  QWidget* parent = parentWidget();
-  // Without controls on show the view moves its own pixels; a pass held back by a
-  // structural change, or an open editor, would leave moved pixels out of place; a
-  // step taken while painting cannot paint what waits first.
-  if (parent == nullptr || d->FShownControls.empty() || Designing() || d->FRestructuring > 0 ||
-      (InplaceEditor() && InplaceEditor()->isVisible()) ||
-      viewport()->testAttribute(Qt::WA_WState_InPaintEvent) ||
-      parent->testAttribute(Qt::WA_WState_InPaintEvent))
+bool TCalcora::MayMoveDrawnCells(int dx, int dy, const QRect& cells) {
+  if (d->FShownControls.empty() || Designing()) return true;
+  // A pass held back by a structural change would leave the controls' moved pixels
+  // out of place, and so would an open editor; pixels do not move while a paint is
+  // under way.
+  QWidget* view = viewport();
+  if (d->FRestructuring > 0 || (InplaceEditor() && InplaceEditor()->isVisible()) ||
+      view->testAttribute(Qt::WA_WState_InPaintEvent))
     return false;
-  const QPoint origin = viewport()->mapTo(parent, QPoint(0, 0));
-  const QRect area = cells.translated(origin) & parent->rect();
-  // Only the grid and its controls on show may be drawn there: another widget's
-  // pixels would move with the cells.
-  for (const QObject* child : parent->children()) {
+  // Only the controls on show, which the pass moves along, may be drawn there: another
+  // child's pixels would move with the cells.
+  for (const QObject* child : view->children()) {
     const auto* widget = qobject_cast<const QWidget*>(child);
-    if (widget && widget != this && !widget->isHidden() && !widget->isWindow() &&
-        widget->geometry().intersects(area) &&
+    if (widget && !widget->isHidden() && !widget->isWindow() && widget->geometry().intersects(cells) &&
         !std::binary_search(d->FShownControls.begin(), d->FShownControls.end(), child))
       return false;
   }
-  // The pixels must be those of the state before the step: what waits to be painted
-  // is painted first (nothing when nothing waits).
+  // Qt moves no pixels over an area that waits to be painted: what waits is painted
+  // first, as it was before the step (nothing when nothing waits).
   QEvent paintPending(QEvent::UpdateRequest);
   QCoreApplication::sendEvent(window(), &paintPending);
-  parent->scroll(dx, dy, area);
-  // The header bands beside the cells move along one axis.
-  if (dx != 0 && cells.top() > 0)
-    parent->scroll(dx, 0, QRect(cells.left(), 0, cells.width(), cells.top()).translated(origin) & parent->rect());
-  if (dy != 0 && cells.left() > 0)
-    parent->scroll(0, dy, QRect(0, cells.top(), cells.left(), cells.height()).translated(origin) & parent->rect());
-  d->FDrawnMove = {QPoint(dx, dy), area};
+  d->FDrawnMove = {QPoint(dx, dy), cells};
   return true;
 }
 

@@ -1,5 +1,5 @@
 // Cell locking and hiding. A locked cell refuses to become the current cell (the
-// check is in SelectCell); a hidden row or column has size 0 and keeps its cells.
+// check is in SelectCell) and opens no editor, current or not; a hidden row or column has size 0 and keeps its cells.
 // The lock loops take their bounds once and include the header cells.
 #include "calcora/grid/grid_p.h"
 
@@ -7,6 +7,12 @@ namespace calcora {
 
 void TCalcora::LockCell(Longint Col, Longint Row) {
   if (TCell* cell = Cell(Col, Row)) cell->Locked = true;
+}
+
+bool TCalcora::CanEditCell(Longint ACol, Longint ARow) {
+  // Locking the current cell makes it read-only at once (an editor open then stays).
+  const TCell* cell = Cell(ACol, ARow);
+  return !(cell && cell->Locked) && TStringGrid::CanEditCell(ACol, ARow);
 }
 
 void TCalcora::LockCol(Longint Col) {

@@ -38,6 +38,8 @@ void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
                              std::int16_t Decimals) {
   TCell* cell = d->CellInGrid(Col, Row);
   if (!cell) return;
+  const TEventHold hold(*this);
+  d->TouchCell(Col, Row);
   cell->Format = Format;
   cell->Decimals = Decimals;
   d->NoteCellChanged(Col, Row);  // its own result and every sum reading it

@@ -624,6 +624,7 @@ void TCalcora::copy() {
 void TCalcora::cut() {
   if (Designing()) return;
   if (QLineEdit* editor = OpenEditor(*this)) return editor->cut();
+  const TEventHold hold(*this);
   copy();
   clearSelectedCells();
 }
@@ -631,6 +632,7 @@ void TCalcora::cut() {
 void TCalcora::paste() {
   if (Designing()) return;
   if (QLineEdit* editor = OpenEditor(*this)) return editor->paste();
+  const TEventHold hold(*this);  // the signals of the cells go once the paste is whole
   TEntryBlock block;
   if (!TCalcoraPrivate::ReadClipboardBlock(block) || block.Entries.empty()) return;
   Report(d->ApplyEntries(Col(), Row(), block));
@@ -638,6 +640,7 @@ void TCalcora::paste() {
 
 void TCalcora::clearSelectedCells() {
   if (Designing() || EditorMode()) return;
+  const TEventHold hold(*this);
   const TGridRect sel = Selection();
   TEntryBlock block;
   block.Cols = sel.Right - sel.Left + 1;
@@ -648,6 +651,7 @@ void TCalcora::clearSelectedCells() {
 
 void TCalcora::selectAll() {
   if (Designing() || !(Options() & goRangeSelect)) return;
+  const TEventHold hold(*this);
   SetSelection({FixedCols(), FixedRows(), ColCount() - 1, RowCount() - 1});
 }
 
@@ -692,7 +696,10 @@ bool TCalcora::event(QEvent* event) {
 void TCalcora::keyPressEvent(QKeyEvent* event) {
   bool ran = false;
   // A failing command has had its error shown: the key goes no further.
-  if (!Guard([&] { ran = d->RunEditKey(*event); }) || ran) {
+  if (!Guard([&] {
+        const TEventHold hold(*this);
+        ran = d->RunEditKey(*event);
+      }) || ran) {
     event->accept();
     return;
   }

@@ -67,6 +67,7 @@ void TCalcora::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   QPoint at = event->globalPos();
   const bool shown = Guard([&] {
+    const TEventHold hold(*this);
     if (event->reason() == QContextMenuEvent::Mouse) {
       // A click inside the selection keeps it, so that a range can be cut or copied.
       Longint c = 0, r = 0;

@@ -138,7 +138,12 @@ Entry ClassifyEntry(const TCell& cell, std::string& source) {
 bool ConfirmEntryType(TCalcora& grid, Longint ACol, Longint ARow, Tctype entryType,
                       const std::string& source) {
   const TCell* before = grid.Cell(ACol, ARow);
-  if (entryType == before->CellType || !grid.OnCellTypeViol) return true;
+  if (entryType == before->CellType) return true;
+  // The signal comes whether or not a handler decides, once the operation ends; queued
+  // now, its cell follows what the handler does to the sheet.
+  TCalcoraPrivate::Of(grid).NoteEntrySignal(TCalcoraPrivate::TPendingSignal::TKind::TypeViolation,
+                                            ACol, ARow, source);
+  if (!grid.OnCellTypeViol) return true;
   const Tctype cellType = before->CellType;
   std::string replacement;
   bool changeCellType = false;
@@ -171,7 +176,7 @@ void TCalcoraPrivate::ComputeExpression(Longint ACol, Longint ARow, const std::s
   if (expression.starts_with('=')) expression.remove_prefix(1);
   Real value;
   FRecalc->NoteEvaluated();
-  const bool ok = formula_detail::RunEvaluator(*FEvaluator, expression, value);
+  const bool ok = EvaluateFormula(ACol, ARow, expression, value);
   TCell* cell = q->Cell(ACol, ARow);
   if (cell == nullptr) return;
   if (!ok) {
@@ -248,6 +253,8 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   EntryRefused = false;
   TCell* cell = Cell(ACol, ARow);
   if (cell == nullptr || (!Recalculating && !cell->Modified)) return;
+  const TEventHold hold(*this);
+  d->TouchCell(ACol, ARow);
   const std::string& entered = Recalculating ? cell->Formula : Cells(ACol, ARow);
   if (entered.empty()) {
     if (!d->FEntryMarks.empty()) d->SettleEntryMark(ACol, ARow, d->FMarkSerial);

@@ -14,13 +14,15 @@
 #include "calcora/grid/cell.h"
 #include "calcora/grid/enums.h"
 #include "calcora/grid/export.h"
+#include "calcora/grid/sheet_file.h"
 #include "calcora/evaluator/evaluator.h"
 #include "calcora/ui/controls.h"
 #include "calcora/ui/graphics.h"
 #include "calcora/ui/string_grid.h"
 
-namespace calcora {
+class QIODevice;
 
+namespace calcora {
 class TCalcoraPrivate;
 
 // Program-wide flags that link the grid's routines (one set for all grids).
@@ -280,6 +282,24 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void ClearBitmap(Longint Col, Longint Row);
 
 
+  // --- files (sheet_file*.cpp) ---
+  // Saves the sheet as Format (by default the one Path's extension names). The file is
+  // written aside and put in place whole: a failed save leaves the old file as it was.
+  // Raises EFileError naming the file and what went wrong.
+  TFileReport SaveToFile(const QString& Path, TFileFormat Format = TFileFormat::FromExtension,
+                         const TFileOptions& Options = {});
+  // Replaces the sheet with the file's. The whole file is read first: a file that
+  // cannot be read (EFileError, naming the file and what is wrong) leaves the grid as
+  // it was. A Calcora sheet brings back everything it holds as saved; CSV and TSV put
+  // each field into its cell through SetCellText, from the first scrollable cell on.
+  TFileReport LoadFromFile(const QString& Path, TFileFormat Format = TFileFormat::FromExtension);
+  // The same on an open device; Name stands for it in messages. FromExtension is
+  // taken from Name.
+  TFileReport SaveToFile(QIODevice& Device, TFileFormat Format, const TFileOptions& Options = {},
+                         const QString& Name = QStringLiteral("the stream"));
+  TFileReport LoadFromFile(QIODevice& Device, TFileFormat Format,
+                           const QString& Name = QStringLiteral("the stream"));
+
   // --- clipboard, clearing, selecting all, the cell menu, failed entries ---
   // Switches for what a user reaches from the keyboard and mouse; all on by default,
   // and nothing of it acts in design mode. UseClipboard: the copy, cut and paste keys
@@ -322,24 +342,59 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   const TFont* SavedFont() const;
   bool CellsPending() const;
 
+ Q_SIGNALS:
+  // Qt's face of the events: each signal comes once the operation that caused it (a
+  // key, a click, a call of the program's) has ended, after the events it fires ran,
+  // with the grid whole, so a slot may call any operation of the grid. What a slot
+  // changes is signalled in turn. Coordinates count the fixed rows and columns, as
+  // Col() and Row() do, and are those of the grid when the signal comes.
+  // A cell's shown text, Formula or CellValue changed, by any path (typing, each
+  // keystroke stored by the editor included; a computation; SetCellText, SetCells; a
+  // control's value). Nothing changed, nothing signalled.
+  void cellChanged(int col, int row);
+  void currentCellChanged(int col, int row, int previousCol, int previousRow);
+  void selectionChanged();  // the selected range (Selection()) changed
+  // Rows (columns) were inserted or added (first, count), or removed; a row (column)
+  // moved, by a drag or by MoveRow (MoveColumn); MakeNewSheet emptied every cell.
+  void rowsInserted(int first, int count);
+  void rowsRemoved(int first, int count);
+  void columnsInserted(int first, int count);
+  void columnsRemoved(int first, int count);
+  void rowMoved(int from, int to);
+  void columnMoved(int from, int to);
+  void sheetCleared();
+  // A cell's control was used (after OnButtonClick, OnCheckClick, OnComboChange and
+  // OnSpinChange).
+  void buttonClicked(int col, int row, const QString& name, const QString& caption);
+  void checkBoxClicked(int col, int row, const QString& name, bool checked);
+  void comboBoxChanged(int col, int row, const QString& name, const QString& text);
+  void spinEditChanged(int col, int row, const QString& name, int value);
+  // An entry failed (after OnCellEntryError) or did not fit the cell's type (after
+  // OnCellTypeViol); `entry` is the text as entered.
+  void entryError(int col, int row, const QString& entry);
+  void typeViolation(int col, int row, const QString& entry);
+
  protected:
   void TextsChanged(Longint c, Longint r) override;
+  void SelectionMoved(Longint PrevCol, Longint PrevRow) override;  // grid_accessible.cpp
+  // The signals held back meanwhile are sent.
+  void HoldReleased(bool Later) override;
   void CreateWnd() override;
   void Loaded() override;
   void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;
   bool SelectCell(Longint ACol, Longint ARow) override;
   void SetEditText(Longint ACol, Longint ARow, const std::string& Value) override;
+  // A locked cell takes no typing, even while it is the current cell.
+  bool CanEditCell(Longint ACol, Longint ARow) override;
   void RowMoved(Longint FromIndex, Longint ToIndex) override;
   void ColumnMoved(Longint FromIndex, Longint ToIndex) override;
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
   void TopLeftChanged() override;
   void Resized() override;
-  // With controls on show, a scroll step moves the drawn area in the parent (cells
-  // and controls together) and the following pass moves the controls over it unpainted.
-  bool MoveDrawnCells(int dx, int dy, const QRect& cells) override;
-  // The controls are the grid's siblings: they follow the grid when it moves.
-  void moveEvent(QMoveEvent* event) override;
+  // With controls on show, a scroll step moves their pixels with the cells and the
+  // following pass moves the controls onto them unpainted.
+  bool MayMoveDrawnCells(int dx, int dy, const QRect& cells) override;
   // Notes a cell control being shown (by the grid or by the program).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void SizeChanging(Longint NewColCount, Longint NewRowCount) override;

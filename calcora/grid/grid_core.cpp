@@ -24,6 +24,7 @@
 #include <string>
 #include <utility>
 
+#include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/errors.h"
@@ -45,12 +46,15 @@ TCalcoraPrivate::TCalcoraPrivate(TCalcora* grid)
 }
 
 TCalcora::TCalcora(QWidget* parent, TComponent* owner)
-    : TStringGrid(parent, owner), d(std::make_unique<TCalcoraPrivate>(this)) {}
+    : TStringGrid(parent, owner), d(std::make_unique<TCalcoraPrivate>(this)) {
+  InstallGridAccessibility();
+}
 
 TCalcora::~TCalcora() {
   // The evaluator first, then the saved canvas objects, then every record with its
-  // font, brush and bitmap. Cell controls belong to the grid's parent and stay,
-  // without the grid's handlers.
+  // font, brush and bitmap. Cell controls go with the viewport, after the grid's
+  // part: they lose its handlers first. Nothing is signalled any more.
+  d->FGoing = true;
   d->DetachControls();
   d->FEvaluator.reset();
   d->FSavedFont.reset();
@@ -148,6 +152,17 @@ void TCalcora::SizeChanging(Longint NewColCount, Longint NewRowCount) {
   if (std::int64_t{NewColCount} * NewRowCount > MaxCellCount())
     throw SheetTooLarge(NewColCount, NewRowCount);
   TStringGrid::SizeChanging(NewColCount, NewRowCount);
+  // A count set by code adds lines at the end or takes them from it; the structure
+  // operations note their own change.
+  if (d->FRestructuring > 0) return;
+  auto note = [&](TAxisKind axis, Longint now, Longint next) {
+    if (next > now)
+      d->NoteLinesInserted(axis, now, next - now);
+    else
+      d->NoteLinesRemoved(axis, next, now - next);
+  };
+  note(TAxisKind::Cols, ColCount(), NewColCount);
+  note(TAxisKind::Rows, RowCount(), NewRowCount);
 }
 
 void TCalcoraPrivate::BuildCells() {

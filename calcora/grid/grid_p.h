@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -158,14 +160,13 @@ class TCalcoraPrivate {
   bool HideControl(QWidget& widget);
   // A control the grid made was destroyed (by its owner): the cell forgets it.
   void ForgetControl(const QObject* control);
-  // The grid goes: its controls keep living with their owner, without its handlers.
+  // The grid goes: its controls, which its viewport destroys afterwards, lose its
+  // handlers and watches first.
   void DetachControls();
   // LayoutObjects' steps: one control placed over its cell (growing the row and
-  // column first when `grow`), and a cell's rectangle in the coordinates of the
-  // grid's parent (where the controls live).
+  // column first when `grow`), in the viewport's coordinates (where the controls live).
   void PlaceCellControls(const TCell& cell);
   void PlaceControl(const TCell& cell, TCellControlKind Kind, bool grow);
-  TRect CellRectInParent(Longint Col, Longint Row) const;
   // Sets a control's geometry; after a drawn move it repaints only what the moved
   // pixels did not bring (see FDrawnMove).
   void SetControlGeometry(QWidget& widget, const QRect& geometry);
@@ -208,10 +209,22 @@ class TCalcoraPrivate {
   void WriteControlValue(Longint col, Longint row, const std::string& value, bool modified);
   // DrawCell's own steps for a cell with a record: its bitmap, or its brush, text and
   // outline; may raise (DrawCell swallows it).
-  void PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect);
+  // `selected`: a selected cell other than the current one. One on the plain window
+  // brush takes the selection colours as a table view's cell does; false when the cell
+  // keeps its own look, over which the caller lays the translucent highlight.
+  bool PaintCellLook(const TCell& cell, Longint ACol, Longint ARow, const TRect& ARect,
+                     bool selected);
   void DrawCellSide(TBorderSide side, const TCell& cell, const TRect& rect);
   // Evaluator handlers.
   void GetCellVariable(const std::string& VarName, Real& VarVal, bool& Accpt);
+  // GetCellVariable for the cell (Col, Row) named: false (VarVal untouched) outside
+  // the grid; else VarVal is the number its text reads as (0 for none), negated first.
+  bool ReadCellNumber(Longint Col, Longint Row, bool Negative, Real& VarVal);
+  // The evaluator's handlers are the grid's own (not replaced by the host).
+  bool OwnEvaluatorHandlers() const;
+  // A formula's expression evaluated as RunEvaluator does, through its compiled form
+  // where the text has one (compiled_formulas.cpp).
+  bool EvaluateFormula(Longint ACol, Longint ARow, std::string_view Expression, Real& Value);
   void NoteEvaluatorError(std::int16_t Errnum, const std::string& Errtext);
   void ReportEntryError(Longint ACol, Longint ARow, Tctype CellType, const std::string& Contents,
                         const std::string& NewContents);
@@ -259,6 +272,83 @@ class TCalcoraPrivate {
       Grid->NoteEvaluatorError(Errnum, Errtext);
     }
   };
+
+  // --- change notifications: the Qt signals (grid_signals.cpp) ---
+  // What changes the sheet is noted here as it happens, and nothing is emitted then:
+  // FlushSignals emits it once the outermost TEventHold ends (every input event of the
+  // grid, its viewport, editor and controls, and every public operation that changes
+  // the sheet runs inside one), in the order noted, reading the grid as it is by then.
+  // A slot may do anything to the grid: what it changes is noted and emitted by the
+  // same flush. Nothing keeps a record: the queue holds coordinates and copies of texts,
+  // and a structure change moves the coordinates queued before it (NoteLines…).
+  //
+  // Change detection of cells, in this one place for every kind of notification:
+  // - TouchCell(c, r): called by each entry point that may write a cell's Formula or
+  //   CellValue (CalculateCell, SetCellText, PutEntryTexts, SelectCell for both cells,
+  //   a cell format, a control's value or removal) before it writes. The first touch of
+  //   a cell since the last flush copies its three texts (Formula, CellValue, shown
+  //   text).
+  // - NoteTextChanged(c, r): the base grid changed a cell's shown text; a cell not
+  //   touched before is changed for sure.
+  // At the flush a touched cell is reported when one of its texts differs from its
+  // copy. Nothing is copied while no receiver wants cells (WantsCellChanges). Another
+  // kind of notification (accessibility events, say) shares all of this: it widens
+  // WantsCellChanges to its own listeners and sends its own notice where EmitSignal
+  // sends each signal, which is when the grid is whole.
+  struct TPendingSignal {
+    enum class TKind : std::uint8_t {
+      Cell, RowsInserted, RowsRemoved, ColumnsInserted, ColumnsRemoved, RowMoved,
+      ColumnMoved, SheetCleared, Button, CheckBox, ComboBox, SpinEdit, EntryError,
+      TypeViolation,
+    };
+    TKind Kind = TKind::Cell;
+    Longint Col = 0, Row = 0;  // the cell; first and count; from and to
+    bool Known = false;        // Cell: the texts below are the cell's before the change
+    bool Flag = false;         // CheckBox: checked
+    Longint Value = 0;         // SpinEdit
+    std::string Formula, CellValue, Shown;  // Cell: the copies
+    std::string Name, Text;    // controls: name and caption or text; entries: the entry
+    bool HasCell() const { return Kind == TKind::Cell || Kind >= TKind::Button; }
+    static TPendingSignal Of(TKind Kind, Longint Col, Longint Row) {
+      TPendingSignal signal;
+      signal.Kind = Kind;
+      signal.Col = Col;
+      signal.Row = Row;
+      return signal;
+    }
+  };
+  bool WantsCellChanges() const;
+  void TouchCell(Longint Col, Longint Row);
+  void NoteTextChanged(Longint Col, Longint Row);
+  void NoteSignal(TPendingSignal Signal);
+  // A control's use or an entry's failure, after its event ran.
+  void NoteControlSignal(TPendingSignal::TKind Kind, Longint Col, Longint Row, std::string Name,
+                         std::string Text, bool Flag = false, Longint Value = 0);
+  void NoteEntrySignal(TPendingSignal::TKind Kind, Longint Col, Longint Row, std::string Entry);
+  // Structure changes, noted as they are made (queued coordinates follow them). Count
+  // changes made outside the structure operations (SetColCount, SetRowCount) are
+  // noted as lines added at the end or taken from it (SizeChanging).
+  void NoteLinesInserted(TAxisKind Axis, Longint First, Longint Count);
+  void NoteLinesRemoved(TAxisKind Axis, Longint First, Longint Count);
+  void NoteLineMoved(TAxisKind Axis, Longint From, Longint To);
+  void NoteSheetCleared();
+  // Runs map(col, row) over the queued coordinates; false (map cleared them) drops a
+  // queued cell change.
+  template <typename Map>
+  void MoveQueuedCells(Map map);
+  bool SignalsPending() const;
+  void FlushSignals();
+  void EmitSignal(const TPendingSignal& Signal);
+  static std::uint64_t PendingKey(Longint Col, Longint Row) {
+    return (std::uint64_t{static_cast<std::uint32_t>(Col)} << 32) | static_cast<std::uint32_t>(Row);
+  }
+  std::deque<TPendingSignal> FSignals;
+  std::unordered_set<std::uint64_t> FPendingCells;  // the cells queued, by PendingKey
+  Longint FSignalledCol = 1, FSignalledRow = 1;      // the current cell last signalled
+  TGridRect FSignalledSelection{1, 1, 1, 1};         // the selection last signalled
+  bool FFlushing = false;
+  bool FGoing = false;        // the grid is being destroyed
+  bool FFlushQueued = false;  // an error ended a hold: the flush comes from the event loop
 
   // --- clipboard and clearing (clipboard.cpp) ---
   // The one path by which a paste, a clear and a cut write cells: from (Col, Row) on,
@@ -339,7 +429,7 @@ class TCalcoraPrivate {
   Longint FLayoutOrderCols = -1;
   bool FLayoutOrderStale = true;
   std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
-  // The scroll step being laid out moved the drawn pixels of `area` (parent
+  // The scroll step being laid out moved the drawn pixels of `area` (viewport
   // coordinates) by `by`; empty area outside such a step.
   struct TDrawnMove {
     QPoint by;
@@ -370,6 +460,14 @@ class TCalcoraPrivate {
   std::uint64_t FStructure = 0;  // counts structure changes
   int FSweeping = 0;             // skipping sweeps running (a nested one is plain)
   bool FPlainSweeps = false;     // Recalculate computes every cell (tests compare the two)
+  // Each cell's last failed entry as shown and its message, for screen readers: it
+  // stands while the cell still shows that entry uncomputed (grid_accessible.cpp).
+  struct TFailedEntry {
+    std::string Shown;
+    std::string Message;
+  };
+  std::map<std::pair<Longint, Longint>, TFailedEntry> FFailedEntries;
+  bool FTextFormulas = false;    // formulas skip their compiled forms (tests compare the two)
 };
 
 }  // namespace calcora

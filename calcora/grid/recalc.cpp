@@ -16,6 +16,7 @@
 
 #include <QScopedValueRollback>
 
+#include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/message_loop.h"
@@ -33,8 +34,7 @@ using recalc_detail::TShape;
 TShape TCalcoraPrivate::RecalcShape() const {
   // Replaced evaluator handlers make results depend on more than the cells read:
   // the structure count then never matches, so nothing is tracked.
-  const bool ownHandlers = FEvaluator->OnGetVariable.target<TVariableHandler>() != nullptr &&
-                           FEvaluator->OnError.target<TErrorHandler>() != nullptr;
+  const bool ownHandlers = OwnEvaluatorHandlers();
   return TShape{.Cols = q->ColCount(),
                 .Rows = q->RowCount(),
                 .FixedCols = q->FixedCols(),
@@ -47,6 +47,7 @@ TShape TCalcoraPrivate::RecalcShape() const {
 void TCalcoraPrivate::InvalidateRecalc() {
   ++FStructure;
   FRecalc->Reset();
+  FRecalc->Formulas().Clear();
 }
 
 void TCalcoraPrivate::NoteCellChanged(Longint Col, Longint Row) {
@@ -69,19 +70,28 @@ void TCalcoraPrivate::NoteEntryWritten(Longint Col, Longint Row) {
 }
 
 void TCalcora::TextsChanged(Longint c, Longint r) {
-  if (c < 0 || r < 0)
+  if (c < 0 || r < 0) {
     d->InvalidateRecalc();
-  else
+  } else {
     d->NoteCellChanged(c, r);
+    d->NoteTextChanged(c, r);
+  }
+  NotifyAccessibleText(*this, c, r);
 }
 
 // ---------------------------------------------------------------------------
 // 2. Recalculate
 // ---------------------------------------------------------------------------
 
-void TCalcora::Recalculate() { d->Sweep(d->FPlainSweeps); }
+void TCalcora::Recalculate() {
+  const TEventHold hold(*this);
+  d->Sweep(d->FPlainSweeps);
+}
 
-void TCalcora::RecalculateAll() { d->Sweep(true); }
+void TCalcora::RecalculateAll() {
+  const TEventHold hold(*this);
+  d->Sweep(true);
+}
 
 void TCalcoraPrivate::Sweep(bool EveryCell) {
   // A pending entry in the selected cell is taken from its shown text first.
@@ -175,6 +185,8 @@ void TCalcoraPrivate::SkippingSweep() {
 void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) {
   TCell* cell = d->CellInGrid(ACol, ARow);  // fixed cells included
   if (cell == nullptr) return;
+  const TEventHold hold(*this);
+  d->TouchCell(ACol, ARow);
   cell->Formula = CutText(Text);
   cell->Modified = true;
   d->NoteEntryWritten(ACol, ARow);

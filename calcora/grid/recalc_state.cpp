@@ -18,9 +18,9 @@ void TRecalcState::Reset() {
   FShape = {};
   FColStamp.clear();
   FRowStamp.clear();
-  FSlotOf.clear();
+  FSlotOf.Reset(0);
   FSlotStamp.clear();
-  FIdOf.clear();
+  FIdOf.Reset(0);
   FData.clear();
   FDeps.clear();
   FRowOrder.clear();
@@ -39,7 +39,14 @@ bool TRecalcState::SettingsChanged() const { return FSettings != Settings(); }
 void TRecalcState::Rebuild() {
   if (FFresh.empty()) return;
   auto byCell = [this](std::uint32_t a, std::uint32_t b) { return FData[a].Cell < FData[b].Cell; };
-  std::sort(FFresh.begin(), FFresh.end(), byCell);
+  // A rebuild takes the cells in store order: already sorted.
+  if (!std::is_sorted(FFresh.begin(), FFresh.end(), byCell)) std::sort(FFresh.begin(), FFresh.end(), byCell);
+  if (FRowOrder.empty()) {
+    FRowOrder.swap(FFresh);
+    FFresh.clear();
+    FColOrderValid = false;
+    return;
+  }
   const std::size_t mid = FRowOrder.size();
   FRowOrder.insert(FRowOrder.end(), FFresh.begin(), FFresh.end());
   std::inplace_merge(FRowOrder.begin(), FRowOrder.begin() + static_cast<std::ptrdiff_t>(mid),
@@ -49,14 +56,14 @@ void TRecalcState::Rebuild() {
 }
 
 std::uint32_t TRecalcState::SlotFor(CellKey cell) {
-  const auto [it, fresh] = FSlotOf.try_emplace(cell, static_cast<std::uint32_t>(FSlotStamp.size()));
+  const auto [slot, fresh] = FSlotOf.TryEmplace(cell, static_cast<std::uint32_t>(FSlotStamp.size()));
   if (fresh) FSlotStamp.push_back(0);  // watched from now on: unchanged so far
-  return it->second;
+  return slot;
 }
 
 std::uint32_t TRecalcState::EntryFor(CellKey cell) {
   if (cell == FHintCell) return FHintId;
-  const auto [it, fresh] = FIdOf.try_emplace(cell, static_cast<std::uint32_t>(FData.size()));
+  const auto [id, fresh] = FIdOf.TryEmplace(cell, static_cast<std::uint32_t>(FData.size()));
   if (fresh) {
     TEntry e;
     e.Cell = cell;
@@ -64,9 +71,9 @@ std::uint32_t TRecalcState::EntryFor(CellKey cell) {
     e.Row = static_cast<Longint>(cell / static_cast<CellKey>(FShape.Cols));
     e.OwnSlot = SlotFor(cell);
     FData.push_back(e);
-    FFresh.push_back(it->second);
+    FFresh.push_back(id);
   }
-  return it->second;
+  return id;
 }
 
 // ===== 2. changes
@@ -78,7 +85,7 @@ void TRecalcState::NoteChanged(CellKey cell, Longint col, Longint row) {
     FColStamp[static_cast<std::size_t>(col)] = now;
   if (row >= 0 && static_cast<std::size_t>(row) < FRowStamp.size())
     FRowStamp[static_cast<std::size_t>(row)] = now;
-  if (const auto it = FSlotOf.find(cell); it != FSlotOf.end()) FSlotStamp[it->second] = now;
+  if (const std::uint32_t slot = FSlotOf.Find(cell); slot != kNone) FSlotStamp[slot] = now;
   if (FLines.empty()) return;
   auto forget = [this](Longint line, TAxisKind axis, Longint at) {
     const auto it = FLines.find(LineKey(line, axis));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "calcora/grid/cell_key.h"
+#include "calcora/grid/compiled_formulas_detail.h"
 #include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/real.h"
 #include "calcora/ui/axis.h"
@@ -44,6 +45,46 @@ struct TShape {
 struct TSpan {
   Longint Line = 0, From = 0, To = 0;
   TAxisKind Axis = TAxisKind::Cols;
+};
+
+// A number for each of some cells (kNone for the others): a flat table over every
+// cell of a sheet up to kDenseCells cells, a hash table beyond. Building the state of
+// a big sheet makes millions of these; the flat table makes them cheap.
+class TCellIndex {
+ public:
+  static constexpr CellKey kDenseCells = CellKey{1} << 24;
+  // Starts empty for a sheet of `cells` cells.
+  void Reset(CellKey cells) {
+    FMap.clear();
+    FDense = cells <= kDenseCells;
+    if (FDense) {
+      FFlat.assign(static_cast<std::size_t>(cells), kNone);
+    } else {
+      FFlat.clear();
+      FFlat.shrink_to_fit();
+    }
+  }
+  // The number of `cell`, given `fresh` first if it has none; whether it was fresh.
+  std::pair<std::uint32_t, bool> TryEmplace(CellKey cell, std::uint32_t fresh) {
+    if (FDense && cell < FFlat.size()) {
+      std::uint32_t& at = FFlat[static_cast<std::size_t>(cell)];
+      if (at != kNone) return {at, false};
+      at = fresh;
+      return {fresh, true};
+    }
+    const auto [it, added] = FMap.try_emplace(cell, fresh);
+    return {it->second, added};
+  }
+  std::uint32_t Find(CellKey cell) const {
+    if (FDense && cell < FFlat.size()) return FFlat[static_cast<std::size_t>(cell)];
+    const auto it = FMap.find(cell);
+    return it == FMap.end() ? kNone : it->second;
+  }
+
+ private:
+  bool FDense = false;
+  std::vector<std::uint32_t> FFlat;
+  std::unordered_map<CellKey, std::uint32_t> FMap;
 };
 
 // One cell holding an entry (a Formula or a CellValue), with what its last
@@ -155,6 +196,9 @@ class TRecalcState {
   // The cache of the line (nullptr when nothing is tracked).
   TLineCache* Line(Longint line, TAxisKind axis, Longint length);
 
+  // --- compiled formulas: kept across Reset (a key is one text whatever the sheet).
+  TCompiledFormulas& Formulas() { return FFormulas; }
+
  private:
   struct TFrame {
     std::uint32_t Id = kNone;
@@ -177,9 +221,9 @@ class TRecalcState {
   std::uint64_t FClock = 1;
   std::uint64_t FReports = 0;
   std::vector<std::uint64_t> FColStamp, FRowStamp;
-  std::unordered_map<CellKey, std::uint32_t> FSlotOf;
+  TCellIndex FSlotOf;
   std::vector<std::uint64_t> FSlotStamp;
-  std::unordered_map<CellKey, std::uint32_t> FIdOf;
+  TCellIndex FIdOf;
   std::vector<TEntry> FData;
   std::vector<TDeps> FDeps;
   std::vector<std::uint32_t> FRowOrder, FColOrder, FFresh;
@@ -189,6 +233,7 @@ class TRecalcState {
   CellKey FHintCell = ~CellKey{0};
   std::uint32_t FHintId = kNone;
   std::unordered_map<std::uint64_t, TLineCache> FLines;
+  TCompiledFormulas FFormulas;
 };
 
 template <typename HasEntry>
@@ -201,6 +246,15 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
     FBuilt = true;
     FColStamp.assign(static_cast<std::size_t>(shape.Cols), 0);
     FRowStamp.assign(static_cast<std::size_t>(shape.Rows), 0);
+    const CellKey cells = static_cast<CellKey>(shape.Cols) * static_cast<CellKey>(shape.Rows);
+    FSlotOf.Reset(cells);
+    FIdOf.Reset(cells);
+    // Counted first, so that the tables grow once.
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < shape.Records; ++i) entries += hasEntry(i) ? 1 : 0;
+    FData.reserve(entries);
+    FSlotStamp.reserve(entries);
+    FFresh.reserve(entries);
     for (std::size_t i = 0; i < shape.Records; ++i)
       if (hasEntry(i)) EntryFor(static_cast<CellKey>(i));
   }

@@ -177,6 +177,7 @@ void TCalcoraPrivate::AddLine(TAxisKind Axis) {
         if (records) InsertLineRecords(Axis, count);
       },
       [](Longint&, Longint&) {});
+  NoteLinesInserted(Axis, count, 1);
   if (layout) LayoutObjects();
 }
 
@@ -211,6 +212,7 @@ void TCalcoraPrivate::InsertLine(TAxisKind Axis, Longint Position) {
           Longint& p = Pick(Axis, c, r);
           if (records && p >= at) ++p;
         });
+    NoteLinesInserted(Axis, at, 1);
   };
   // The rows that moved down keep their look: their pixels move where the view allows.
   if (Axis == TAxisKind::Rows)
@@ -292,6 +294,7 @@ void TCalcoraPrivate::RemoveLine(TAxisKind Axis, Longint Position) {
         Longint& p = Pick(Axis, c, r);
         if (records) p = p == Position ? -1 : p > Position ? p - 1 : p;
       });
+  NoteLinesRemoved(Axis, Position, 1);
   if (carried > 0) SetLineSize(Axis, Position, carried);
 }
 
@@ -354,10 +357,15 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
           ShiftRowTexts(FromIndex, ToIndex);
         },
         [&](Longint&, Longint& r) { r = MovedIndex(r, FromIndex, ToIndex); });
+    d->NoteLineMoved(TAxisKind::Rows, FromIndex, ToIndex);
     d->ControlsMoved();
     Fire(OnRowMoved, FromIndex, ToIndex);
     return;
   }
+  // Without a record for each cell only the texts move.
+  if (FromIndex != ToIndex && FromIndex >= 0 && ToIndex >= 0 && FromIndex < RowCount() &&
+      ToIndex < RowCount())
+    d->NoteLineMoved(TAxisKind::Rows, FromIndex, ToIndex);
   TStringGrid::RowMoved(FromIndex, ToIndex);
 }
 
@@ -370,10 +378,14 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
           ShiftColTexts(FromIndex, ToIndex);
         },
         [&](Longint& c, Longint&) { c = MovedIndex(c, FromIndex, ToIndex); });
+    d->NoteLineMoved(TAxisKind::Cols, FromIndex, ToIndex);
     d->ControlsMoved();
     Fire(OnColumnMoved, FromIndex, ToIndex);
     return;
   }
+  if (FromIndex != ToIndex && FromIndex >= 0 && ToIndex >= 0 && FromIndex < ColCount() &&
+      ToIndex < ColCount())
+    d->NoteLineMoved(TAxisKind::Cols, FromIndex, ToIndex);
   TStringGrid::ColumnMoved(FromIndex, ToIndex);
 }
 
@@ -420,6 +432,7 @@ void TCalcora::MakeNewSheet() {
       }
     }
   }
+  d->NoteSheetCleared();
 }
 
 }  // namespace calcora

@@ -12,6 +12,7 @@
 
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -45,8 +46,16 @@ void ProcessPendingEvents() {
 }
 
 void ShowInMessageBox(const std::string& message) {
-  QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                        QString::fromStdString(message));
+  // The box takes the keyboard; once it is closed, the window and the widget that had
+  // it get it back. A window manager would hand the activation back to the window;
+  // without one (a bare X server, a kiosk) nothing does, and every key typed afterwards
+  // would be lost until a click.
+  const QPointer<QWidget> window = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  QMessageBox::critical(window, QApplication::applicationDisplayName(), QString::fromStdString(message));
+  if (!window || !window->isVisible()) return;
+  window->activateWindow();
+  if (focus && focus->window() == window) focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPen>
 #include <QPolygon>
 #include <QString>
@@ -203,11 +204,12 @@ struct TCanvas::Cache {
   }
 
   // Whether the text just measured is drawn as its glyphs; if not, the painter gets the
-  // font for drawText. The glyphs run left to right, as the shaper runs a text of
-  // Latin and Common characters unless told otherwise: a right-to-left painter would
-  // reorder the neutral characters at the ends, so it keeps the shaper's drawing.
+  // font for drawText. A text runs in its own direction, that of its first letter
+  // (left to right without one), whatever the painter's: a number or "#ERR" reads
+  // left to right in a right-to-left view too. The glyphs of a text of Latin and
+  // Common characters run left to right.
   bool PrepareText(QPainter& painter, FontEntry& entry) {
-    if (entry.memoGlyphs && painter.layoutDirection() != Qt::RightToLeft) return true;
+    if (entry.memoGlyphs) return true;
     ApplyFont(painter, entry);
     return false;
   }
@@ -215,11 +217,15 @@ struct TCanvas::Cache {
   // Draws the text just measured with its box's top-left corner at (x, y).
   void DrawText(QPainter& painter, const FontEntry& entry, bool glyphs, int x, int y) {
     const QPointF baseline(x, y + entry.metrics.ascent());
-    if (glyphs)
+    if (glyphs) {
       painter.drawGlyphRun(baseline, entry.run);
-    else
-      painter.drawText(baseline, QString::fromUtf8(entry.memoText.data(),
-                                                   static_cast<qsizetype>(entry.memoText.size())));
+      return;
+    }
+    const QString text = QString::fromUtf8(entry.memoText.data(), static_cast<qsizetype>(entry.memoText.size()));
+    const Qt::LayoutDirection was = painter.layoutDirection();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(baseline, text);
+    painter.setLayoutDirection(was);
   }
 };
 
@@ -230,14 +236,20 @@ TCanvas::~TCanvas() = default;
 // 2. Binding
 // ---------------------------------------------------------------------------
 
-void TCanvas::Begin(QPainter* painter) {
+void TCanvas::Begin(QPainter* painter, const QPalette* palette) {
   FPainter = painter;
+  FPalette = palette;
   FCache->painterFont.reset();
 }
 
 void TCanvas::End() {
   FPainter = nullptr;
+  FPalette = nullptr;
   FCache->painterFont.reset();
+}
+
+QColor TCanvas::Resolve(TColor color) const {
+  return FPalette ? ToQColor(color, *FPalette) : ToQColor(color);
 }
 
 // ---------------------------------------------------------------------------
@@ -247,9 +259,9 @@ void TCanvas::End() {
 void TCanvas::FillRect(const TRect& rect) {
   if (!FPainter || rect.IsEmpty() || Brush.Style == bsClear) return;
   if (Brush.Style == bsSolid)
-    FPainter->fillRect(ToQRect(rect), ToQColor(Brush.Color));
+    FPainter->fillRect(ToQRect(rect), Resolve(Brush.Color));
   else
-    FPainter->fillRect(ToQRect(rect), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
+    FPainter->fillRect(ToQRect(rect), QBrush(Resolve(Brush.Color), ToQtBrushStyle(Brush.Style)));
 }
 
 namespace {
@@ -258,12 +270,15 @@ QPolygon FocusDots(QPainter& painter, const TRect& rect) {
   // Every other pixel round the frame, counted from its top-left corner and put down
   // one by one: a dashed pen starts its pattern afresh where the device cuts a line, so
   // a frame partly out of view would not match the same frame drawn whole and moved.
+  // Right to left the frame is the mirror of that: counted from its top-right corner.
   const int l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
   QRect shown(QPoint(l, t), QPoint(r, b));
   if (painter.device() && painter.transform().isIdentity())
     shown &= QRect(0, 0, painter.device()->width(), painter.device()->height());
   QPolygon dots;
   if (shown.isEmpty()) return dots;
+  const bool mirrored = painter.layoutDirection() == Qt::RightToLeft;
+  if (mirrored) shown = QRect(QPoint(l + r - shown.right(), shown.top()), QPoint(l + r - shown.left(), shown.bottom()));
   const long long w = r - l, h = b - t;
   // Side by side: the pixels of one row (column) of the frame, and how far round the
   // frame each one lies.
@@ -281,6 +296,8 @@ QPolygon FocusDots(QPainter& painter, const TRect& rect) {
   column(r, t + 1, b, [&](int y) { return w + (y - t); });
   if (h > 0) row(b, l, r - 1, [&](int x) { return w + h + (r - x); });
   if (w > 0) column(l, t + 1, b - 1, [&](int y) { return 2 * w + h + (b - y); });
+  if (mirrored)
+    for (QPoint& dot : dots) dot.setX(l + r - dot.x());
   return dots;
 }
 
@@ -314,13 +331,13 @@ void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text)
   // The clip box is filled with the brush colour first (unless the brush is clear),
   // as a classic canvas's opaque text output does.
   if (Brush.Style != bsClear && !clip.IsEmpty())
-    FPainter->fillRect(ToQRect(clip), ToQColor(Brush.Color));
+    FPainter->fillRect(ToQRect(clip), Resolve(Brush.Color));
   if (text.empty() || clip.IsEmpty()) return;
 
   FontEntry& entry = FCache->Font(Font);
   const int width = FCache->Width(entry, text);
   const bool glyphs = FCache->PrepareText(*FPainter, entry);
-  FPainter->setPen(FCache->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+  FPainter->setPen(FCache->Pen(Resolve(Font.Color()), 1, Qt::SolidLine));
 
   // Ink may stray a pixel beside the advance box (more for italics): only a text with
   // that pixel to spare inside the clip is drawn without clipping.
@@ -342,9 +359,9 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   const int width = FCache->Width(entry, text);
   if (FPainter && !text.empty()) {
     if (Brush.Style != bsClear)
-      FPainter->fillRect(QRect(x, y, width, entry.metrics.height()), ToQColor(Brush.Color));
+      FPainter->fillRect(QRect(x, y, width, entry.metrics.height()), Resolve(Brush.Color));
     const bool glyphs = FCache->PrepareText(*FPainter, entry);
-    FPainter->setPen(FCache->Pen(ToQColor(Font.Color()), 1, Qt::SolidLine));
+    FPainter->setPen(FCache->Pen(Resolve(Font.Color()), 1, Qt::SolidLine));
     FCache->DrawText(*FPainter, entry, glyphs, x, y);
   }
   FPenPos = {x + width, y};  // the pen ends after the text
@@ -362,7 +379,7 @@ void TCanvas::LineTo(int x, int y) {
   if (!FPainter || Pen.Style == psClear || (from.X == x && from.Y == y)) return;
 
   const int w = std::max(1, Pen.Width);
-  const QColor color = ToQColor(Pen.Color);
+  const QColor color = Resolve(Pen.Color);
   // As on a classic canvas, only a 1-pixel pen draws dashes; wider pens are solid.
   const Qt::PenStyle style = w == 1 ? ToQtPenStyle(Pen.Style) : Qt::SolidLine;
 

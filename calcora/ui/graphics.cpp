@@ -1,7 +1,7 @@
 // Graphics objects: colours, fonts and bitmaps at the Qt boundary.
 //
 // Sections:
-//   1. Colours — TColor <-> QColor; system colours through the application palette.
+//   1. Colours — TColor <-> QColor; system colours through a widget's or the application's palette.
 //   2. Font faces — the interned face-name table that keeps a TFont small.
 //   3. TFont — sizes, conversion to and from QFont.
 //   4. TBitmap — an image over QImage, loaded through Qt's image readers.
@@ -69,20 +69,25 @@ constexpr std::array<SystemColorEntry, 25> kSystemColors = {{
     {QPalette::Active, QPalette::ToolTipBase, 0xFFFFE1},      // 24 info background
 }};
 
-QColor SystemColor(std::uint32_t index) {
+// `palette` null: the application's, or the fallback before there is an application.
+QColor SystemColor(std::uint32_t index, const QPalette* palette) {
   if (index >= kSystemColors.size()) return QColor(Qt::black);
   const SystemColorEntry& entry = kSystemColors[index];
+  if (palette) return palette->color(entry.group, entry.role);
   if (!qGuiApp) return QColor::fromRgb(entry.fallback);
   return QGuiApplication::palette().color(entry.group, entry.role);
 }
 
-}  // namespace
-
-QColor ToQColor(TColor color) {
-  if (color & clSystemBit) return SystemColor(color & 0xFFFFu);
+QColor Resolved(TColor color, const QPalette* palette) {
+  if (color & clSystemBit) return SystemColor(color & 0xFFFFu, palette);
   return QColor(static_cast<int>(color & 0xFFu), static_cast<int>((color >> 8) & 0xFFu),
                 static_cast<int>((color >> 16) & 0xFFu));
 }
+
+}  // namespace
+
+QColor ToQColor(TColor color) { return Resolved(color, nullptr); }
+QColor ToQColor(TColor color, const QPalette& palette) { return Resolved(color, &palette); }
 
 TColor FromQColor(const QColor& color) {
   const QRgb rgb = color.rgb();

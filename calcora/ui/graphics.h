@@ -14,6 +14,7 @@ class QPainter;
 class QFont;
 class QColor;
 class QImage;
+class QPalette;
 
 namespace calcora {
 
@@ -50,6 +51,9 @@ inline constexpr TColor clMenu = clSystemBit | 4, clMenuText = clSystemBit | 7,
                         clInfoText = clSystemBit | 23, clInfoBk = clSystemBit | 24;
 // The RGB a colour stands for now (system colours through the application's palette).
 CALCORA_UI_EXPORT QColor ToQColor(TColor color);
+// The RGB a colour stands for on a widget: system colours through `palette` (the
+// widget's own, which its style sheet and setPalette have shaped).
+CALCORA_UI_EXPORT QColor ToQColor(TColor color, const QPalette& palette);
 CALCORA_UI_EXPORT TColor FromQColor(const QColor& color);
 
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -161,14 +165,19 @@ class CALCORA_UI_EXPORT TCanvas {
   void StretchDraw(const TRect& rect, const TBitmap& bitmap);  // scaled to fill `rect`
   void FrameFocusRect(const TRect& rect);  // the dotted focus frame on `rect`
 
-  // Binding to a painter for one paint; the grid does this around its paint.
-  void Begin(QPainter* painter);
+  // Binding to a painter for one paint; the grid does this around its paint. System
+  // colours resolve through `palette` (the painted widget's) when given, else through
+  // the application's; the palette must outlive the binding.
+  void Begin(QPainter* painter, const QPalette* palette = nullptr);
   void End();
   QPainter* Painter() const { return FPainter; }
+  // The RGB `color` stands for on this canvas now.
+  QColor Resolve(TColor color) const;
 
  private:
   struct Cache;
   QPainter* FPainter = nullptr;
+  const QPalette* FPalette = nullptr;
   TPoint FPenPos;
   std::unique_ptr<Cache> FCache;  // fonts, pens and laid-out texts, so measuring and drawing stay cheap
 };

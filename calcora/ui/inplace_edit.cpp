@@ -30,7 +30,21 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), FGr
   // Part of the grid, not a stop of its own in the tab order: Tab reaches the grid.
   setFocusPolicy(Qt::ClickFocus);
   connect(this, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Guard([&] { FGrid->d->EditorTextEdited(text); }); });
+          [this](const QString& text) {
+            Guard([&] {
+              const TStringGrid::TEventHold hold(*FGrid);
+              FGrid->d->EditorTextEdited(text);
+            });
+          });
+  connect(this, &QLineEdit::textChanged, this, &TInplaceEdit::FollowDirection);
+}
+
+void TInplaceEdit::FollowDirection() {
+  const Qt::LayoutDirection own = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  if (layoutDirection() != own || !testAttribute(Qt::WA_SetLayoutDirection)) setLayoutDirection(own);
+  const Qt::Alignment edge = FGrid->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+  if (alignment() != (edge | Qt::AlignAbsolute | Qt::AlignVCenter))
+    setAlignment(edge | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 void TInplaceEdit::TakeKey(QKeyEvent* event) {
@@ -42,7 +56,11 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
   TStringGridPrivate& d = *FGrid->d;
   d.declinedKey = nullptr;
   // A key whose handling failed has had its error shown: it goes no further.
-  if (!Guard([&] { Route(event); })) event->accept();
+  const bool completed = Guard([&] {
+    const TStringGrid::TEventHold hold(*FGrid);
+    Route(event);
+  });
+  if (!completed) event->accept();
   // An unused key (Shift, F5, Menu...) travels up through the grid, which must not
   // hand it back here.
   if (!event->isAccepted()) d.declinedKey = event;
@@ -87,6 +105,7 @@ QWidget* TStringGrid::InplaceEditor() const { return d->editor; }
 
 void TStringGridPrivate::OpenEditor(const std::string* replacement) {
   if (editing || !(options & goEditing) || q->Designing() || !IsScrollable(current)) return;
+  if (!q->CanEditCell(current.X, current.Y)) return;
   if (!editor) editor = new TInplaceEdit(q);
   editor->setFont(q->QWidget::font());
   editCell = current;
@@ -125,6 +144,7 @@ void TStringGridPrivate::PlaceEditor() {
   const TRect r = q->CellRect(editCell.X, editCell.Y);
   // Scrolled out of view the editor keeps its text and the focus but takes no space.
   editor->setGeometry(r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Width(), r.Height()));
+  editor->FollowDirection();
 }
 
 void TStringGridPrivate::EditorTextEdited(const QString& text) {

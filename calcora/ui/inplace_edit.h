@@ -18,6 +18,10 @@ class TInplaceEdit : public QLineEdit {
   // Handles a key the grid received while this editor is open. A key the editor has
   // no use for is left ignored, for the grid's parent to see.
   void TakeKey(QKeyEvent* event);
+  // Keeps the text at the cell's leading edge (the right one in a right-to-left grid)
+  // and running in its own direction, as the cells draw it: a number reads left to
+  // right in a right-to-left grid too.
+  void FollowDirection();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -43,7 +43,8 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
   // controls do, and its objectName is its Name.
   BindObjectName(this);
   // No frame: the viewport's origin is the grid's own, so CellRect is in the grid's
-  // client coordinates as well as the viewport's.
+  // client coordinates as well as the viewport's (right to left, with the vertical
+  // scroll bar on the left, only in the viewport's).
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
@@ -56,6 +57,7 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
   d->autoScroll.setInterval(60);
   connect(&d->autoScroll, &QTimer::timeout, this, [this] {
     Guard([this] {
+      const TEventHold hold(*this);
       d->ScrollTowards(d->lastMouse);
       d->DragTo(d->lastMouse);
     });
@@ -70,9 +72,14 @@ TStringGrid::TStringGrid(QWidget* parent, TComponent* owner)
                               if (!w) return false;
                               if (w == this) return true;
                               const QList<QWidget*> own = findChildren<QWidget*>();
-                              return std::find(own.begin(), own.end(), w) != own.end();
+                              return std::find(own.begin(), own.end(), w) != own.end() &&
+                                     !d->InHostedWidget(w);
                             };
-                            if (inside(old) && now && !inside(now)) Guard([this] { Fire(OnExit); });
+                            if (inside(old) && now && !inside(now))
+                              Guard([this] {
+                                const TEventHold hold(*this);
+                                Fire(OnExit);
+                              });
                           });
 }
 
@@ -131,9 +138,11 @@ const std::string& TStringGrid::Cells(Longint c, Longint r) const {
 
 void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) return;
+  const TEventHold hold(*this);
   auto& row = d->texts[static_cast<std::size_t>(r)];
   if (static_cast<std::size_t>(c) >= row.size()) {
     if (text.empty()) return;  // short rows already read as empty
+    d->ReserveRow(row, static_cast<std::size_t>(c) + 1);
     row.resize(static_cast<std::size_t>(c) + 1);
   }
   std::string& slot = row[static_cast<std::size_t>(c)];
@@ -144,6 +153,14 @@ void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   d->UpdateCell({c, r});
   // Code that writes the cell being edited is shown in the editor too.
   if (d->editing && !d->storingEdit && d->editCell == TGridCoord{c, r}) d->SyncEditorFrom(c, r);
+}
+
+// A row doubles as texts are set along it, so a run of them moves each text a few times
+// at most; the column count caps it, so a full row holds exactly one slot per column.
+void TStringGridPrivate::ReserveRow(std::vector<std::string>& row, std::size_t wanted) const {
+  if (wanted <= row.capacity()) return;
+  const auto limit = static_cast<std::size_t>(cols.Count());
+  row.reserve(std::max(wanted, std::min(limit, 2 * row.capacity())));
 }
 
 const TFont& TStringGrid::Font() const { return d->font; }
@@ -187,8 +204,12 @@ void TStringGridPrivate::SetCount(TAxisKind a, Longint n) {
   const TStringGrid::TEventHold hold(*q);  // a view clamped to the new count scrolls
   if (a == TAxisKind::Cols) {
     q->SizeChanging(n, rows.Count());
+    // Fewer columns give back the room past them too.
     for (auto& row : texts)
-      if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
+      if (row.capacity() > static_cast<std::size_t>(n)) {
+        if (row.size() > static_cast<std::size_t>(n)) row.resize(static_cast<std::size_t>(n));
+        row.shrink_to_fit();
+      }
   } else {
     q->SizeChanging(cols.Count(), n);
     texts.resize(static_cast<std::size_t>(n));
@@ -201,6 +222,7 @@ void TStringGridPrivate::SetFixed(TAxisKind a, int n) {
   int& fixed = a == TAxisKind::Cols ? fixedCols : fixedRows;
   n = std::clamp(n, 0, static_cast<int>(std::min<Longint>(Geo(a).Count() - 1, 32767)));
   if (n == fixed) return;
+  const TStringGrid::TEventHold hold(*q);  // the current cell may be clamped
   fixed = n;
   ShapeChanged();
 }
@@ -360,6 +382,7 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
         // removal within the row, which keeps it short.
         const bool movedEmpty = f >= row.size() || row[f].empty();
         if (movedEmpty && f > t) {
+          ReserveRow(row, row.size() + 1);
           row.insert(row.begin() + static_cast<std::ptrdiff_t>(t), std::string());
           continue;
         }
@@ -367,6 +390,7 @@ bool TStringGridPrivate::ShiftTexts(TAxisKind a, Longint from, Longint to) {
           row.erase(row.begin() + static_cast<std::ptrdiff_t>(f));
           continue;
         }
+        ReserveRow(row, hi + 1);
         row.resize(hi + 1);
       }
       shift(row);
@@ -396,7 +420,9 @@ void TStringGrid::DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect
       canvas.FillRect(ARect);
     } else {
       const int top = ARect.Top + std::max(0, (ARect.Height() - canvas.TextHeight(text)) / 2);
-      canvas.TextRect(ARect, ARect.Left + 2, top, text);
+      // From the cell's leading edge: the right one right to left.
+      const int left = isRightToLeft() ? ARect.Right - 2 - canvas.TextWidth(text) : ARect.Left + 2;
+      canvas.TextRect(ARect, left, top, text);
     }
   }
 }
@@ -412,6 +438,7 @@ void TStringGrid::SetEditText(Longint ACol, Longint ARow, const std::string& Val
 }
 
 std::string TStringGrid::GetEditText(Longint ACol, Longint ARow) { return Cells(ACol, ARow); }
+bool TStringGrid::CanEditCell(Longint, Longint) { return true; }
 
 void TStringGrid::RowMoved(Longint FromIndex, Longint ToIndex) {
   if (d->ShiftTexts(TAxisKind::Rows, FromIndex, ToIndex)) Fire(OnRowMoved, FromIndex, ToIndex);
@@ -442,14 +469,32 @@ TStringGrid::TEventHold::TEventHold(TStringGrid& grid)
 
 TStringGrid::TEventHold::~TEventHold() noexcept(false) {
   TStringGridPrivate& state = *FGrid.d;
-  if (--state.eventHolds > 0 || !state.topLeftWaiting) return;
-  state.topLeftWaiting = false;
-  if (std::uncaught_exceptions() > FErrors) return;
-  Fire(FGrid.OnTopLeftChanged);
+  if (--state.eventHolds > 0) return;
+  const bool scrolled = std::exchange(state.topLeftWaiting, false);
+  if (std::uncaught_exceptions() > FErrors) {
+    FGrid.HoldReleased(true);
+    return;
+  }
+  if (scrolled) Fire(FGrid.OnTopLeftChanged);
+  FGrid.HoldReleased(state.painting > 0);
+}
+
+void TStringGrid::HoldReleased(bool) {}
+
+bool TStringGrid::event(QEvent* event) {
+  return d->HandleHeld(*event, [&] { return QAbstractScrollArea::event(event); });
+}
+
+bool TStringGridPrivate::InHostedWidget(const QWidget* w) const {
+  const QWidget* view = q->viewport();
+  for (; w && w != q; w = w->parentWidget())
+    if (w->parentWidget() == view) return w != editor;
+  return false;
 }
 
 void TStringGrid::Resized() {}
 void TStringGrid::TextsChanged(Longint, Longint) {}
-bool TStringGrid::MoveDrawnCells(int, int, const QRect&) { return false; }
+void TStringGrid::SelectionMoved(Longint, Longint) {}
+bool TStringGrid::MayMoveDrawnCells(int, int, const QRect&) { return true; }
 
 }  // namespace calcora

@@ -5,7 +5,9 @@
 //
 // Coordinates: columns and rows are 0-based and count the fixed ones. "Grid
 // coordinates" are pixels of the viewport with the fixed cells at the top-left and
-// the scrollable cells shifted by the scroll position, as CellRect gives them.
+// the scrollable cells shifted by the scroll position, as CellRect gives them; right
+// to left (Qt::RightToLeft) the view is that picture mirrored, the fixed cells at the
+// top-right, and CellRect and MouseToCell give and take the mirrored pixels.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -71,7 +73,8 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
   Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
   Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
-  Q_PROPERTY(QColor FixedColor READ FixedQColor WRITE SetFixedQColor)
+  // Resettable: a form keeps the symbolic button face by not storing it (see ResetFixedColor).
+  Q_PROPERTY(QColor FixedColor READ FixedQColor WRITE SetFixedQColor RESET ResetFixedColor)
   Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
   Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
   Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
@@ -112,6 +115,8 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   void SetFixedRows(int n);  // default 1; clamped to 0..RowCount-1
   TColor FixedColor() const;
   void SetFixedColor(TColor color);  // default clBtnFace
+  // Back to the symbolic clBtnFace, which follows the grid's palette.
+  void ResetFixedColor() { SetFixedColor(clBtnFace); }
   int DefaultColWidth() const;
   void SetDefaultColWidth(int w);  // 64; resets every column width
   int DefaultRowHeight() const;
@@ -208,6 +213,9 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   virtual void SetEditText(Longint ACol, Longint ARow, const std::string& Value);
   // The text the editor opens with; base: Cells(ACol, ARow).
   virtual std::string GetEditText(Longint ACol, Longint ARow);
+  // Whether the editor may open on (ACol, ARow) (typing, F2, Enter, a click, the
+  // always-shown editor); base: true. An editor already open stays open.
+  virtual bool CanEditCell(Longint ACol, Longint ARow);
   // After a row/column move has shifted the sizes; base: closes the editor, shifts the
   // texts, repaints, fires OnRowMoved/OnColumnMoved. Indexes outside do nothing.
   virtual void RowMoved(Longint FromIndex, Longint ToIndex);
@@ -222,8 +230,10 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   void ShiftColTexts(Longint From, Longint To);
   // While one lives, OnTopLeftChanged waits: as the outermost one ends it fires once if
   // the view scrolled meanwhile, so that a handler never runs amid a change of counts,
-  // a move or a descendant's own change, and finds the grid whole. When an error ends
-  // the change, that error goes on alone and the event is dropped.
+  // a move or a descendant's own change, and finds the grid whole; then HoldReleased
+  // runs. When an error ends the change, that error goes on alone and the event is
+  // dropped. Every input event of the grid, its viewport and its editor, and every
+  // public operation that changes texts, counts or the current cell, runs inside one.
   class TEventHold {
    public:
     explicit TEventHold(TStringGrid& grid);
@@ -255,6 +265,11 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   virtual void RowHeightsChanged();
   // After scrolling; base: fires OnTopLeftChanged (or leaves it to a TEventHold).
   virtual void TopLeftChanged();
+  // The outermost TEventHold ended: the grid is whole, so a descendant sends what it
+  // held back here. Later: not now, from the event loop, since an error is under way
+  // through the hold or it ended inside a paint (where nothing may change the grid).
+  // Base: nothing.
+  virtual void HoldReleased(bool Later);
   // The resize step, after the grid has fitted its scroll ranges and editor to the new
   // viewport size. Base: nothing.
   virtual void Resized();
@@ -262,14 +277,20 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // texts may have changed or moved anywhere (counts, fixed counts, row and column
   // moves). Base: nothing.
   virtual void TextsChanged(Longint c, Longint r);
-  // A scroll step of less than a view is about to move the cells by (dx, dy) pixels
-  // (asked before TopRow and LeftCol change); `cells` is the viewport's scrollable
-  // part (the header bands beside it move along one axis). An override that moves
-  // what is drawn itself, leaving what comes into view to be painted, returns true;
-  // base: false, and the view repaints whole.
-  virtual bool MoveDrawnCells(int dx, int dy, const QRect& cells);
+  // The current cell or the selected range changed (keys, mouse, code); (PrevCol,
+  // PrevRow) is the current cell before, equal to Col(), Row() when only the range
+  // changed. Base: nothing.
+  virtual void SelectionMoved(Longint PrevCol, Longint PrevRow);
+  // A scroll step of less than a view is about to move the drawn cells by (dx, dy)
+  // pixels (asked before TopRow and LeftCol change); `cells` is the viewport's
+  // scrollable part (the header bands beside it move along one axis). The pixels of
+  // the viewport's children move with the cells, the children themselves do not: an
+  // override that cannot move them along returns false, and the view repaints whole.
+  // Base: true.
+  virtual bool MayMoveDrawnCells(int dx, int dy, const QRect& cells);
 
   // Qt overrides.
+  bool event(QEvent* event) override;  // each event handled inside a TEventHold
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -290,7 +311,7 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
  private:
   // Qt property adapters: colours as QColor (a colour picker in a form designer), the
   // options as a flag set.
-  QColor FixedQColor() const { return ToQColor(FixedColor()); }
+  QColor FixedQColor() const { return ToQColor(FixedColor(), palette()); }
   void SetFixedQColor(const QColor& color) { SetFixedColor(FromQColor(color)); }
   grid_enums::TGridOptionSet OptionSet() const {
     return grid_enums::TGridOptionSet::fromInt(Options());

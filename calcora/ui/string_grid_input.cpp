@@ -44,6 +44,7 @@ void TStringGrid::SetSelection(const TGridRect& range) {
   };
   const TGridCoord first = clampCell(std::min(range.Left, range.Right), std::min(range.Top, range.Bottom));
   const TGridCoord last = clampCell(std::max(range.Left, range.Right), std::max(range.Top, range.Bottom));
+  const TEventHold hold(*this);
   if (!d->MoveTo(first)) return;
   if (d->options & goRangeSelect) d->MoveAnchor(last);
 }
@@ -55,12 +56,15 @@ bool TStringGridPrivate::IsScrollable(TGridCoord cell) const {
 
 bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   if (!IsScrollable(cell)) return false;
+  const TStringGrid::TEventHold hold(*q);
   if (cell == current) {
-    if (!(anchor == current)) {
+    const bool hadRange = !(anchor == current);
+    if (hadRange) {
       anchor = current;
       RepaintView();
     }
     ScrollInView(cell);
+    if (hadRange) q->SelectionMoved(current.X, current.Y);
     return true;
   }
   if (!q->SelectCell(cell.X, cell.Y)) return false;  // the editor, if open, stays on its cell
@@ -77,6 +81,7 @@ bool TStringGridPrivate::MoveTo(TGridCoord cell) {
   }
   ScrollInView(cell);
   if ((options & goAlwaysShowEditor) && q->hasFocus()) OpenEditor(nullptr);
+  q->SelectionMoved(old.X, old.Y);
   return true;
 }
 
@@ -84,10 +89,12 @@ void TStringGridPrivate::MoveAnchor(TGridCoord cell) {
   cell.X = std::clamp<Longint>(cell.X, fixedCols, cols.Count() - 1);
   cell.Y = std::clamp<Longint>(cell.Y, fixedRows, rows.Count() - 1);
   if (cell == anchor) return;
+  const TStringGrid::TEventHold hold(*q);
   CloseEditor();  // the editor belongs to one cell, not to a range
   anchor = cell;
   RepaintView();
   ScrollInView(anchor);
+  q->SelectionMoved(current.X, current.Y);
 }
 
 void TStringGridPrivate::MoveBy(Longint dc, Longint dr, bool extend) {
@@ -155,8 +162,9 @@ bool TStringGridPrivate::RunKey(QKeyEvent* event, char32_t key) {
   switch (event->key()) {
     case Qt::Key_Up: MoveBy(0, -1, shift); return true;
     case Qt::Key_Down: MoveBy(0, 1, shift); return true;
-    case Qt::Key_Left: MoveBy(-1, 0, shift); return true;
-    case Qt::Key_Right: MoveBy(1, 0, shift); return true;
+    // The arrows go the way they point: right to left, Left goes to the next column.
+    case Qt::Key_Left: MoveBy(RightToLeft() ? 1 : -1, 0, shift); return true;
+    case Qt::Key_Right: MoveBy(RightToLeft() ? -1 : 1, 0, shift); return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
       // A page keeps the current cell where it is on screen when the move is allowed.
@@ -226,6 +234,12 @@ bool TStringGridPrivate::TabMove(bool forward) {
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
   // A key whose handling failed has had its error shown: it goes no further.
   const bool completed = Guard([&] {
+    // A key a widget inside the view (a cell control) had no use for goes on to the
+    // grid's parent, as it would from a widget beside the grid.
+    if (d->InHostedWidget(QApplication::focusWidget())) {
+      event->ignore();
+      return;
+    }
     if (std::exchange(d->declinedKey, nullptr) == event) {
       event->ignore();  // the editor had no use for it: on to the grid's parent
       return;
@@ -315,7 +329,7 @@ Longint TStringGridPrivate::ClampedHit(TAxisKind a, int p) const {
 }
 
 void TStringGridPrivate::Press(QPoint p, bool extend) {
-  lastMouse = p;
+  lastMouse = pressPoint = p;
   dragged = false;
   pressOnCurrent = false;
   extendOnDrag = false;
@@ -327,7 +341,7 @@ void TStringGridPrivate::Press(QPoint p, bool extend) {
     return;
   }
   Longint c = 0, r = 0;
-  if (!q->MouseToCell(p.x(), p.y(), c, r)) return;
+  if (!HitCell(p, c, r)) return;
   const TGridCoord cell{c, r};
   if (!IsScrollable(cell)) {
     if (c < fixedCols && r >= fixedRows && (options & goRowMoving)) {
@@ -355,6 +369,10 @@ void TStringGridPrivate::DragTo(QPoint p) {
   switch (state) {
     case TGridState::Selecting: {
       if (!extendOnDrag || !(options & goRangeSelect)) return;
+      // A press on a cell partly in view scrolled it into view, so the pixel under a
+      // mouse that has not moved shows another cell now: only a real drag selects.
+      if (!dragged && (p - pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
       const TGridCoord cell{ClampedHit(TAxisKind::Cols, p.x()), ClampedHit(TAxisKind::Rows, p.y())};
       if (!(cell == pressCell)) dragged = true;
       if (dragged) MoveAnchor(cell);
@@ -420,14 +438,14 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
       QAbstractScrollArea::mousePressEvent(event);
       return;
     }
-    d->Press(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
+    d->Press(d->Logical(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
     event->accept();
   });
 }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
   Guard([&] {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = d->Logical(event->position().toPoint());
     if (d->state == TGridState::Normal) {
       TAxisKind axis;
       Longint index = 0;
@@ -460,7 +478,7 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     }
     // The press was the grid's (a press on no cell included), so is its release.
     if (d->state != TGridState::Normal) {
-      d->DragTo(event->position().toPoint());
+      d->DragTo(d->Logical(event->position().toPoint()));
       d->FinishDrag();
     }
     event->accept();
@@ -483,7 +501,7 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool TStringGrid::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave && d->state == TGridState::Normal) viewport()->unsetCursor();
-  return QAbstractScrollArea::viewportEvent(event);
+  return d->HandleHeld(*event, [&] { return QAbstractScrollArea::viewportEvent(event); });
 }
 
 }  // namespace calcora

@@ -5,9 +5,11 @@
 // inplace_edit.cpp: the editor). Not part of the API.
 #pragma once
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QPoint>
 #include <QRect>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <cstdint>
 #include <optional>
@@ -17,10 +19,12 @@
 #include "calcora/ui/axis.h"
 #include "calcora/ui/axis_geometry.h"
 #include "calcora/ui/graphics.h"
+#include "calcora/ui/guard.h"
 #include "calcora/ui/string_grid.h"
 
 class QKeyEvent;
 class QPainter;
+class QPalette;
 
 
 namespace calcora {
@@ -36,6 +40,7 @@ enum class TGridState { Normal, Selecting, RowMoving, ColMoving, RowSizing, ColS
 class TStringGridPrivate {
  public:
   explicit TStringGridPrivate(TStringGrid* grid);
+  static TStringGridPrivate& Of(TStringGrid& grid) { return *grid.d; }
 
   TStringGrid* q;
 
@@ -73,6 +78,7 @@ class TStringGridPrivate {
   // --- mouse
   TGridState state = TGridState::Normal;
   TGridCoord pressCell;
+  QPoint pressPoint;  // where the press was: the press may scroll its cell into view
   bool pressOnCurrent = false;  // a click on the current cell opens the editor on release
   bool dragged = false;
   bool extendOnDrag = false;  // the press made its cell current, so a drag selects
@@ -84,6 +90,10 @@ class TStringGridPrivate {
   QTimer autoScroll;
   int wheelRemainder[2] = {0, 0};
   QMetaObject::Connection focusWatch;
+  // Whether `w` is, or lies inside, a widget the view hosts (a cell control: a child
+  // of the viewport other than the editor). Such a widget is not the grid's own for
+  // the focus and keys: leaving the grid for it is an exit, its keys are not the grid's.
+  bool InHostedWidget(const QWidget* w) const;
 
   // Paint scratch: the entries in view of each axis. Kept between paints so a paint
   // allocates nothing once the view has been painted at its size.
@@ -101,6 +111,7 @@ class TStringGridPrivate {
   };
   TDrawnHold* drawnHold = nullptr;
   int eventHolds = 0;           // TEventHolds alive
+  int painting = 0;             // paint events being handled (HoldReleased comes later)
   bool topLeftWaiting = false;  // the view scrolled while one was
   // What a row insert or delete may move: the rows from `first` on, drawn from viewport
   // y `top` in rows of equal pitch, by one row down (by 1) or up (-1); and what must not
@@ -112,6 +123,11 @@ class TStringGridPrivate {
     TGridCoord current, anchor;
     std::int64_t colsTotal;
   };
+
+  // Qt's handling of `event` (handle()) inside a TEventHold, errors stopped here; a
+  // paint's hold sends what it held from the event loop.
+  template <typename Handle>
+  bool HandleHeld(const QEvent& event, Handle handle);
 
   // ===== axis helpers (string_grid_view.cpp)
   TAxisGeometry& Geo(TAxisKind a) { return a == TAxisKind::Cols ? cols : rows; }
@@ -125,11 +141,20 @@ class TStringGridPrivate {
   void ShapeChanged();
   Longint First(TAxisKind a) const { return a == TAxisKind::Cols ? leftCol : topRow; }
   int ViewExtent(TAxisKind a) const;
+  // Right to left, the view is the left-to-right one mirrored: the grid works in
+  // left-to-right (logical) coordinates and mirrors x where it meets the screen
+  // (painting, scrolling, the mouse, CellRect, MouseToCell). Visual maps a logical
+  // rectangle to the screen and back (a mirror is its own inverse); Logical a point.
+  bool RightToLeft() const { return q->isRightToLeft(); }
+  QRect Visual(const QRect& r) const;
+  QPoint Logical(QPoint p) const;
   std::int64_t FixedExtent(TAxisKind a) const { return Geo(a).Offset(Fixed(a)); }
   // Viewport position of entry i's start, or false when it is not in view.
   bool StartInView(TAxisKind a, Longint i, int& start) const;
   // The entry at viewport position p, or -1.
   Longint HitIndex(TAxisKind a, int p) const;
+  // The cell under a logical point (MouseToCell takes a point on the screen).
+  bool HitCell(QPoint p, Longint& c, Longint& r) const;
   // The smallest index whose start is at or after pos.
   Longint FirstAtOrAfter(TAxisKind a, std::int64_t pos) const;
   // The last first-entry that still leaves the view filled.
@@ -146,7 +171,7 @@ class TStringGridPrivate {
   // ===== scrolling (string_grid_view.cpp)
   // Sets the first scrollable column and row shown; fires TopLeftChanged on a change.
   // With movePixels the view moves what is drawn and repaints what comes into view
-  // (the grid may move it itself: MoveDrawnCells); without (the geometry changed too),
+  // (unless the grid refuses it: MayMoveDrawnCells); without (the geometry changed too),
   // it repaints everything.
   void SetTopLeft(Longint left, Longint top, bool movePixels = true);
   // A step's pixel offsets and the viewport's scrollable part, or nothing when the view
@@ -158,12 +183,8 @@ class TStringGridPrivate {
   };
   std::optional<TPixelStep> PixelStep(Longint fromLeft, Longint fromTop, Longint toLeft,
                                       Longint toTop) const;
-  // Lets the grid move what is drawn for a step to (newLeft, newTop), before the step
-  // changes the first column and row shown; false when it does not.
-  bool MoveDrawn(Longint newLeft, Longint newTop);
-  // Moves the drawn scrollable region (and the header bands along it) after the first
-  // column or row shown changed from (oldLeft, oldTop).
-  void ScrollPixels(Longint oldLeft, Longint oldTop);
+  // Moves the drawn scrollable region (and the header bands along it) by a step.
+  void ScrollPixels(const TPixelStep& step);
   void ScrollInView(TGridCoord cell);
   void SyncScrollBars();
   void LayoutChanged();  // sizes, counts or lines changed: ranges, clamp, editor, repaint
@@ -175,7 +196,7 @@ class TStringGridPrivate {
   // ===== painting (string_grid_view.cpp)
   void Paint(QPainter& painter, const QRect& clip);
   void CollectSpans(TAxisKind a, int lo, int hi, std::vector<TSpan>& out) const;
-  void PaintGridLines(QPainter& painter);
+  void PaintGridLines(QPainter& painter, const QPalette& palette);
   TGridDrawState DrawStateOf(Longint c, Longint r) const;
 
   // ===== repaints (string_grid_repaint.cpp)
@@ -195,6 +216,8 @@ class TStringGridPrivate {
   void ShowRowsMoved(const TRowsMove& move, const TDrawnHold& hold);
 
   // ===== texts (string_grid.cpp)
+  // Room for `wanted` texts in `row`, never more than the column count holds.
+  void ReserveRow(std::vector<std::string>& row, std::size_t wanted) const;
   void ClampToCounts();  // current cell, anchor and editor after counts or fixed counts change
   void UpdateLineWidths();
 
@@ -218,7 +241,7 @@ class TStringGridPrivate {
   void FinishDrag();
   // The scrollable entry under p, clamped to the entries in view (for drags).
   Longint ClampedHit(TAxisKind a, int p) const;
-  void PaintDragFeedback(QPainter& painter);
+  void PaintDragFeedback(QPainter& painter, const QPalette& palette);
 
   // ===== moves (string_grid.cpp)
   void Move(TAxisKind a, Longint from, Longint to);
@@ -232,5 +255,16 @@ class TStringGridPrivate {
   void RestoreAndClose();
   void SyncEditorFrom(Longint c, Longint r);
 };
+
+template <typename Handle>
+bool TStringGridPrivate::HandleHeld(const QEvent& event, Handle handle) {
+  bool handled = false;
+  Guard([&] {
+    const QScopedValueRollback paints(painting, painting + (event.type() == QEvent::Paint));
+    const TStringGrid::TEventHold hold(*q);
+    handled = handle();
+  });
+  return handled;
+}
 
 }  // namespace calcora

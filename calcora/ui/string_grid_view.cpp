@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +31,15 @@ namespace calcora {
 
 int TStringGridPrivate::ViewExtent(TAxisKind a) const {
   return a == TAxisKind::Cols ? q->viewport()->width() : q->viewport()->height();
+}
+
+QRect TStringGridPrivate::Visual(const QRect& r) const {
+  if (!RightToLeft()) return r;
+  return {q->viewport()->width() - r.x() - r.width(), r.y(), r.width(), r.height()};
+}
+
+QPoint TStringGridPrivate::Logical(QPoint p) const {
+  return RightToLeft() ? QPoint(q->viewport()->width() - 1 - p.x(), p.y()) : p;
 }
 
 bool TStringGridPrivate::StartInView(TAxisKind a, Longint i, int& start) const {
@@ -116,12 +127,17 @@ Longint TStringGridPrivate::StepShown(TAxisKind a, Longint i, Longint n) const {
 TRect TStringGrid::CellRect(Longint c, Longint r) const {
   int x = 0, y = 0;
   if (!d->StartInView(TAxisKind::Cols, c, x) || !d->StartInView(TAxisKind::Rows, r, y)) return {};
-  return {x, y, x + d->cols.Size(c), y + d->rows.Size(r)};
+  const QRect cell = d->Visual(QRect(x, y, d->cols.Size(c), d->rows.Size(r)));
+  return {cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()};
 }
 
 bool TStringGrid::MouseToCell(int x, int y, Longint& c, Longint& r) const {
-  const Longint hc = d->HitIndex(TAxisKind::Cols, x);
-  const Longint hr = d->HitIndex(TAxisKind::Rows, y);
+  return d->HitCell(d->Logical(QPoint(x, y)), c, r);
+}
+
+bool TStringGridPrivate::HitCell(QPoint p, Longint& c, Longint& r) const {
+  const Longint hc = HitIndex(TAxisKind::Cols, p.x());
+  const Longint hr = HitIndex(TAxisKind::Rows, p.y());
   if (hc < 0 || hr < 0) return false;
   c = hc;
   r = hr;
@@ -145,22 +161,19 @@ void TStringGridPrivate::SetTopLeft(Longint left, Longint top, bool movePixels) 
   left = fit(TAxisKind::Cols, left);
   top = fit(TAxisKind::Rows, top);
   const bool changed = left != leftCol || top != topRow;
-  const Longint oldLeft = leftCol, oldTop = topRow;
-  // The grid is asked while the view still shows the old first column and row, so that
-  // what waits to be painted can be painted as it was before the pixels move.
-  const bool moved = changed && movePixels && MoveDrawn(left, top);
+  // Amid a held row insert or delete the view repaints instead. The grid is asked while
+  // the view still shows the old first column and row.
+  const auto step = changed && movePixels && !drawnHold ? PixelStep(leftCol, topRow, left, top) : std::nullopt;
+  const bool move = step && q->MayMoveDrawnCells(step->dx, step->dy, step->cells);
   leftCol = left;
   topRow = top;
   SyncScrollBars();
   if (!changed) return;
   PlaceEditor();
-  if (moved) {
-    // the grid moved what is drawn itself
-  } else if (movePixels) {
-    ScrollPixels(oldLeft, oldTop);
-  } else {
+  if (move)
+    ScrollPixels(*step);
+  else
     RepaintView();
-  }
   q->TopLeftChanged();
 }
 
@@ -177,35 +190,23 @@ std::optional<TStringGridPrivate::TPixelStep> TStringGridPrivate::PixelStep(
   const bool feedback = state != TGridState::Normal && state != TGridState::Selecting;
   if (feedback || !view->isVisible() || std::abs(dx) >= w - fixedW || std::abs(dy) >= h - fixedH)
     return std::nullopt;
-  return TPixelStep{.dx = static_cast<int>(dx),
+  return TPixelStep{.dx = static_cast<int>(RightToLeft() ? -dx : dx),
                     .dy = static_cast<int>(dy),
                     .fixedW = fixedW,
                     .fixedH = fixedH,
-                    .cells = QRect(fixedW, fixedH, w - fixedW, h - fixedH)};
+                    .cells = Visual(QRect(fixedW, fixedH, w - fixedW, h - fixedH))};
 }
 
-bool TStringGridPrivate::MoveDrawn(Longint newLeft, Longint newTop) {
-  const auto step = PixelStep(leftCol, topRow, newLeft, newTop);
-  return step && q->MoveDrawnCells(step->dx, step->dy, step->cells);
-}
-
-void TStringGridPrivate::ScrollPixels(Longint oldLeft, Longint oldTop) {
+void TStringGridPrivate::ScrollPixels(const TPixelStep& step) {
   QWidget* view = q->viewport();
-  if (drawnHold) {
-    RepaintView();  // amid a held row insert or delete: the view repaints instead
-    return;
-  }
-  const auto step = PixelStep(oldLeft, oldTop, leftCol, topRow);
-  if (!step) {
-    RepaintView();
-    return;
-  }
-  const int x = step->dx, y = step->dy, w = view->width(), h = view->height();
+  const int x = step.dx, y = step.dy, w = view->width(), h = view->height();
   // The scrollable cells move both ways; the header row band only sideways, the
-  // header column band only up and down; the fixed corner stays.
-  view->scroll(x, y, step->cells);
-  if (x != 0 && step->fixedH > 0) view->scroll(x, 0, QRect(step->fixedW, 0, w - step->fixedW, step->fixedH));
-  if (y != 0 && step->fixedW > 0) view->scroll(0, y, QRect(0, step->fixedH, step->fixedW, h - step->fixedH));
+  // header column band only up and down; the fixed corner stays. The viewport's
+  // children (the grid's cell controls) are not moved: their pixels are, and the grid
+  // moves them after the step (see MayMoveDrawnCells).
+  view->scroll(x, y, step.cells);
+  if (x != 0 && step.fixedH > 0) view->scroll(x, 0, Visual(QRect(step.fixedW, 0, w - step.fixedW, step.fixedH)));
+  if (y != 0 && step.fixedW > 0) view->scroll(0, y, Visual(QRect(0, step.fixedH, step.fixedW, h - step.fixedH)));
 }
 
 void TStringGridPrivate::ScrollInView(TGridCoord cell) {
@@ -252,7 +253,7 @@ void TStringGridPrivate::SizeChanged(TAxisKind a, Longint i) {
   if (start >= extent) return;
   const int s = static_cast<int>(start);
   const int across = a == TAxisKind::Cols ? q->viewport()->height() : q->viewport()->width();
-  RepaintArea(a == TAxisKind::Cols ? QRect(s, 0, extent - s, across) : QRect(0, s, across, extent - s));
+  RepaintArea(Visual(a == TAxisKind::Cols ? QRect(s, 0, extent - s, across) : QRect(0, s, across, extent - s)));
 }
 
 void TStringGridPrivate::ScrollTowards(QPoint p) {
@@ -309,6 +310,7 @@ void TStringGrid::resizeEvent(QResizeEvent*) {
 void TStringGrid::paintEvent(QPaintEvent* event) {
   Guard([&] {
     QPainter painter(viewport());
+    painter.setLayoutDirection(layoutDirection());  // the canvas mirrors what it must
     // A few separate bands (a row come into view and the current cell's, after rows
     // moved) are painted each alone; their bounding rectangle may be the whole view.
     const QRegion& region = event->region();
@@ -350,21 +352,27 @@ TGridDrawState TStringGridPrivate::DrawStateOf(Longint c, Longint r) const {
   return flags;
 }
 
-void TStringGridPrivate::Paint(QPainter& painter, const QRect& clip) {
+void TStringGridPrivate::Paint(QPainter& painter, const QRect& visualClip) {
+  // Laid out left to right; every rectangle drawn is mirrored when the view is not.
+  const QRect clip = Visual(visualClip);
   CollectSpans(TAxisKind::Cols, clip.left(), clip.right() + 1, colSpans);
   CollectSpans(TAxisKind::Rows, clip.top(), clip.bottom() + 1, rowSpans);
 
+  // System colours are the grid's own palette's, as a style sheet and setPalette left it.
+  const QPalette palette = q->palette();
   // Background past the last column and row (and under cells a DrawCell may leave
   // unpainted when default drawing is off).
-  const QColor window = ToQColor(clWindow);
+  const QColor window = ToQColor(clWindow, palette);
   if (!defaultDrawing || colSpans.empty() || rowSpans.empty()) {
-    painter.fillRect(clip, window);
+    painter.fillRect(visualClip, window);
   } else {
     const int right = colSpans.back().start + colSpans.back().size + cols.LineWidth();
     const int bottom = rowSpans.back().start + rowSpans.back().size + rows.LineWidth();
-    if (right <= clip.right()) painter.fillRect(QRect(QPoint(right, clip.top()), clip.bottomRight()), window);
+    if (right <= clip.right()) painter.fillRect(Visual(QRect(QPoint(right, clip.top()), clip.bottomRight())), window);
     if (bottom <= clip.bottom())
-      painter.fillRect(QRect(QPoint(clip.left(), bottom), QPoint(std::min(right, clip.right() + 1) - 1, clip.bottom())), window);
+      painter.fillRect(Visual(QRect(QPoint(clip.left(), bottom),
+                                    QPoint(std::min(right, clip.right() + 1) - 1, clip.bottom()))),
+                       window);
   }
 
   // The canvas is handed to DrawCell prepared for each cell; what it held before the
@@ -384,11 +392,12 @@ void TStringGridPrivate::Paint(QPainter& painter, const QRect& clip) {
       d.canvas.Font = font;
     }
   } binding{*this, savedBrush, savedPen, savedFont};
-  canvas.Begin(&painter);
+  canvas.Begin(&painter, &palette);
 
   for (const TSpan& row : rowSpans) {
     for (const TSpan& col : colSpans) {
-      const TRect rect{col.start, row.start, col.start + col.size, row.start + row.size};
+      const QRect shown = Visual(QRect(col.start, row.start, col.size, row.size));
+      const TRect rect{shown.left(), shown.top(), shown.left() + shown.width(), shown.top() + shown.height()};
       const TGridDrawState flags = DrawStateOf(col.index, row.index);
       const bool selected = (flags & gdSelected) != 0;
       canvas.Brush.Color = (flags & gdFixed) ? fixedColor : selected ? clHighlight : clWindow;
@@ -402,14 +411,29 @@ void TStringGridPrivate::Paint(QPainter& painter, const QRect& clip) {
     }
   }
   painter.setClipping(false);
-  PaintGridLines(painter);
-  PaintDragFeedback(painter);
+  PaintGridLines(painter, palette);
+  PaintDragFeedback(painter, palette);
 }
 
-void TStringGridPrivate::PaintGridLines(QPainter& painter) {
+namespace {
+
+// The lines between scrollable cells: a style sheet's gridline-color, else `plain`. A
+// style answers the hint for the grid from the rules that match it, and without a
+// widget from its base style alone, so the answers differ only where a rule sets it.
+QColor CellLineColor(const QWidget& grid, const QColor& plain) {
+  QStyleOption option;
+  option.initFrom(&grid);
+  const int styled = grid.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &grid);
+  const int base = grid.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, nullptr);
+  return styled != base ? QColor::fromRgba(static_cast<QRgb>(styled)) : plain;
+}
+
+}  // namespace
+
+void TStringGridPrivate::PaintGridLines(QPainter& painter, const QPalette& palette) {
   if (colSpans.empty() || rowSpans.empty()) return;
-  const QColor fixedLine = ToQColor(clGray), normalLine = ToQColor(clSilver);
-  const QColor fixedFill = ToQColor(fixedColor), normalFill = ToQColor(clWindow);
+  const QColor fixedLine = ToQColor(clGray), normalLine = CellLineColor(*q, ToQColor(clSilver));
+  const QColor fixedFill = ToQColor(fixedColor, palette), normalFill = ToQColor(clWindow, palette);
   // One band of lines: the gap after each span of `spans`, across the fixed band
   // [0, fixedEnd) and the scrollable band [fixedEnd, end) of the other axis.
   auto band = [&](const std::vector<TSpan>& spans, int line, int fixedCount, int fixedEnd, int end,
@@ -424,7 +448,7 @@ void TStringGridPrivate::PaintGridLines(QPainter& painter) {
                                                           : normalFill;
       auto fill = [&](int from, int to, const QColor& color) {
         if (to <= from) return;
-        painter.fillRect(vertical ? QRect(at, from, line, to - from) : QRect(from, at, to - from, line),
+        painter.fillRect(Visual(vertical ? QRect(at, from, line, to - from) : QRect(from, at, to - from, line)),
                          color);
       };
       fill(0, fixedEnd, inFixed);
@@ -440,7 +464,7 @@ void TStringGridPrivate::PaintGridLines(QPainter& painter) {
   band(rowSpans, rows.LineWidth(), fixedRows, fixedW, right, goFixedHorzLine, goHorzLine, false);
 }
 
-void TStringGridPrivate::PaintDragFeedback(QPainter& painter) {
+void TStringGridPrivate::PaintDragFeedback(QPainter& painter, const QPalette& palette) {
   const bool moving = state == TGridState::RowMoving || state == TGridState::ColMoving;
   const bool sizing = state == TGridState::RowSizing || state == TGridState::ColSizing;
   if (!(moving && dragged) && !sizing) return;
@@ -456,7 +480,7 @@ void TStringGridPrivate::PaintDragFeedback(QPainter& painter) {
   }
   const QRect line = FCols ? QRect(at - 1, 0, 3, ViewExtent(TAxisKind::Rows))
                            : QRect(0, at - 1, ViewExtent(TAxisKind::Cols), 3);
-  painter.fillRect(line, ToQColor(clHighlight));
+  painter.fillRect(Visual(line), ToQColor(clHighlight, palette));
 }
 
 }  // namespace calcora

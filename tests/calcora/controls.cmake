@@ -9,5 +9,6 @@ calcora_add_test(calcora_controls_tests
     controls_focus_test.cpp
     controls_bitmaps_test.cpp
     controls_scroll_pixels_test.cpp
+    controls_containers_test.cpp
   LIBS Calcora::calcora
   QT)

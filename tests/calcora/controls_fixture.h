@@ -1,5 +1,5 @@
 // A form holding a grid at (10, 20), as a program would place it: the cell controls
-// are the grid's siblings on the form, placed in the form's coordinates.
+// are children of the grid's viewport, placed in its coordinates.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,13 +33,8 @@ class ControlsForm : public ::testing::Test {
   }
   void TearDown() override { ResetSettings(); }
 
-  // The rectangle of (c, r) in the form's coordinates.
-  TRect InForm(Longint c, Longint r) const {
-    const TRect cell = grid->CellRect(c, r);
-    const QPoint origin = grid->viewport()->mapTo(&form, QPoint(0, 0));
-    return {cell.Left + origin.x(), cell.Top + origin.y(), cell.Right + origin.x(),
-            cell.Bottom + origin.y()};
-  }
+  // The rectangle of (c, r) in the viewport's coordinates, the controls' own.
+  TRect InView(Longint c, Longint r) const { return grid->CellRect(c, r); }
 
   // Runs the deletions a removal leaves for the event loop.
   static void FinishDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

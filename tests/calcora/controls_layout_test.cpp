@@ -55,7 +55,7 @@ TEST_F(ControlsLayout, EachKindSitsOverItsCellByItsAlignment) {
         control = grid->Cell(col, row)->ComboBox;
         break;
     }
-    const TRect r = InForm(col, row);
+    const TRect r = InView(col, row);
     EXPECT_TRUE(control->Visible());
     EXPECT_EQ(control->Left(), r.Left + c.left);
     EXPECT_EQ(control->Width(), r.Width() - c.shrink);
@@ -77,10 +77,12 @@ TEST_F(ControlsLayout, ScrollingHidesAControlAboveTheTopRowAndShowsItAtItsNewPla
   EXPECT_FALSE(box->Visible());
   grid->SetTopRow(2);
   EXPECT_TRUE(box->Visible());
-  EXPECT_EQ(box->Top(), InForm(2, 3).Top + 1);
+  EXPECT_EQ(box->Top(), InView(2, 3).Top + 1);
+  const QPoint onForm = box->mapTo(&form, QPoint(0, 0));
   grid->move(30, 45);  // the grid moves within its parent: its controls go along
-  EXPECT_EQ(box->Left(), InForm(2, 3).Left + 1);
-  EXPECT_EQ(box->Top(), InForm(2, 3).Top + 1);
+  EXPECT_EQ(box->mapTo(&form, QPoint(0, 0)), onForm + QPoint(20, 25));
+  EXPECT_EQ(box->Left(), InView(2, 3).Left + 1);
+  EXPECT_EQ(box->Top(), InView(2, 3).Top + 1);
 }
 
 // The controls follow the scroll before an error of the program's scroll handler goes
@@ -91,7 +93,7 @@ TEST_F(ControlsLayout, AScrollHandlerThatRaisesLeavesTheControlsOverTheirCells) 
   grid->OnTopLeftChanged = [] { throw EConvertError("the handler's error"); };
   EXPECT_THROW(grid->SetTopRow(3), EConvertError);
   EXPECT_TRUE(box->Visible());
-  EXPECT_EQ(box->Top(), InForm(2, 5).Top + 1);
+  EXPECT_EQ(box->Top(), InView(2, 5).Top + 1);
   EXPECT_THROW(grid->SetTopRow(6), EConvertError);
   EXPECT_FALSE(box->Visible());
 
@@ -102,7 +104,7 @@ TEST_F(ControlsLayout, AScrollHandlerThatRaisesLeavesTheControlsOverTheirCells) 
   ASSERT_GT(grid->TopRow(), 1);
   EXPECT_EQ(box->Visible(), grid->TopRow() <= 5);
   if (box->Visible()) {
-    EXPECT_EQ(box->Top(), InForm(2, 5).Top + 1);
+    EXPECT_EQ(box->Top(), InView(2, 5).Top + 1);
   }
 }
 
@@ -133,7 +135,7 @@ TEST_F(ControlsLayout, TheLastVisibleRowShowsItsControlAndThePartlyShownOneOnlyW
     grid->SetFixedRows(c.fixedRows);
     const Longint lastWhole = grid->TopRow() + grid->VisibleRowCount() - 1;
     const Longint partly = lastWhole + 1;
-    ASSERT_GT(InForm(2, partly).Bottom, grid->viewport()->mapTo(&form, QPoint(0, grid->viewport()->height())).y());
+    ASSERT_GT(InView(2, partly).Bottom, grid->viewport()->height());
     grid->MakeButton(2, lastWhole, "x", "");
     grid->MakeButton(3, partly, "x", "");
     EXPECT_TRUE(grid->Cell(2, lastWhole)->Button->Visible());
@@ -156,7 +158,7 @@ TEST_F(ControlsLayout, AComboBoxGrowsItsRowBackAfterTheRowIsHidden) {
   TComboBox* combo = grid->Cell(3, 4)->ComboBox;
   ASSERT_GT(combo->Height(), 8) << "a combo box keeps the height of its edit field";
   EXPECT_EQ(grid->RowHeights(4), combo->Height());
-  const TRect r = InForm(3, 4);
+  const TRect r = InView(3, 4);
   EXPECT_EQ(combo->Left(), r.Left + 1);
   EXPECT_EQ(combo->Top(), r.Bottom - combo->Height());
 
@@ -171,10 +173,10 @@ TEST_F(ControlsLayout, AColumnGrownDuringAPassMovesTheControlsRightOfIt) {
   grid->SetColWidths(3, 8);
   grid->MakeSpinEdit(3, 2, 1, "");
   ASSERT_GT(grid->ColWidths(3), 8);
-  EXPECT_EQ(grid->Cell(4, 2)->CheckBox->Left(), InForm(4, 2).Left + 1);
+  EXPECT_EQ(grid->Cell(4, 2)->CheckBox->Left(), InView(4, 2).Left + 1);
   grid->SetColWidths(3, 8);  // the pass grows it back and moves the check box again
   EXPECT_GT(grid->ColWidths(3), 8);
-  EXPECT_EQ(grid->Cell(4, 2)->CheckBox->Left(), InForm(4, 2).Left + 1);
+  EXPECT_EQ(grid->Cell(4, 2)->CheckBox->Left(), InView(4, 2).Left + 1);
 }
 
 TEST_F(ControlsLayout, EnteringACellFocusesItsControlOrIsRefused) {

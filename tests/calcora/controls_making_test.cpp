@@ -13,9 +13,9 @@ namespace {
 
 using ControlsMaking = ControlsForm;
 
-// The position among the form's children, which is the stacking order.
-qsizetype StackPosition(const QWidget& form, const QObject* child) {
-  return form.children().indexOf(const_cast<QObject*>(child));
+// The position among the parent's children, which is the stacking order.
+qsizetype StackPosition(const QWidget& parent, const QObject* child) {
+  return parent.children().indexOf(const_cast<QObject*>(child));
 }
 
 TEST_F(ControlsMaking, ASpinEditTakesItsDefaultNameAndBecomesTheCellsEntry) {
@@ -24,7 +24,7 @@ TEST_F(ControlsMaking, ASpinEditTakesItsDefaultNameAndBecomesTheCellsEntry) {
   ASSERT_NE(spin, nullptr);
   EXPECT_EQ(spin->Name(), "Spineditcol2row3");
   EXPECT_EQ(spin->Value(), 5);
-  EXPECT_EQ(spin->parentWidget(), &form) << "a sibling of the grid";
+  EXPECT_EQ(spin->parentWidget(), grid->viewport()) << "inside the grid's view";
   EXPECT_TRUE(spin->Visible());
   const TCell& cell = *grid->Cell(2, 3);
   EXPECT_EQ(cell.CellType, ctobject);
@@ -72,7 +72,8 @@ TEST_F(ControlsMaking, FourKindsShareACellWithTheLastMadeInFront) {
   EXPECT_EQ(cell.ComboBox->Text(), "") << "a list-only combo box shows no name";
   const std::vector<const QObject*> made = {cell.Button, cell.CheckBox, cell.ComboBox, cell.SpinEdit};
   for (std::size_t i = 1; i < made.size(); ++i)
-    EXPECT_GT(StackPosition(form, made[i]), StackPosition(form, made[i - 1])) << "control " << i;
+    EXPECT_GT(StackPosition(*grid->viewport(), made[i]), StackPosition(*grid->viewport(), made[i - 1]))
+        << "control " << i;
 }
 
 TEST_F(ControlsMaking, ASecondMakingOfTheSameKindOnlyPlacesTheControlAgain) {
@@ -274,18 +275,21 @@ TEST_F(ControlsMaking, AControlItsOwnerDestroyedIsForgottenByTheCell) {
   EXPECT_TRUE(grid->Cell(2, 3)->Button->Visible());
 }
 
-TEST_F(ControlsMaking, ControlsOutliveTheirGridWithoutItsHandlers) {
+// Part of the grid's view, the controls go with the grid, and so do their names.
+TEST_F(ControlsMaking, ControlsGoWithTheirGridAndFreeTheirNames) {
   grid->MakeButton(2, 3, "Go", "");
   grid->MakeSpinEdit(3, 3, 1, "");
   QPointer<TButton> button = grid->Cell(2, 3)->Button;
   QPointer<TSpinEdit> spin = grid->Cell(3, 3)->SpinEdit;
-  delete grid;
-  grid = nullptr;
-  ASSERT_TRUE(button && spin) << "the form owns them";
-  QTest::mouseClick(button, Qt::LeftButton);
   spin->SetFocus();
-  spin->SetValue(4);
-  EXPECT_EQ(spin->Value(), 4);
+  delete grid;
+  grid = new TCalcora(&form);
+  EXPECT_FALSE(button || spin);
+  grid->HandleNeeded();
+  grid->MakeButton(2, 3, "Again", "");
+  ASSERT_NE(grid->Cell(2, 3)->Button, nullptr);
+  EXPECT_EQ(grid->Cell(2, 3)->Button->Name(), "Buttoncol2row3");
+  EXPECT_TRUE(ShownErrors().empty());
 }
 
 }  // namespace

@@ -97,16 +97,21 @@ TEST_F(ControlsScrollPixels, AStepWithControlsInViewShowsWhatAWholeRepaintDraws)
 }
 
 TEST_F(ControlsScrollPixels, AnotherWidgetOverTheCellsStaysInPlace) {
-  // A label of the program's own over the cells must not move with them.
-  QLabel label("Note", &form);
-  label.setGeometry(300, 200, 80, 30);
-  label.setAutoFillBackground(true);
-  label.show();
-  Settle();
-  grid->SetTopRow(2);
-  Settle();
-  const QImage scrolled = ShownPixels(form);
-  EXPECT_TRUE(scrolled == RepaintedWhole(form));
+  // A label of the program's own over the cells, beside the grid or inside its view,
+  // must not move with them.
+  for (QWidget* parent : {static_cast<QWidget*>(&form), grid->viewport()}) {
+    SCOPED_TRACE(parent == &form ? "on the form" : "in the view");
+    grid->SetTopRow(1);
+    QLabel label("Note", parent);
+    label.setGeometry(300, 200, 80, 30);
+    label.setAutoFillBackground(true);
+    label.show();
+    Settle();
+    grid->SetTopRow(2);
+    Settle();
+    const QImage scrolled = ShownPixels(form);
+    EXPECT_TRUE(scrolled == RepaintedWhole(form));
+  }
 }
 
 TEST(ControlsScrollPixelsOnAPanel, AStepShowsWhatAWholeRepaintDraws) {

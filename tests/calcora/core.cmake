@@ -4,8 +4,10 @@ calcora_add_test(calcora_core_tests
     core_support.h
     core_store_test.cpp
     core_drawing_test.cpp
+    core_palette_test.cpp
     core_entry_test.cpp
     core_styling_test.cpp
     core_scroll_pixels_test.cpp
+    core_right_to_left_test.cpp
   LIBS Calcora::calcora
   QT)

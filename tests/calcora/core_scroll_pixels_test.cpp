@@ -122,7 +122,8 @@ TEST_P(ScrollPixels, ASizeChangeRepaintsFromItsColumnOrRowOn) {
     change.Act();
     Settle();
     EXPECT_LE(watch.Area, change.MostArea);
-    EXPECT_TRUE(ShownPixels(*grid) == RepaintedWhole(*grid));
+    const QImage shown = ShownPixels(*grid);  // before the repaint, whatever the order of ==
+    EXPECT_TRUE(shown == RepaintedWhole(*grid));
   }
 }
 

@@ -161,17 +161,33 @@ TEST(CellLocking, LockedCellRefusesKeysAndClicksOthersWork) {
   EXPECT_EQ(grid->Row(), 4);
 }
 
-TEST(CellLocking, LockingTheCurrentCellTakesEffectAtTheNextEntry) {
+TEST(CellLocking, ALockedCurrentCellTakesNoTyping) {
   auto grid = MakeGrid(8, 8);
   ASSERT_TRUE(grid->MoveCurrent(2, 2));
+  grid->SetCellText(2, 2, "3");
   grid->LockCell(2, 2);
-  Type(*grid, "7");
-  EXPECT_EQ(grid->Cells(2, 2), "7");
+  // Neither a typed key, F2, Enter nor a click on the cell opens the editor.
+  Type(*grid, "55");
+  EXPECT_FALSE(grid->EditorMode());
+  for (Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+    Press(*grid, key);
+    EXPECT_FALSE(grid->EditorMode()) << key;
+  }
+  const TRect cell = grid->CellRect(2, 2);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+  EXPECT_FALSE(grid->EditorMode());
   Press(*grid, Qt::Key_Down);
   EXPECT_EQ(grid->Row(), 3);
-  EXPECT_EQ(grid->Cells(2, 2), "7.00");
-  Press(*grid, Qt::Key_Up);
+  EXPECT_EQ(grid->Cells(2, 2), "3.00");
+  EXPECT_EQ(grid->Cell(2, 2)->Formula, "3");
+  Press(*grid, Qt::Key_Up);  // and it cannot be entered again
   EXPECT_EQ(grid->Row(), 3);
+  grid->UnlockCell(2, 2);  // unlocked, it is a cell like any other
+  Press(*grid, Qt::Key_Up);
+  Type(*grid, "55");
+  Press(*grid, Qt::Key_Down);
+  EXPECT_EQ(grid->Cells(2, 2), "55.00");
 }
 
 TEST(CellLocking, GridOperationsStillChangeALockedCell) {

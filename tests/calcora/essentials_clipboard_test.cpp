@@ -142,6 +142,18 @@ TEST_F(Clipboard, PasteRecalculatesOnceWithCalcOnChange) {
   }
 }
 
+TEST_F(Clipboard, PasteSignalsEachChangedCellOnceWhenWhole) {
+  ASSERT_TRUE(grid->MoveCurrent(5, 5));
+  PutOnClipboard("1\t2\n3\t4\n");
+  std::vector<std::string> seen;
+  QObject::connect(grid.get(), &TCalcora::cellChanged, [&](int c, int r) {
+    // The paste is whole when the first signal comes.
+    seen.push_back(std::to_string(c) + "," + std::to_string(r) + " " + grid->Cells(6, 6));
+  });
+  Keys(*grid, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(seen, (std::vector<std::string>{"5,5 4.00", "6,5 4.00", "5,6 4.00", "6,6 4.00"}));
+}
+
 TEST_F(Clipboard, PasteOfHtmlTableReadsItsCells) {
   ASSERT_TRUE(grid->MoveCurrent(4, 4));
   PutOnClipboard("ignored\n",

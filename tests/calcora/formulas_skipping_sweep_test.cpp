@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calcora/calcora.h"
@@ -36,11 +37,13 @@ struct LoggedGrid {
   std::unique_ptr<TEditedGrid> grid = std::make_unique<TEditedGrid>();
   std::vector<std::string> log;
 
-  explicit LoggedGrid(bool plain) {
+  // plain: every sweep computes every cell; text: formulas skip their compiled forms.
+  LoggedGrid(bool plain, bool textFormulas) {
     grid->SetColCount(kCols);
     grid->SetRowCount(kRows);
     grid->HandleNeeded();
     if (plain) TCalcoraPrivate::Of(*grid).FPlainSweeps = true;
+    if (textFormulas) TCalcoraPrivate::Of(*grid).FTextFormulas = true;
     grid->OnCellEntryError = [this](Longint c, Longint r, Tctype type, const std::string& text,
                                     std::string& reply) {
       log.push_back("error " + Where(c, r) + " " + std::to_string(type) + " " + text);
@@ -91,6 +94,14 @@ struct LoggedGrid {
     out << "current " << grid->Col() << ',' << grid->Row() << '\n';
     return out.str();
   }
+  // What the evaluator was left with by the last formula computed.
+  std::string EvaluatorState() {
+    const TFigura& f = grid->Evaluator();
+    std::ostringstream out;
+    out << '[' << f.Expression << "] " << static_cast<double>(f.Value) << ' ' << f.ErrorFlag << ' '
+        << f.ErrorNumber << " [" << f.ErrorText << "] " << static_cast<double>(f.VariableValue);
+    return out.str();
+  }
 };
 
 // Random entries: numbers, texts, formulas reading earlier and later cells (and
@@ -106,7 +117,7 @@ class EntryMaker {
     return std::string(1, static_cast<char>('a' + Pick(kCols - 1))) + std::to_string(Row() - 0);
   }
   std::string Entry() {
-    switch (Pick(14)) {
+    switch (Pick(16)) {
       case 0: return std::to_string(Pick(200) - 50);
       case 1: return "1,234.5";
       case 2: return Pick(3) == 0 ? "0" : Pick(2) ? "$7.25" : "1'234";
@@ -125,11 +136,26 @@ class EntryMaker {
       case 10: return Pick(2) ? "@sum(a1a3)" : "@xyz";
       case 11: return Pick(3) == 0 ? "1e39" : "=a1b";  // platform errors
       case 12: return Pick(2) ? "@date(12,31,1995)" : "12/31/95";
+      case 13:
+      case 14: return "=" + Formula(3);
       default: return "";
     }
   }
 
  private:
+  // A formula of every operator, with groups, signs, names of other spellings (A3,
+  // a03) and numbers at the limits.
+  std::string Formula(int depth) {
+    static const char* const kLeaves[] = {"2", "0", "0.5", "1e38", "2147483648", "3"};
+    static const char* const kSigns[] = {"", "", "", "-", "+", "--"};
+    static const char* const kOps[] = {"+", "-", "*", "/", "^", "%", "<", ">", "="};
+    std::string leaf = Pick(3) ? Name() : kLeaves[Pick(6)];
+    if (Pick(10) == 0) leaf = Pick(2) ? "A" + std::to_string(Row()) : "a0" + std::to_string(Row());
+    if (depth == 0 || Pick(3) == 0) return kSigns[Pick(6)] + leaf;
+    std::string text = Formula(depth - 1) + (Pick(10) == 0 ? "!" : "") + kOps[Pick(9)] + Formula(depth - 1);
+    if (Pick(3) == 0) text = kSigns[Pick(6)] + std::string("(") + text + ")";
+    return text;
+  }
   std::string Op() {
     static const char* ops[] = {"+", "-", "*", "/"};
     return ops[Pick(4)];
@@ -205,12 +231,39 @@ class SkippingSweep : public ::testing::TestWithParam<unsigned> {
   }
 };
 
+// Runs 120 random edits on both grids; after each, their logs and sheets must agree
+// (and, with `sameWork`, what their evaluators were left with and their turns).
+void RunAlike(LoggedGrid& fast, LoggedGrid& plain, unsigned seed, bool sameWork);
+
 TEST_P(SkippingSweep, GivesThePlainSweepsResultsAndEvents) {
-  LoggedGrid fast(false), plain(true);
-  EntryMaker maker(GetParam());
+  // The skipping sweep with compiled formulas against the plain sweep with the text
+  // evaluator: the whole of what a sweep may change.
+  LoggedGrid fast(false, false), plain(true, true);
+  RunAlike(fast, plain, GetParam(), false);
+}
+
+TEST_P(SkippingSweep, CompiledFormulasGiveTheTextEvaluatorsResults) {
+  // Both plain: every formula is computed in both, so the evaluator's own state (the
+  // last formula's Expression, Value, error and variable value) and the message-loop
+  // turns must agree too.
+  LoggedGrid compiled(true, false), text(true, true);
+  RunAlike(compiled, text, GetParam(), true);
+}
+
+int g_sweepTurns = 0;
+void CountSweepTurn() { ++g_sweepTurns; }
+
+void RunAlike(LoggedGrid& fast, LoggedGrid& plain, unsigned seed, bool sameWork) {
+  const MessageLoopHook saved = GetMessageLoopHook();
+  SetMessageLoopHook(&CountSweepTurn);
+  struct Restore {
+    MessageLoopHook Hook;
+    ~Restore() { SetMessageLoopHook(Hook); }
+  } restore{saved};
+  EntryMaker maker(seed);
   for (LoggedGrid* g : {&fast, &plain}) {
     g->grid->SetCalcOnChange(true);
-    g->grid->SetCalcOrder(GetParam() % 2 ? coCols : coRows);
+    g->grid->SetCalcOrder(seed % 2 ? coCols : coRows);
   }
   std::vector<std::string> done;
   for (int step = 0; step < 120; ++step) {
@@ -218,8 +271,15 @@ TEST_P(SkippingSweep, GivesThePlainSweepsResultsAndEvents) {
     done.push_back(std::to_string(edit.Kind) + " " + std::to_string(edit.C) + "," +
                    std::to_string(edit.R) + " -> " + std::to_string(edit.C2) + "," +
                    std::to_string(edit.R2) + " [" + edit.Text + "] " + std::to_string(edit.Number));
+    g_sweepTurns = 0;
     fast.Run([&](TEditedGrid& g) { edit.Apply(g); });
+    const int fastTurns = g_sweepTurns;
+    g_sweepTurns = 0;
     plain.Run([&](TEditedGrid& g) { edit.Apply(g); });
+    if (sameWork) {
+      ASSERT_EQ(fastTurns, g_sweepTurns) << edit.Text;
+      ASSERT_EQ(fast.EvaluatorState(), plain.EvaluatorState()) << edit.Text;
+    }
     auto history = [&] {
       std::string h;
       for (const std::string& d : done) h += d + "\n";
@@ -291,6 +351,82 @@ TEST_F(SweepWork, AHandlersChangeMidSweepReachesTheFormulasAfterIt) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(grid->Cells(2, 400), "6.00");
   EXPECT_FALSE(Recalculating);
+}
+
+// Every row's =a{r}*2 is one shape: one compiled form serves the whole column, and
+// an edited text finds its own.
+TEST_F(SweepWork, RowsOfOneShapeShareOneCompiledForm) {
+  grid->RecalculateAll();
+  const recalc_detail::TCompiledFormulas& forms = TCalcoraPrivate::Of(*grid).FRecalc->Formulas();
+  EXPECT_EQ(forms.Count(), 1u);
+  grid->SetCellText(2, 7, "=a7*3");
+  EXPECT_EQ(grid->Cells(2, 7), "21.00");
+  EXPECT_EQ(forms.Count(), 2u);
+  grid->SetCellText(1, 7, "5");
+  grid->RecalculateAll();
+  EXPECT_EQ(grid->Cells(2, 7), "15.00");
+  EXPECT_EQ(grid->Cells(2, 8), "16.00");
+}
+
+// A host that replaces the variable handler sees every name asked for: its formulas
+// go to the text evaluator, which asks it.
+TEST_F(SweepWork, AHostsOwnVariableHandlerIsAskedForEveryName) {
+  std::vector<std::string> asked;
+  grid->Evaluator().OnGetVariable = [&](const std::string& name, Real& value, bool& accept) {
+    asked.push_back(name);
+    value = Real(1);
+    accept = true;
+  };
+  grid->RecalculateAll();
+  ASSERT_EQ(asked.size(), static_cast<std::size_t>(kFormulas));
+  EXPECT_EQ(asked[9], "a10");
+  EXPECT_EQ(grid->Cells(2, 10), "2.00");
+}
+
+// A cell name outside the grid is reported with its own spelling, rebuilt from the
+// compiled form's offsets.
+TEST_F(SweepWork, ACompiledNameOutsideTheGridIsReportedAsWritten) {
+  // The grid's own handlers stay: the error is read from the evaluator.
+  const TFigura& evaluator = grid->Evaluator();
+  grid->SetCellText(2, 3, "=-AB9999+1");
+  EXPECT_EQ(evaluator.ErrorText, "Unrecognized Variable AB9999");
+  grid->SetCellText(2, 4, "=-ab9999");
+  EXPECT_EQ(evaluator.ErrorText, "Unrecognized Variable -ab9999");
+  EXPECT_EQ(evaluator.ErrorNumber, 3);
+  EXPECT_EQ(TCalcoraPrivate::Of(*grid).FRecalc->Formulas().Count(), 3u);
+}
+
+// A message-loop turn inside a formula (after its group) that changes the fixed
+// columns and moves rows, which forgets every compiled form: the formula goes on as
+// the text evaluator does, reading b1 by what b1 means after the turn.
+TCalcora* g_reshaped = nullptr;
+void ReshapeOnce() {
+  TCalcora* grid = std::exchange(g_reshaped, nullptr);
+  if (grid == nullptr) return;
+  grid->SetFixedCols(2);
+  grid->MoveRow(3, 4);
+}
+
+TEST(CompiledFormulaTurns, ATurnThatReshapesTheSheetMidFormulaGivesTheTextEvaluatorsResult) {
+  ResetSettings();
+  const MessageLoopHook saved = GetMessageLoopHook();
+  std::vector<std::string> shown;
+  for (const bool textFormulas : {false, true}) {
+    TCalcora grid;
+    grid.SetColCount(5);
+    grid.SetRowCount(5);
+    grid.HandleNeeded();
+    TCalcoraPrivate::Of(grid).FTextFormulas = textFormulas;
+    grid.SetCellText(2, 1, "30");   // b1 while one column is fixed
+    grid.SetCellText(3, 1, "400");  // b1 once two are
+    g_reshaped = &grid;
+    SetMessageLoopHook(&ReshapeOnce);
+    grid.SetCellText(3, 2, "=(b1*1)+b1");
+    SetMessageLoopHook(saved);
+    shown.push_back(grid.Cells(3, 2) + " " + grid.Evaluator().Expression);
+  }
+  EXPECT_EQ(shown[1], "430.00 (b1*1)+b1");
+  EXPECT_EQ(shown[0], shown[1]);
 }
 
 }  // namespace

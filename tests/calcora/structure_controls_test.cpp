@@ -19,12 +19,12 @@ class MovedControls : public testing::SheetTest {
     SheetTest::SetUp();
     for (Longint r = 1; r <= 5; ++r) TagRow(r, std::string(1, static_cast<char>('A' + r - 1)));
   }
-  // The control's rectangle centre lies in the cell's rectangle on the form.
+  // The control's rectangle centre lies in the cell's rectangle (both in the
+  // viewport's coordinates).
   void ExpectOver(const TControl& control, Longint c, Longint r) {
     const TRect cell = grid->CellRect(c, r);
-    const QPoint origin = grid->viewport()->mapTo(&form, QPoint(0, 0));
-    const int x = control.Left() + control.Width() / 2 - origin.x();
-    const int y = control.Top() + control.Height() / 2 - origin.y();
+    const int x = control.Left() + control.Width() / 2;
+    const int y = control.Top() + control.Height() / 2;
     EXPECT_TRUE(control.Visible());
     EXPECT_TRUE(x >= cell.Left && x < cell.Right && y >= cell.Top && y < cell.Bottom)
         << "centre " << x << "," << y << " not in cell " << c << "," << r;

@@ -370,8 +370,7 @@ class ModelRun : public testing::SheetTest {
     }
     if (!control.Visible() || cell.IsEmpty()) return;
     // Buttons and check boxes hang from their cell's top-left corner.
-    const QPoint origin = grid->viewport()->mapTo(&form, QPoint(0, 0));
-    const int x = control.Left() - origin.x(), y = control.Top() - origin.y();
+    const int x = control.Left(), y = control.Top();
     ASSERT_TRUE(x > cell.Left && x <= cell.Right && y > cell.Top && y <= cell.Bottom)
         << what << ": " << control.Name() << " is shown away from its cell: at " << x << "," << y
         << ", cell " << cell.Left << "," << cell.Top << "-" << cell.Right << "," << cell.Bottom;

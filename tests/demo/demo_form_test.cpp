@@ -207,15 +207,26 @@ TEST_F(DemoFormTest, TheFormHasItsStoredCaptionFontAndPlace) {
   EXPECT_EQ(Grid().Cell(3, 4)->Font, Grid().Font());
 }
 
-TEST_F(DemoFormTest, GridAndPanelKeepToTheirEdgesWhenTheFormResizes) {
-  form->resize(form->width() + 160, form->height() + 100);
-  QApplication::processEvents();
-  const QSize client = form->centralWidget()->size();
-  ASSERT_EQ(client, QSize(700, 443));
-  EXPECT_EQ(Grid().geometry(), QRect(0, 0, 338, 443));
-  EXPECT_EQ(form->Panel1->geometry(), QRect(700 - 195, 0, 195, 443));
-  // The panel's contents keep their places in it.
-  EXPECT_EQ(form->Button2->geometry(), QRect(51, 272, 89, 26));
+// The grid takes the window's height and the width left of the panel, with the
+// stored form's 7-pixel gap before it; the panel keeps to the right edge.
+TEST_F(DemoFormTest, TheGridTakesTheRoomLeftOfThePanelWhenTheFormResizes) {
+  const QSize stored = form->size();
+  struct Case {
+    int dw, dh;
+  };
+  for (const Case& c : {Case{.dw = 160, .dh = 100}, Case{.dw = -120, .dh = -80}, Case{.dw = 0, .dh = 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.dw << " x " << c.dh);
+    form->resize(stored.width() + c.dw, stored.height() + c.dh);
+    QApplication::processEvents();
+    const QSize client = form->centralWidget()->size();
+    ASSERT_EQ(client, QSize(540 + c.dw, 343 + c.dh));
+    EXPECT_EQ(Grid().geometry(), QRect(0, 0, client.width() - 195 - 7, client.height()));
+    EXPECT_EQ(form->Panel1->geometry(), QRect(client.width() - 195, 0, 195, client.height()));
+    // The panel's contents keep their places in it.
+    EXPECT_EQ(form->Button2->geometry(), QRect(51, 272, 89, 26));
+  }
+  // Back at the stored size, the grid is where the stored form has it.
+  EXPECT_EQ(Grid().geometry(), QRect(0, 0, 338, 343));
 }
 
 // The control that has the focus, or whose part (an edit field) has it.
@@ -311,8 +322,12 @@ TEST_F(DemoFormTest, FileExitAndCtrlXOutsideTheGridEndTheMessageLoop) {
   ASSERT_EQ(form->menuBar(), form->MainMenu1);
   ASSERT_EQ(form->MainMenu1->actions().size(), 2);
   EXPECT_EQ(form->MainMenu1->actions().front()->text(), "&File");
-  ASSERT_EQ(form->File1->actions().size(), 1);
-  EXPECT_EQ(form->File1->actions().front(), form->Exit1);
+  // Open... and Save As..., a separator, then Exit last.
+  ASSERT_EQ(form->File1->actions().size(), 4);
+  EXPECT_EQ(form->File1->actions()[0], form->Open1);
+  EXPECT_EQ(form->File1->actions()[1], form->SaveAs1);
+  EXPECT_TRUE(form->File1->actions()[2]->isSeparator());
+  EXPECT_EQ(form->File1->actions().back(), form->Exit1);
   EXPECT_EQ(form->Exit1->text(), "E&xit");
   EXPECT_EQ(form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
 

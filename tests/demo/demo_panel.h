@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
@@ -161,6 +163,25 @@ class DemoPanel : public DemoForm {
       }
     });
     poll_->start();
+  }
+  // Answers the next file dialog with `file`, typed into its name field as a user does:
+  // once the dialog lists the folder and the field has the keyboard. Typed before that,
+  // the name left the file picked the time before selected in the list, and the dialog
+  // took that one (a busy machine's sanitizer run loaded the first picture twice).
+  void AnswerFileDialog(const QString& file) {
+    AnswerDialog<QFileDialog>([file](QFileDialog& d) {
+      if (auto* list = d.findChild<QListView*>("listView")) {
+        EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) > 0; }, 5000));
+      }
+      if (auto* name = d.findChild<QLineEdit*>("fileNameEdit")) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        name->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 2000));
+        name->setText(file);
+      }
+      EXPECT_TRUE(QTest::qWaitFor([&d, file] { return d.selectedFiles() == QStringList{file}; }, 2000));
+      static_cast<QDialog&>(d).accept();
+    });
   }
   // Whether the dialog AnswerDialog waited for came up (and was answered).
   bool DialogAnswered() const { return answered_; }

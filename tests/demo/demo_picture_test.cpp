@@ -1,8 +1,6 @@
 // PutBitMap through the open dialog: a BMP and a PNG shown, a cancelled dialog and a
 // file that is no picture changing nothing (the latter with the platform's message).
 #include <QFile>
-#include <QLineEdit>
-#include <QListView>
 #include <QTemporaryDir>
 
 #include "demo_panel.h"
@@ -18,23 +16,7 @@ class DemoPictureTest : public DemoPanel {
   }
   QString Path(const char* name) const { return folder.filePath(name); }
   void PutPicture(const QString& file) {
-    AnswerDialog<QFileDialog>([file](QFileDialog& d) {
-      // Typed into the file name field, then Open, as a user does: once the dialog lists
-      // the folder and the field has the keyboard. Typed before that, the name left the
-      // file picked the time before selected in the list, and Open took that one (a busy
-      // machine's sanitizer run loaded the first picture twice).
-      if (auto* list = d.findChild<QListView*>("listView")) {
-        EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) > 0; }, 5000));
-      }
-      if (auto* name = d.findChild<QLineEdit*>("fileNameEdit")) {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        name->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 2000));
-        name->setText(file);
-      }
-      EXPECT_TRUE(QTest::qWaitFor([&d, file] { return d.selectedFiles() == QStringList{file}; }, 2000));
-      static_cast<QDialog&>(d).accept();
-    });
+    AnswerFileDialog(file);
     Execute("PutBitMap");
     EXPECT_TRUE(DialogAnswered());
   }

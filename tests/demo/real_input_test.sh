@@ -7,48 +7,10 @@
 # then and exit with 0, and the texts it shows (written by --dump-cells) must hold
 # the three results.
 # Usage: real_input_test.sh <calcora_demo>
-set -uo pipefail
 demo=$1
-work=$(mktemp -d)
-xvfb_pid="" demo_pid=""
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/demo.log" ] && { echo "--- the demo's output:" >&2; cat "$work/demo.log" >&2; }
-  exit 1
-}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps installs it)"
-done
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
 
-# A display of our own: Xvfb picks a free number and tells it through a pipe.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 60 number <&3 || fail "the virtual display did not start"
-exec 3>&-
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
-"$demo" --dump-cells "$work/cells.txt" >"$work/demo.log" 2>&1 &
-demo_pid=$!
-window=$(timeout 120 xdotool search --sync --onlyvisible --name "TCalcora Component Demo" | head -1)
-[ -n "$window" ] || fail "no demo window within 120 s"
-timeout 60 xdotool windowfocus --sync "$window" || fail "cannot focus the demo window"
-sleep 1  # the first paint and the focus settle
-
-alive() { kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended while: $1"; }
-
-# The grid's client area is the bottom 343 pixels of the window, below the menu bar;
-# cell (1, 1) starts after the fixed column (64 + 1) and the fixed row (18 + 1).
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu=$((HEIGHT - 343))
 xdotool mousemove --window "$window" 97 $((menu + 28)) click 1
 alive "clicking cell (1, 1)"
 for entry in 1234 "=1+2" "=A1*2"; do
@@ -85,26 +47,7 @@ xdotool type --delay 60 --window "$window" 7
 alive "typing into the cell with the two controls"
 sleep 0.5
 
-# File > Exit through its access keys.
-xdotool key --delay 100 alt+f
-sleep 1
-alive "opening the File menu"
-xdotool key --delay 100 x
-for _ in $(seq 1 600); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$demo_pid" 2>/dev/null && fail "File > Exit did not end the program within 60 s"
-wait "$demo_pid"
-code=$?
-demo_pid=""
-[ "$code" -eq 0 ] || fail "the demo exited with $code"
-
-expect() {
-  grep -qxF "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" "$work/cells.txt" ||
-    { echo "--- cells:" >&2; cat "$work/cells.txt" >&2; fail "cell ($1, $2) does not show $3"; }
-}
-[ -f "$work/cells.txt" ] || fail "no cells were written"
+exit_demo
 expect 1 1 "1,234.00"
 expect 1 2 "3.00"
 expect 1 3 "2,468.00"

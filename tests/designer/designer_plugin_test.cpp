@@ -134,14 +134,19 @@ TEST(DesignerPlugin, FormTextOfANewGridNamesItsClassHeaderAndEverySetting) {
   EXPECT_EQ(customClass, QStringLiteral("calcora::TCalcora"));
   EXPECT_EQ(header, QStringLiteral("calcora/calcora.h"));
 
-  // Every setting the grid and the base grid publish, and the default size.
+  // Every setting the grid and the base grid publish, and the default size; a
+  // resettable one (the fixed colour, the palette's button face) is left to its reset
+  // state, so that the form keeps it symbolic.
   const QMetaObject& meta = TCalcora::staticMetaObject;
-  for (int i = QAbstractScrollArea::staticMetaObject.propertyCount(); i < meta.propertyCount(); ++i)
-    EXPECT_TRUE(properties.contains(QString::fromLatin1(meta.property(i).name())))
-        << meta.property(i).name();
+  int stored = 0;
+  for (int i = QAbstractScrollArea::staticMetaObject.propertyCount(); i < meta.propertyCount(); ++i) {
+    const QMetaProperty p = meta.property(i);
+    EXPECT_EQ(properties.contains(QString::fromLatin1(p.name())), !p.isResettable()) << p.name();
+    if (!p.isResettable()) ++stored;
+  }
+  EXPECT_FALSE(properties.contains(QStringLiteral("FixedColor")));
   EXPECT_TRUE(properties.contains(QStringLiteral("geometry")));
-  EXPECT_EQ(properties.size(), meta.propertyCount() -
-                                   QAbstractScrollArea::staticMetaObject.propertyCount() + 1);
+  EXPECT_EQ(properties.size(), stored + 1);
 }
 
 }  // namespace

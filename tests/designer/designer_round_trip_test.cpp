@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPalette>
 #include <QUiLoader>
 #include <algorithm>
 #include <memory>
@@ -154,6 +156,36 @@ TEST(FormRoundTrip, NewGridFormTextGivesTheSettingsOfANewGrid) {
   const TCalcora fresh;
   for (const char* name : PublishedNames()) EXPECT_EQ(Read(*loaded, name), Read(fresh, name)) << name;
   EXPECT_EQ(loaded->size(), QSize(320, 120));
+}
+
+// A new grid's form stored the button face as the colour it had where the form was
+// made (239,239,239), so a form loaded under a dark palette kept light headers.
+TEST(FormRoundTrip, NewGridFormKeepsTheFixedColorThePalettesButtonFace) {
+  QDesignerCustomWidgetInterface* plugin = GridPlugin();
+  ASSERT_NE(plugin, nullptr);
+  QByteArray text = plugin->domXml().toUtf8();
+  QBuffer buffer(&text);
+  std::unique_ptr<QWidget> loaded = LoadForm(buffer);
+  TCalcora* grid = AsGrid(loaded.get());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->FixedColor(), clBtnFace);
+
+  QPalette dark = grid->palette();
+  dark.setColor(QPalette::Button, QColor(40, 44, 52));
+  dark.setColor(QPalette::Base, QColor(20, 22, 26));
+  grid->setPalette(dark);
+  grid->show();
+  const QImage image = grid->viewport()->grab().toImage();
+  const TRect header = grid->CellRect(2, 0), cell = grid->CellRect(2, 2);
+  EXPECT_EQ(image.pixelColor(header.Left + 3, header.Top + 3), QColor(40, 44, 52));
+  EXPECT_EQ(image.pixelColor(cell.Left + 3, cell.Top + 3), QColor(20, 22, 26));
+  EXPECT_EQ(grid->property("FixedColor").value<QColor>(), QColor(40, 44, 52));
+  // A colour picked in the designer is stored and kept; a reset brings the face back.
+  grid->setProperty("FixedColor", QColor(10, 20, 30));
+  EXPECT_EQ(grid->FixedColor(), FromQColor(QColor(10, 20, 30)));
+  const int index = grid->metaObject()->indexOfProperty("FixedColor");
+  ASSERT_TRUE(grid->metaObject()->property(index).reset(grid));
+  EXPECT_EQ(grid->FixedColor(), clBtnFace);
 }
 
 }  // namespace

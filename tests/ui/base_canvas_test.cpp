@@ -386,7 +386,6 @@ TEST_F(CanvasTextAsQt, OtherTextGoesThroughTheShaper) {
       {.text = "שלום 12", .direction = Qt::LayoutDirectionAuto},          // Hebrew, right to left
       {.text = "cafe\u0301", .direction = Qt::LayoutDirectionAuto},       // a combining accent
       {.text = "a\tb", .direction = Qt::LayoutDirectionAuto},             // a control character
-      {.text = "abc.", .direction = Qt::RightToLeft},                     // a right-to-left painter moves the "."
       {.text = "日本", .direction = Qt::LayoutDirectionAuto},             // not in a Latin face
   };
   for (const TFont& font : Fonts()) {
@@ -398,6 +397,31 @@ TEST_F(CanvasTextAsQt, OtherTextGoesThroughTheShaper) {
       const Drawn drawn = ByCanvas(font, c.text, false, c.direction);
       EXPECT_TRUE(drawn.image == ByQt(font, c.text, false, c.direction));
       EXPECT_TRUE(drawn.painterFontSet);
+    }
+  }
+}
+
+// A text runs in its own direction, that of its first letter (left to right without
+// one), whatever the painter's: a number or an error mark in a right-to-left view reads
+// as it does elsewhere, and Hebrew runs right to left in a left-to-right one.
+TEST_F(CanvasTextAsQt, ATextRunsInItsOwnDirectionWhateverThePainters) {
+  struct Case {
+    const char* text;
+    Qt::LayoutDirection painter, own;
+  };
+  const Case cases[] = {
+      {.text = "-2000.00", .painter = Qt::RightToLeft, .own = Qt::LeftToRight},
+      {.text = "#ERR", .painter = Qt::RightToLeft, .own = Qt::LeftToRight},
+      {.text = "abc.", .painter = Qt::RightToLeft, .own = Qt::LeftToRight},
+      {.text = "שלום.", .painter = Qt::LeftToRight, .own = Qt::RightToLeft},
+  };
+  for (const TFont& font : Fonts()) {
+    canvas_.Font = font;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + ", font height " + std::to_string(font.Height()));
+      EXPECT_TRUE(ByCanvas(font, c.text, false, c.painter).image == ByQt(font, c.text, false, c.own));
+      EXPECT_FALSE(ByCanvas(font, c.text, false, c.painter).image == ByQt(font, c.text, false, c.painter))
+          << "the painter's direction would draw it otherwise";
     }
   }
 }

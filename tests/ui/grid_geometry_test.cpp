@@ -4,12 +4,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <bit>
 #include <functional>
 #include <limits>
 
 #include "grid_probe.h"
 #include "calcora/ui/axis_geometry.h"
 #include "calcora/ui/controls.h"
+#include "calcora/ui/string_grid_p.h"
 
 namespace calcora::testing {
 namespace {
@@ -80,6 +82,40 @@ TEST_F(GeometryTest, CountsKeepTheCurrentCellAndFixedPartsInside) {
   grid->SetCells(-1, 0, "x");
   grid->SetCells(0, 5, "x");
   EXPECT_EQ(grid->Cells(0, 5), "");
+}
+
+// A row's texts take one slot per column they reach, and no more once full: a run of
+// texts along it reallocates it a few times only, never once per text.
+TEST_F(GeometryTest, TextRowsHoldExactlyTheirColumnsAndGrowByDoubling) {
+  struct Case {
+    Longint cols;
+    bool backwards;  // the last column first
+  };
+  for (const Case k : {Case{3000, false}, Case{10, false}, Case{3000, true}, Case{5, false}}) {
+    SCOPED_TRACE(k.cols);
+    grid->SetColCount(k.cols);
+    const auto& row = TStringGridPrivate::Of(*grid).texts[2];
+    int reallocations = 0;
+    for (Longint i = 0; i < k.cols; ++i) {
+      const std::size_t before = row.capacity();
+      grid->SetCells(k.backwards ? k.cols - 1 - i : i, 2, std::to_string(i));
+      reallocations += row.capacity() != before;
+    }
+    EXPECT_EQ(row.capacity(), static_cast<std::size_t>(k.cols));
+    EXPECT_LE(reallocations, 2 + std::bit_width(static_cast<unsigned>(k.cols)));
+
+    // A column inserted into full rows (the count grows, the new last column moves to
+    // the front) and one dropped again.
+    grid->SetColCount(k.cols + 1);
+    grid->MoveColumn(k.cols, 1);
+    EXPECT_EQ(grid->Cells(2, 1), "");
+    EXPECT_EQ(row.capacity(), static_cast<std::size_t>(k.cols + 1));
+    grid->MoveColumn(1, k.cols);
+    grid->SetColCount(k.cols - 1);
+    EXPECT_EQ(row.capacity(), static_cast<std::size_t>(k.cols - 1));
+    EXPECT_EQ(grid->Cells(k.cols - 2, 2), std::to_string(k.backwards ? 1 : k.cols - 2));
+    grid->SetColCount(1);
+  }
 }
 
 TEST_F(GeometryTest, GridLinesTakeSpaceOnlyWhileTheirOptionsAreSet) {

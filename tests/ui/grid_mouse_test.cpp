@@ -52,6 +52,19 @@ TEST_F(MouseTest, DraggingOverCellsSelectsARange) {
   EXPECT_EQ(grid->Selection(), (TGridRect{2, 2, 3, 5})) << "Shift+click extends from the current cell";
 }
 
+TEST_F(MouseTest, AClickOnAColumnPartlyInViewScrollsToItAndSelectsOnlyThatCell) {
+  // The first column cut off by the viewport's right edge.
+  const int width = grid->viewport()->width();
+  Longint cut = grid->LeftCol();
+  while (grid->CellRect(cut, 2).Right <= width) ++cut;
+  const TRect rect = grid->CellRect(cut, 2);
+  ASSERT_LT(rect.Left, width);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint((rect.Left + width) / 2, Center(cut, 2).y()));
+  EXPECT_EQ(Current(), (TCellCall{cut, 2}));
+  EXPECT_EQ(grid->Selection(), (TGridRect{cut, 2, cut, 2}));
+  EXPECT_EQ(grid->LeftCol() + grid->VisibleColCount() - 1, cut) << "scrolled just far enough";
+}
+
 TEST_F(MouseTest, DraggingPastTheViewKeepsScrollingAndSelecting) {
   grid->SetRowCount(200);
   QWidget* view = grid->viewport();

@@ -67,14 +67,27 @@ TOperationResult Remainder(Real l, Real r) {
   return {Real(static_cast<int>(static_cast<std::int64_t>(a) % b))};
 }
 
+// x rounded half to even, in F's own arithmetic.
+template <typename F>
+Longint RoundHalfEven(F x) {
+  const F f = std::floor(x);
+  // Beyond these bounds no rounding brings it into range (NaN fails the test too);
+  // within them the parity is read from the integer, not by a slow fmod.
+  if (!(f >= F(-2147483649.0L) && f <= F(2147483647.0L))) throw EInvalidOp();
+  const F rest = x - f;  // exact: the fraction of a binary number
+  auto n = static_cast<std::int64_t>(f);
+  if (rest > F(0.5L) || (rest == F(0.5L) && (n & 1) != 0)) ++n;
+  if (n < -2147483648LL || n > 2147483647LL) throw EInvalidOp();
+  return static_cast<Longint>(n);
+}
+
 }  // namespace
 
 Longint RoundToLongint(Extended x) {
-  Extended f = std::floor(x);
-  const Extended rest = x - f;  // exact: x has at most 64 significant bits
-  if (rest > 0.5L || (rest == 0.5L && std::fmod(f, 2.0L) != 0)) f += 1;
-  if (!(f >= -2147483648.0L && f <= 2147483647.0L)) throw EInvalidOp();
-  return static_cast<Longint>(f);
+  // Every operand a Real holds is a double: rounded in double, it avoids the x87
+  // rounding-mode switches that floor and the integer conversion cost.
+  const auto d = static_cast<double>(x);
+  return static_cast<Extended>(d) == x ? RoundHalfEven(d) : RoundHalfEven(x);
 }
 
 TOperationResult EvaluateOperation(Real l, char op, Real r) {

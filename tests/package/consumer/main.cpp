@@ -2,6 +2,7 @@
 // form holding a grid through QUiLoader, which finds the installed Designer plugin
 // through QT_PLUGIN_PATH. Prints what differs and fails, or prints "ok".
 #include <QBuffer>
+#include <QLabel>
 #include <QUiLoader>
 #include <QWidget>
 #include <cstdio>
@@ -46,6 +47,18 @@ int main(int argc, char** argv) {
   grid.SetCellText(1, 2, "=a1*2+1");
   Expect(grid.Cells(1, 2) == "25.00", "=a1*2+1 shows 25.00, got '" + grid.Cells(1, 2) + "'");
   Expect(grid.GetCellType(1, 2) == calcora::ctformula, "the formula cell's type");
+
+  // The README's signal example: the slot reads the cell as computed.
+  QLabel shown;  // shows the text of the cell that changed last
+  QObject::connect(&grid, &calcora::TCalcora::cellChanged, &shown, [&](int col, int row) {
+    shown.setText(QString::fromStdString(grid.Cells(col, row)));
+  });
+  QObject::connect(&grid, &calcora::TCalcora::currentCellChanged, &shown,
+                   [&](int col, int row, int, int) { shown.setToolTip(QStringLiteral("%1,%2").arg(col).arg(row)); });
+  grid.SetCellText(1, 3, "=a1+a2");  // shown reads 37.00 once SetCellText returns
+  Expect(shown.text() == "37.00", "cellChanged shows 37.00, got '" + shown.text().toStdString() + "'");
+  grid.MoveCurrent(2, 2);
+  Expect(shown.toolTip() == "2,2", "currentCellChanged names 2,2");
 
   // The library's error classes are caught by their type across the library boundary.
   bool caught = false;

@@ -1,0 +1,652 @@
+// XLSX and ODS read with liborcus: the first sheet's values, texts, dates and times,
+// number formats where they map, alignment, column widths, row heights and hidden
+// lines, collected whole before the grid changes. Formulas within the grid's language
+// are entered as formulas; the others enter their cached values, counted.
+#include <orcus/format_detection.hpp>
+#include <orcus/orcus_import_ods.hpp>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+
+#include <orcus/exception.hpp>
+
+#include <QDate>
+#include <QtEndian>
+
+#include <cctype>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "calcora/grid/sheet_file_p.h"
+#include "calcora/runtime/convert.h"
+#include "calcora/runtime/format_settings.h"
+#include "calcora/runtime/text.h"
+
+namespace calcora::sheet_file {
+
+namespace {
+
+namespace ss = orcus::spreadsheet;
+namespace iface = orcus::spreadsheet::iface;
+using ss::col_t;
+using ss::row_t;
+
+struct TImportedCell {
+  enum Kind : std::uint8_t { Number, Text, Bool, DateTime, Formula } kind = Number;
+  double number = 0;
+  std::string text;
+  std::string formula;  // the spreadsheet's, without "=", references plain
+  enum Result : std::uint8_t { NoResult, NumberResult, TextResult, BoolResult } result = NoResult;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  double second = 0;
+  std::size_t xf = 0;
+};
+
+struct TImportedSheet {
+  std::map<std::pair<row_t, col_t>, TImportedCell> cells;
+  std::map<col_t, int> widths;  // pixels
+  std::map<row_t, int> heights;
+  std::set<col_t> hiddenCols;
+  std::set<row_t> hiddenRows;
+};
+
+struct TXf {
+  std::size_t numberFormat = 0;
+  ss::hor_alignment_t align = ss::hor_alignment_t::unknown;
+};
+
+int Pixels(double value, orcus::length_unit_t unit) {
+  double px = value;
+  switch (unit) {
+    case orcus::length_unit_t::centimeter: px = value * 96 / 2.54; break;
+    case orcus::length_unit_t::millimeter: px = value * 96 / 25.4; break;
+    case orcus::length_unit_t::xlsx_column_digit: px = std::trunc(value * 7 + 5); break;
+    case orcus::length_unit_t::inch: px = value * 96; break;
+    case orcus::length_unit_t::point: px = value * 96 / 72; break;
+    case orcus::length_unit_t::twip: px = value * 96 / 1440; break;
+    default: break;
+  }
+  return static_cast<int>(std::lround(std::clamp(px, 0.0, 32767.0)));
+}
+
+// ODF formulas ("of:=[.A1]*SUM([.A1:.B2])") in the spreadsheet's plain notation.
+std::string PlainFormula(ss::formula_grammar_t grammar, std::string_view formula) {
+  std::string s(formula);
+  if (grammar != ss::formula_grammar_t::ods) return s;
+  if (s.rfind("of:", 0) == 0) s.erase(0, 3);
+  std::string out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '"') quoted = !quoted;
+    if (!quoted && (ch == '[' || ch == ']')) continue;
+    if (!quoted && ch == '.' && (i == 0 || s[i - 1] == '[' || s[i - 1] == ':')) continue;
+    out += !quoted && ch == ';' ? ',' : ch;
+  }
+  return out;
+}
+
+class TSheetProperties : public iface::import_sheet_properties {
+ public:
+  explicit TSheetProperties(TImportedSheet& sheet) : FSheet(sheet) {}
+  void set_column_width(col_t col, double width, orcus::length_unit_t unit) override {
+    FSheet.widths[col] = Pixels(width, unit);
+  }
+  void set_column_hidden(col_t col, bool hidden) override {
+    if (hidden) FSheet.hiddenCols.insert(col);
+  }
+  void set_row_height(row_t row, double height, orcus::length_unit_t unit) override {
+    FSheet.heights[row] = Pixels(height, unit);
+  }
+  void set_row_hidden(row_t row, bool hidden) override {
+    if (hidden) FSheet.hiddenRows.insert(row);
+  }
+  void set_merge_cell_range(const ss::range_t&) override {}
+
+ private:
+  TImportedSheet& FSheet;
+};
+
+class TFormula : public iface::import_formula {
+ public:
+  explicit TFormula(TImportedSheet& sheet) : FSheet(sheet) {}
+  void set_position(row_t row, col_t col) override {
+    FCell = {};
+    FCell.kind = TImportedCell::Formula;
+    FRow = row;
+    FCol = col;
+  }
+  void set_formula(ss::formula_grammar_t grammar, std::string_view formula) override {
+    FCell.formula = PlainFormula(grammar, formula);
+  }
+  void set_shared_formula_index(std::size_t) override {}
+  void set_result_string(std::string_view value) override {
+    FCell.result = TImportedCell::TextResult;
+    FCell.text = std::string(value);
+  }
+  void set_result_value(double value) override {
+    FCell.result = TImportedCell::NumberResult;
+    FCell.number = value;
+  }
+  void set_result_bool(bool value) override {
+    FCell.result = TImportedCell::BoolResult;
+    FCell.number = value ? 1 : 0;
+  }
+  void set_result_empty() override {}
+  void commit() override {
+    TImportedCell& cell = FSheet.cells[{FRow, FCol}];
+    const std::size_t xf = cell.xf;
+    cell = FCell;
+    cell.xf = xf;
+  }
+
+ private:
+  TImportedSheet& FSheet;
+  TImportedCell FCell;
+  row_t FRow = 0;
+  col_t FCol = 0;
+};
+
+class TSheet : public iface::import_sheet {
+ public:
+  TSheet(TImportedSheet& sheet, const std::vector<std::string>& strings)
+      : FSheet(sheet), FStrings(strings), FProperties(sheet), FFormula(sheet) {}
+  iface::import_sheet_properties* get_sheet_properties() override { return &FProperties; }
+  iface::import_formula* get_formula() override { return &FFormula; }
+  void set_auto(row_t row, col_t col, std::string_view s) override { Text(row, col, std::string(s)); }
+  void set_string(row_t row, col_t col, ss::string_id_t index) override {
+    Text(row, col, index < FStrings.size() ? FStrings[index] : std::string());
+  }
+  void set_value(row_t row, col_t col, double value) override {
+    TImportedCell& cell = At(row, col);
+    cell.kind = TImportedCell::Number;
+    cell.number = value;
+  }
+  void set_bool(row_t row, col_t col, bool value) override {
+    TImportedCell& cell = At(row, col);
+    cell.kind = TImportedCell::Bool;
+    cell.number = value ? 1 : 0;
+  }
+  void set_date_time(row_t row, col_t col, int year, int month, int day, int hour, int minute,
+                     double second) override {
+    TImportedCell& cell = At(row, col);
+    cell.kind = TImportedCell::DateTime;
+    cell.year = year, cell.month = month, cell.day = day, cell.hour = hour, cell.minute = minute;
+    cell.second = second;
+  }
+  void set_format(row_t row, col_t col, std::size_t xf) override { At(row, col).xf = xf; }
+  void set_format(row_t, col_t, row_t, col_t, std::size_t) override {}
+  void fill_down_cells(row_t, col_t, row_t) override {}
+  ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+ private:
+  TImportedCell& At(row_t row, col_t col) { return FSheet.cells[{row, col}]; }
+  void Text(row_t row, col_t col, std::string text) {
+    TImportedCell& cell = At(row, col);
+    cell.kind = TImportedCell::Text;
+    cell.text = std::move(text);
+  }
+  TImportedSheet& FSheet;
+  const std::vector<std::string>& FStrings;
+  TSheetProperties FProperties;
+  TFormula FFormula;
+};
+
+class TStrings : public iface::import_shared_strings {
+ public:
+  std::vector<std::string> list;
+  std::size_t append(std::string_view s) override {
+    list.emplace_back(s);
+    return list.size() - 1;
+  }
+  std::size_t add(std::string_view s) override { return append(s); }
+  void set_segment_font(std::size_t) override {}
+  void set_segment_bold(bool) override {}
+  void set_segment_italic(bool) override {}
+  void set_segment_font_name(std::string_view) override {}
+  void set_segment_font_size(double) override {}
+  void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void append_segment(std::string_view s) override { FSegments += s; }
+  std::size_t commit_segments() override {
+    const std::size_t index = append(FSegments);
+    FSegments.clear();
+    return index;
+  }
+
+ private:
+  std::string FSegments;
+};
+
+// Only the number formats and the horizontal alignment of the cell formats are kept.
+class TStyles : public iface::import_styles {
+ public:
+  std::map<std::size_t, std::string> numberFormats;  // by identifier
+  std::vector<TXf> xfs;
+
+  void set_font_count(std::size_t) override {}
+  void set_font_bold(bool) override {}
+  void set_font_italic(bool) override {}
+  void set_font_name(std::string_view) override {}
+  void set_font_size(double) override {}
+  void set_font_underline(ss::underline_t) override {}
+  void set_font_underline_width(ss::underline_width_t) override {}
+  void set_font_underline_mode(ss::underline_mode_t) override {}
+  void set_font_underline_type(ss::underline_type_t) override {}
+  void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void set_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void set_strikethrough_style(ss::strikethrough_style_t) override {}
+  void set_strikethrough_type(ss::strikethrough_type_t) override {}
+  void set_strikethrough_width(ss::strikethrough_width_t) override {}
+  void set_strikethrough_text(ss::strikethrough_text_t) override {}
+  std::size_t commit_font() override { return FFonts++; }
+  void set_fill_count(std::size_t) override {}
+  void set_fill_pattern_type(ss::fill_pattern_t) override {}
+  void set_fill_fg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void set_fill_bg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  std::size_t commit_fill() override { return FFills++; }
+  void set_border_count(std::size_t) override {}
+  void set_border_style(ss::border_direction_t, ss::border_style_t) override {}
+  void set_border_color(ss::border_direction_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                        ss::color_elem_t) override {}
+  void set_border_width(ss::border_direction_t, double, orcus::length_unit_t) override {}
+  std::size_t commit_border() override { return FBorders++; }
+  void set_cell_hidden(bool) override {}
+  void set_cell_locked(bool) override {}
+  void set_cell_print_content(bool) override {}
+  void set_cell_formula_hidden(bool) override {}
+  std::size_t commit_cell_protection() override { return FProtections++; }
+  void set_number_format_count(std::size_t) override {}
+  void set_number_format_identifier(std::size_t id) override { FNumberId = id; }
+  void set_number_format_code(std::string_view s) override { FNumberCode = std::string(s); }
+  std::size_t commit_number_format() override {
+    // ODS numbers its formats in order; XLSX gives identifiers.
+    const std::size_t id = FNumberId ? *FNumberId : FNumberCount;
+    numberFormats[id] = FNumberCode;
+    ++FNumberCount;
+    FNumberId.reset();
+    FNumberCode.clear();
+    return id;
+  }
+  void set_cell_xf_count(std::size_t) override {}
+  void set_cell_style_xf_count(std::size_t) override {}
+  void set_dxf_count(std::size_t) override {}
+  void set_xf_font(std::size_t) override {}
+  void set_xf_fill(std::size_t) override {}
+  void set_xf_border(std::size_t) override {}
+  void set_xf_protection(std::size_t) override {}
+  void set_xf_number_format(std::size_t index) override { FXf.numberFormat = index; }
+  void set_xf_style_xf(std::size_t) override {}
+  void set_xf_apply_alignment(bool) override {}
+  void set_xf_horizontal_alignment(ss::hor_alignment_t align) override { FXf.align = align; }
+  void set_xf_vertical_alignment(ss::ver_alignment_t) override {}
+  std::size_t commit_cell_xf() override {
+    xfs.push_back(FXf);
+    FXf = {};
+    return xfs.size() - 1;
+  }
+  std::size_t commit_cell_style_xf() override {
+    FXf = {};
+    return FStyleXfs++;
+  }
+  std::size_t commit_dxf() override {
+    FXf = {};
+    return FDxfs++;
+  }
+  void set_cell_style_count(std::size_t) override {}
+  void set_cell_style_name(std::string_view) override {}
+  void set_cell_style_xf(std::size_t) override {}
+  void set_cell_style_builtin(std::size_t) override {}
+  void set_cell_style_parent_name(std::string_view) override {}
+  std::size_t commit_cell_style() override { return FCellStyles++; }
+
+ private:
+  std::size_t FFonts = 0, FFills = 0, FBorders = 0, FProtections = 0, FNumberCount = 0,
+              FStyleXfs = 0, FDxfs = 0, FCellStyles = 0;
+  std::optional<std::size_t> FNumberId;
+  std::string FNumberCode;
+  TXf FXf;
+};
+
+// A1 references ("A1", "$B$2", "Sheet1!C3") of the first sheet.
+class TResolver : public iface::import_reference_resolver {
+ public:
+  ss::src_address_t resolve_address(std::string_view address) override {
+    if (const std::size_t bang = address.rfind('!'); bang != std::string_view::npos) address.remove_prefix(bang + 1);
+    std::int64_t col = 0, row = 0;
+    std::size_t i = 0;
+    if (i < address.size() && address[i] == '$') ++i;
+    const std::size_t letters = i;
+    for (; i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])); ++i)
+      col = std::min<std::int64_t>(col * 26 + (UpCase(address[i]) - 'A' + 1), 1 << 20);
+    if (i < address.size() && address[i] == '$') ++i;
+    const std::size_t digits = i;
+    for (; i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])); ++i)
+      row = std::min<std::int64_t>(row * 10 + (address[i] - '0'), 1 << 24);
+    if (i == letters || digits == i || i != address.size() || col == 0 || row == 0)
+      throw orcus::general_error("not a cell reference: " + std::string(address));
+    return {0, static_cast<row_t>(row - 1), static_cast<col_t>(col - 1)};
+  }
+  ss::src_range_t resolve_range(std::string_view range) override {
+    const std::size_t colon = range.find(':');
+    if (colon == std::string_view::npos) {
+      const ss::src_address_t one = resolve_address(range);
+      return {one, one};
+    }
+    return {resolve_address(range.substr(0, colon)), resolve_address(range.substr(colon + 1))};
+  }
+};
+
+// The first sheet only: the grid holds one.
+class TFactory : public iface::import_factory {
+ public:
+  TImportedSheet sheet;
+  TStrings strings;
+  TStyles styles;
+
+  iface::import_shared_strings* get_shared_strings() override { return &strings; }
+  iface::import_styles* get_styles() override { return &styles; }
+  iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
+    return &FResolver;
+  }
+  iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view) override {
+    if (index != 0) return nullptr;
+    FSheet = std::make_unique<TSheet>(sheet, strings.list);
+    return FSheet.get();
+  }
+  iface::import_sheet* get_sheet(std::string_view) override { return FSheet.get(); }
+  iface::import_sheet* get_sheet(ss::sheet_t index) override { return index == 0 ? FSheet.get() : nullptr; }
+  void finalize() override {}
+
+ private:
+  std::unique_ptr<TSheet> FSheet;
+  TResolver FResolver;
+};
+
+// The sum of the uncompressed sizes a zip archive declares, from its central directory;
+// nullopt when the directory cannot be found or declares sizes beyond 32 bits.
+std::optional<std::int64_t> DeclaredUnpackedSize(const QByteArray& zip) {
+  const auto* p = reinterpret_cast<const uchar*>(zip.constData());
+  const qsizetype n = zip.size();
+  if (n < 22) return std::nullopt;
+  qsizetype end = -1;
+  for (qsizetype i = n - 22; i >= 0 && i >= n - 22 - 65535; --i)
+    if (qFromLittleEndian<quint32>(p + i) == 0x06054b50) {
+      end = i;
+      break;
+    }
+  if (end < 0) return std::nullopt;
+  const quint16 entries = qFromLittleEndian<quint16>(p + end + 10);
+  qsizetype at = qFromLittleEndian<quint32>(p + end + 16);
+  std::int64_t total = 0;
+  for (quint16 k = 0; k < entries; ++k) {
+    if (at < 0 || at + 46 > n || qFromLittleEndian<quint32>(p + at) != 0x02014b50) return std::nullopt;
+    const quint32 size = qFromLittleEndian<quint32>(p + at + 24);
+    if (size == 0xFFFFFFFF) return std::nullopt;
+    total += size;
+    at += 46 + qFromLittleEndian<quint16>(p + at + 28) + qFromLittleEndian<quint16>(p + at + 30) +
+          qFromLittleEndian<quint16>(p + at + 32);
+  }
+  return total;
+}
+
+// The spreadsheet's number format as the grid's, where one maps.
+std::optional<std::pair<TFloatFormat, std::int16_t>> GridFormat(const std::string& code) {
+  if (code.empty() || code == "General" || code == "general") return std::pair{ffGeneral, std::int16_t{0}};
+  const std::string first = code.substr(0, code.find(';'));
+  const auto decimalsAfter = [&](std::size_t point) {
+    std::int16_t d = 0;
+    if (point != std::string::npos)
+      for (std::size_t i = point + 1; i < first.size() && first[i] == '0'; ++i) ++d;
+    return d;
+  };
+  const std::size_t point = first.find('.');
+  if (first.find_first_of("Ee") != std::string::npos) {
+    const std::size_t e = first.find_first_of("Ee");
+    const auto digits = static_cast<std::int16_t>(std::count(first.begin() + static_cast<long>(e), first.end(), '0'));
+    return std::pair{ffExponent, digits};
+  }
+  if (first.find_first_of("$\xE2\x82\xAC\xC2\xA3") != std::string::npos || first.find("[$") != std::string::npos)
+    return std::pair{ffCurrency, decimalsAfter(point)};
+  if (first.find("#,##0") != std::string::npos) return std::pair{ffNumber, decimalsAfter(point)};
+  if (first.rfind("0", 0) == 0 && first.find_first_not_of("0.") == std::string::npos)
+    return std::pair{ffFixed, decimalsAfter(point)};
+  return std::nullopt;
+}
+
+// Whether a number format shows a date (or a time): its letters outside quotes and
+// brackets.
+enum class TDateKind : std::uint8_t { None, Date, Time };
+TDateKind DateKindOf(const std::string& code) {
+  bool quoted = false, bracket = false, date = false, time = false;
+  for (char ch : code.substr(0, code.find(';'))) {
+    if (ch == '"') quoted = !quoted;
+    else if (!quoted && ch == '[') bracket = true;
+    else if (!quoted && ch == ']') bracket = false;
+    else if (!quoted && !bracket) {
+      const char c = LoCase(ch);
+      if (c == 'y' || c == 'd') date = true;
+      if (c == 'h' || c == 's') time = true;
+    }
+  }
+  return date ? TDateKind::Date : time ? TDateKind::Time : TDateKind::None;
+}
+
+// A number as an entry the grid reads back as the same number.
+std::string NumberEntry(double v) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(15);
+  out << v;
+  std::string s = out.str();
+  const std::string& dec = Settings().DecimalSeparator;
+  if (const std::size_t at = s.find('.'); at != std::string::npos) s.replace(at, 1, dec);
+  return s;
+}
+
+std::string DateEntry(int year, int month, int day) {
+  const FormatSettings& s = Settings();
+  const std::string y = std::to_string(year), m = std::to_string(month), d = std::to_string(day);
+  const std::string& sep = s.DateSeparator;
+  switch (s.ShortDateOrder) {
+    case TDateOrder::DMY: return d + sep + m + sep + y;
+    case TDateOrder::YMD: return y + sep + m + sep + d;
+    default: return m + sep + d + sep + y;
+  }
+}
+
+std::string TimeEntry(int hour, int minute, double second) {
+  const std::string& sep = Settings().TimeSeparator;
+  return std::to_string(hour) + sep + std::to_string(minute) + sep +
+         std::to_string(static_cast<int>(std::lround(second)));
+}
+
+std::string CellName(Longint c, Longint r) {
+  std::string letters;
+  for (Longint n = c + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+  return letters + std::to_string(r + 1);
+}
+
+}  // namespace
+
+void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, const QString& name,
+                TFileReport& report) {
+  const char* wanted = format == TFileFormat::Xlsx ? "XLSX" : "ODS";
+  if (!bytes.startsWith("PK\x03\x04")) throw ReadError(name, std::string("not an ") + wanted + " file (not a zip archive)");
+  const std::optional<std::int64_t> unpacked = DeclaredUnpackedSize(bytes);
+  if (!unpacked) throw ReadError(name, std::string("not a readable ") + wanted + " file (its zip directory is broken)");
+  if (*unpacked > MaxUnpackedBytes)
+    throw ReadError(name, "it unpacks to " + std::to_string(*unpacked >> 20) + " MiB, more than the " +
+                              std::to_string(MaxUnpackedBytes >> 20) + " MiB a sheet file may hold");
+  const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
+  orcus::format_t detected = orcus::format_t::unknown;
+  try {
+    detected = orcus::detect(blob, static_cast<std::size_t>(bytes.size()));
+  } catch (const std::exception& e) {
+    throw ReadError(name, std::string("not a readable ") + wanted + " file (" + e.what() + ")");
+  }
+  const orcus::format_t expected = format == TFileFormat::Xlsx ? orcus::format_t::xlsx : orcus::format_t::ods;
+  if (detected != expected)
+    throw ReadError(name, std::string("not an ") + wanted + " file" +
+                              (detected == orcus::format_t::xlsx  ? " (it is an XLSX file)"
+                               : detected == orcus::format_t::ods ? " (it is an ODS file)"
+                                                                  : ""));
+  TFactory factory;
+  try {
+    std::unique_ptr<orcus::iface::import_filter> filter;
+    if (format == TFileFormat::Xlsx) filter = std::make_unique<orcus::orcus_xlsx>(&factory);
+    else filter = std::make_unique<orcus::orcus_ods>(&factory);
+    filter->read_stream(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const std::exception& e) {
+    throw ReadError(name, std::string("not a readable ") + wanted + " file (" + e.what() + ")");
+  }
+
+  const TImportedSheet& sheet = factory.sheet;
+  std::int64_t rows = 0, cols = 0;
+  for (const auto& [at, cell] : sheet.cells) {
+    rows = std::max<std::int64_t>(rows, std::int64_t{at.first} + 1);
+    cols = std::max<std::int64_t>(cols, std::int64_t{at.second} + 1);
+  }
+  const std::int64_t needCols = std::max<std::int64_t>(grid.ColCount(), grid.FixedCols() + cols);
+  const std::int64_t needRows = std::max<std::int64_t>(grid.RowCount(), grid.FixedRows() + rows);
+  if (needCols > std::numeric_limits<Longint>::max() || needRows > std::numeric_limits<Longint>::max() ||
+      needCols * needRows > TCalcora::MaxCellCount())
+    throw ReadError(name, "a sheet of " + std::to_string(needCols) + " columns by " + std::to_string(needRows) +
+                              " rows is larger than the grid can hold");
+
+  // What each cell is entered as, worked out before the grid changes.
+  struct TEntry {
+    Longint c, r;
+    Tctype type;
+    std::string text;
+    std::optional<std::pair<TFloatFormat, std::int16_t>> format;
+    TAlignment alignment;
+    bool aligned;
+    std::optional<double> cached;  // a translated formula's value in the file
+    std::string cachedText;        // the entry when the grid computes otherwise
+    std::string where;
+  };
+  std::vector<TEntry> entries;
+  const auto note = [&report](std::int64_t& count, const std::string& where) {
+    if (count++ < 3) report.Notes += (report.Notes.empty() ? "" : ", ") + where;
+  };
+  std::int64_t cut = 0, asValues = 0;
+  for (const auto& [at, cell] : sheet.cells) {
+    const Longint c = grid.FixedCols() + static_cast<Longint>(at.second);
+    const Longint r = grid.FixedRows() + static_cast<Longint>(at.first);
+    TEntry e{c, r, ctnone, {}, std::nullopt, taLeftJustify, false, std::nullopt, {}, {}};
+    const TXf* xf = cell.xf < factory.styles.xfs.size() ? &factory.styles.xfs[cell.xf] : nullptr;
+    TDateKind dateKind = TDateKind::None;
+    if (xf) {
+      const auto code = factory.styles.numberFormats.find(xf->numberFormat);
+      const std::string text = code != factory.styles.numberFormats.end() ? code->second : std::string();
+      dateKind = DateKindOf(text);
+      if (dateKind == TDateKind::None) e.format = GridFormat(text);
+      e.aligned = xf->align == ss::hor_alignment_t::left || xf->align == ss::hor_alignment_t::right ||
+                  xf->align == ss::hor_alignment_t::center;
+      e.alignment = xf->align == ss::hor_alignment_t::right    ? taRightJustify
+                    : xf->align == ss::hor_alignment_t::center ? taCenter
+                                                               : taLeftJustify;
+    }
+    switch (cell.kind) {
+      case TImportedCell::Number:
+        if (dateKind != TDateKind::None && cell.number >= 0 && cell.number < 3e6) {
+          // A serial date: days since 1899-12-30, the day's fraction its time.
+          const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(cell.number)));
+          const double seconds = std::round((cell.number - std::floor(cell.number)) * 86400);
+          if (dateKind == TDateKind::Date) {
+            e.type = ctdate, e.text = DateEntry(day.year(), day.month(), day.day());
+          } else {
+            const int s = static_cast<int>(seconds) % 86400;
+            e.type = cttime, e.text = TimeEntry(s / 3600, s / 60 % 60, s % 60);
+          }
+        } else {
+          e.text = NumberEntry(cell.number);
+        }
+        break;
+      case TImportedCell::Text: e.type = cttext, e.text = cell.text; break;
+      case TImportedCell::Bool: e.type = cttext, e.text = cell.number != 0 ? "TRUE" : "FALSE"; break;
+      case TImportedCell::DateTime:
+        if (cell.year > 1899 || (cell.year == 1899 && cell.month == 12 && cell.day > 30)) {
+          e.type = ctdate, e.text = DateEntry(cell.year, cell.month, cell.day);
+        } else {
+          e.type = cttime, e.text = TimeEntry(cell.hour, cell.minute, cell.second);
+        }
+        break;
+      case TImportedCell::Formula: {
+        std::optional<std::string> ours = FromSpreadsheetFormula(cell.formula);
+        if (ours && (ours->rfind("@date(", 0) == 0)) e.type = ctdate;
+        if (ours && (ours->rfind("@time(", 0) == 0)) e.type = cttime;
+        if (ours) {
+          e.text = *ours;
+          if (cell.result == TImportedCell::NumberResult) {
+            e.cached = cell.number;
+            e.cachedText = NumberEntry(cell.number);
+            e.where = CellName(at.second, at.first);
+          }
+        } else {
+          note(asValues, CellName(at.second, at.first));
+          if (cell.result == TImportedCell::TextResult) e.type = cttext, e.text = cell.text;
+          else if (cell.result == TImportedCell::BoolResult) e.type = cttext, e.text = cell.number != 0 ? "TRUE" : "FALSE";
+          else if (cell.result == TImportedCell::NumberResult) e.text = NumberEntry(cell.number);
+        }
+        break;
+      }
+    }
+    if (CutLength(e.text) != e.text.size()) {
+      CutTextInPlace(e.text);
+      ++cut;
+    }
+    entries.push_back(std::move(e));
+  }
+  report.FormulasAsValues = asValues;
+  report.TextsCut = cut;
+  if (asValues > 0)
+    report.Notes = std::to_string(asValues) + " formula(s) outside the grid's language were read as their values (" +
+                   report.Notes + ")";
+  if (cut > 0)
+    report.Notes += std::string(report.Notes.empty() ? "" : "; ") + std::to_string(cut) +
+                    " text(s) longer than 255 characters were cut";
+
+  PutEntries(grid, static_cast<Longint>(needCols), static_cast<Longint>(needRows), name, [&] {
+    for (const TEntry& e : entries) {
+      if (e.format) grid.SetCellFormat(e.c, e.r, e.format->first, e.format->second);
+      if (e.aligned) grid.SetCellAlignment(e.c, e.r, e.alignment);
+      if (e.type != ctnone) grid.SetCellType(e.c, e.r, e.type);
+      if (!e.text.empty()) grid.SetCellText(e.c, e.r, e.text);
+    }
+    // A translated formula the grid computes otherwise (its own number rules) enters
+    // the file's value instead.
+    std::int64_t differing = 0;
+    std::string differ;
+    for (const TEntry& e : entries) {
+      if (!e.cached || e.type == ctdate || e.type == cttime) continue;
+      const TCell* cell = grid.Cell(e.c, e.r);
+      Extended mine = 0;
+      const bool number = cell && TryStrToFloat(StripNumberFormat(cell->CellValue, cell->Format), mine);
+      if (number && std::fabs(static_cast<double>(mine) - *e.cached) <=
+                        ShownTolerance(cell->Format, cell->Decimals, *e.cached))
+        continue;
+      grid.SetCellText(e.c, e.r, e.cachedText);
+      if (differing++ < 3) differ += (differ.empty() ? "" : ", ") + e.where;
+    }
+    if (differing > 0) {
+      report.FormulasAsValues += differing;
+      report.Notes += std::string(report.Notes.empty() ? "" : "; ") + std::to_string(differing) +
+                      " formula(s) the grid computes otherwise were read as their values (" + differ + ")";
+    }
+    for (const auto& [col, width] : sheet.widths)
+      if (grid.FixedCols() + std::int64_t{col} < grid.ColCount()) grid.SetColWidths(grid.FixedCols() + static_cast<Longint>(col), width);
+    for (const auto& [row, height] : sheet.heights)
+      if (grid.FixedRows() + std::int64_t{row} < grid.RowCount()) grid.SetRowHeights(grid.FixedRows() + static_cast<Longint>(row), height);
+    for (col_t col : sheet.hiddenCols)
+      if (grid.FixedCols() + std::int64_t{col} < grid.ColCount()) grid.HideCol(grid.FixedCols() + static_cast<Longint>(col));
+    for (row_t row : sheet.hiddenRows)
+      if (grid.FixedRows() + std::int64_t{row} < grid.RowCount()) grid.HideRow(grid.FixedRows() + static_cast<Longint>(row));
+  });
+}
+
+}  // namespace calcora::sheet_file
