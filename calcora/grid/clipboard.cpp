@@ -686,7 +686,10 @@ bool TCalcoraPrivate::RunEditKey(const QKeyEvent& Event) {
 bool TCalcora::event(QEvent* event) {
   // The grid's own keys come to the grid, not to a window shortcut bound to the same
   // keys (the demo's File > Exit on Ctrl+X, an Edit menu).
-  if (event->type() == QEvent::ShortcutOverride && d->IsEditKey(*static_cast<QKeyEvent*>(event))) {
+  // Only while the grid itself has the keyboard: a key a cell control leaves unused
+  // passes the grid by.
+  if (event->type() == QEvent::ShortcutOverride && hasFocus() &&
+      d->IsEditKey(*static_cast<QKeyEvent*>(event))) {
     event->accept();
     return true;
   }
@@ -694,16 +697,16 @@ bool TCalcora::event(QEvent* event) {
 }
 
 void TCalcora::keyPressEvent(QKeyEvent* event) {
-  bool ran = false;
-  // A failing command has had its error shown: the key goes no further.
-  if (!Guard([&] {
-        const TEventHold hold(*this);
-        ran = d->RunEditKey(*event);
-      }) || ran) {
-    event->accept();
+  if (!d->IsEditKey(*event)) {
+    TStringGrid::keyPressEvent(event);
     return;
   }
-  TStringGrid::keyPressEvent(event);
+  // A failing command has had its error shown: the key goes no further either way.
+  Guard([&] {
+    const TEventHold hold(*this);
+    d->RunEditKey(*event);
+  });
+  event->accept();
 }
 
 bool TCalcora::UseClipboard() const { return d->FUseClipboard; }
