@@ -188,7 +188,8 @@ bool TCalcoraPrivate::ReadCellNumber(Longint c, Longint r, bool negative, Real& 
                       static_cast<recalc_detail::CellKey>(c));
   const std::string& text = q->Cells(c, r);
   VarVal = Real();
-  const TCell* cell = q->Cell(c, r);
+  TCell scratch;
+  const TCell* cell = ReadRecord(c, r, scratch);
   if (text.empty() || cell == nullptr) return true;
   // A text that is no number, or a number beyond the real range, counts as 0.
   Extended v = 0;

@@ -26,9 +26,10 @@ void TCalcora::PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap) {
 
 void TCalcora::ClearBitmap(Longint Col, Longint Row) {
   const TEventHold hold(*this);
-  TCell* cell = d->CellInGrid(Col, Row);
-  if (cell == nullptr) return;
-  cell->Bitmap.reset();
+  // An untouched cell has no bitmap to drop (its sizes are reset all the same).
+  TCell scratch;
+  if (!d->InGrid(Col, Row) || d->ReadRecord(Col, Row, scratch) == nullptr) return;
+  if (TCell* cell = d->FindRecord(Col, Row)) cell->Bitmap.reset();
   if (!d->FStretchBitmap) {
     SetRowHeights(Row, DefaultRowHeight());
     SetColWidths(Col, DefaultColWidth());

@@ -187,7 +187,7 @@ void TCalcora::MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const 
 // ---------------------------------------------------------------------------
 
 void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
-  const TCell* cell = d->CellInGrid(Col, Row);
+  const TCell* cell = d->InGrid(Col, Row) ? d->FindRecord(Col, Row) : nullptr;
   if (cell && cell->ComboBox) cell->ComboBox->AddItem(Text);
 }
 
@@ -196,7 +196,7 @@ void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
 // ---------------------------------------------------------------------------
 
 void TCalcoraPrivate::RemoveControl(Longint Col, Longint Row, TCellControlKind Kind) {
-  TCell* cell = CellInGrid(Col, Row);
+  TCell* cell = InGrid(Col, Row) ? FindRecord(Col, Row) : nullptr;  // a control has a record
   if (cell == nullptr) return;
   QWidget* widget = controls_detail::Widget(*cell, Kind);
   TControl* control = controls_detail::Control(*cell, Kind);
@@ -226,7 +226,7 @@ void TCalcoraPrivate::RemoveControl(Longint Col, Longint Row, TCellControlKind K
 
   if (controls_detail::StandsOnBottom(Kind)) {
     q->SetCells(Col, Row, std::string());
-    if (TCell* again = q->Cell(Col, Row)) again->Formula.clear();
+    if (TCell* again = FindRecord(Col, Row)) again->Formula.clear();
   }
 }
 
@@ -286,8 +286,10 @@ void TCalcoraPrivate::UnindexControlCell(std::size_t index) {
 
 void TCalcoraPrivate::ReindexControls() {
   FControlCells.clear();
-  for (std::size_t i = 0; i < CellList.size(); ++i)
-    if (HoldsControl(CellList[i])) FControlCells.push_back(i);
+  const auto cols = static_cast<std::size_t>(CellList.ColCount());
+  CellList.ForEach([&](const TCell& cell) {
+    if (HoldsControl(cell)) FControlCells.push_back(CellKeyOf(cell.Col, cell.Row, cols));
+  });
   FLayoutOrderStale = true;
 }
 
@@ -312,8 +314,7 @@ const std::vector<std::size_t>& TCalcoraPrivate::ControlCellsByColumn() {
 
 void TCalcoraPrivate::ForgetControl(const QObject* control) {
   controls_detail::EraseSorted(FShownControls, control);
-  auto forgetIn = [&](std::size_t index) {
-    TCell& cell = CellList[index];
+  auto forgetIn = [&](std::size_t index, TCell& cell) {
     bool held = false;
     for (TCellControlKind kind : controls_detail::PlaceOrder) {
       controls_detail::WithField(cell, kind, [&](auto*& field) {
@@ -327,11 +328,16 @@ void TCalcoraPrivate::ForgetControl(const QObject* control) {
     return held;
   };
   const std::vector<std::size_t> cells = FControlCells;
+  const auto cols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
   for (std::size_t index : cells)
-    if (index < CellList.size() && forgetIn(index)) return;
-  // Not where the index says (records moved without a reindex): look everywhere.
-  for (std::size_t index = 0; index < CellList.size(); ++index)
-    if (forgetIn(index)) return;
+    if (TCell* cell = index < CellList.size() ? CellList.Find(KeyCol(index, cols), KeyRow(index, cols)) : nullptr;
+        cell && forgetIn(index, *cell))
+      return;
+  // Not where the index says (records moved without a reindex): look at every record.
+  bool forgotten = false;
+  CellList.ForEach([&](TCell& cell) {
+    if (!forgotten) forgotten = forgetIn(CellKeyOf(cell.Col, cell.Row, cols), cell);
+  });
 }
 
 void TCalcoraPrivate::DetachControls() {

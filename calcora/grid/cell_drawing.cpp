@@ -39,7 +39,9 @@ void HighlightSelection(TCanvas& canvas, const TRect& rect) {
 // ---------------------------------------------------------------------------
 
 void TCalcora::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) {
-  const TCell* cell = Designing() ? nullptr : Cell(ACol, ARow);
+  // An untouched cell is painted as its record would be, without making one.
+  TCell scratch;
+  const TCell* cell = ACol < 0 || ACol >= ColCount() ? nullptr : d->ReadRecord(ACol, ARow, scratch);
   if (!cell) {
     TStringGrid::DrawCell(ACol, ARow, ARect, AState);
     return;

@@ -42,7 +42,9 @@ constexpr TCellControlKind EnterOrder[] = {TCellControlKind::ComboBox, TCellCont
 // the focus change may run handlers, so it is the last step and nothing read before
 // it (the record included) is used after it.
 bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown, int& ownFocusMoves) {
-  const TCell* entered = grid.Cell(ACol, ARow);
+  // An untouched cell holds nothing that refuses the move or goes on show.
+  const TCell* entered =
+      ACol < grid.ColCount() ? TCalcoraPrivate::Of(grid).FindRecord(ACol, ARow) : nullptr;
   if (!entered) return true;
   if (entered->Locked) return false;
   const bool showsSource = entered->CellType == ctformula || entered->CellType == ctdate ||
@@ -105,7 +107,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
   // showing its computed text again.
   bool formulaShown = false;
   auto refuse = [&] {
-    if (const TCell* target = Cell(ACol, ARow); target && formulaShown)
+    if (const TCell* target = d->FindRecord(ACol, ARow); target && formulaShown)
       SetCells(ACol, ARow, target->CellValue);
     return false;
   };
@@ -125,8 +127,11 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
   if (!confirmed(Confirmed(OnCellExit, oldCol, oldRow, ACol, ARow))) return false;
   if (!confirmed(Confirmed(OnCellEnter, oldCol, oldRow, ACol, ARow))) return false;
 
-  if (const TCell* left = Cell(oldCol, oldRow)) {
-    if (left->Modified) {
+  // An untouched cell left holds no entry and shows nothing: only the entering remains.
+  const bool inStore = !Designing() && oldCol >= 0 && oldCol < ColCount() && oldRow >= 0 && oldRow < d->CellList.RowCount() &&
+                       oldCol < d->CellList.ColCount();
+  if (const TCell* left = d->FindRecord(oldCol, oldRow); left || inStore) {
+    if (left && left->Modified) {
       CalculateCell(oldCol, oldRow);
       if (EntryRefused) {
         EntryRefused = false;
@@ -135,7 +140,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
       if (d->FCalcOnChange) Recalculate();
       if (moved()) return false;
       // Handlers run during the computation may have reshaped the sheet.
-      left = Cell(oldCol, oldRow);
+      left = d->FindRecord(oldCol, oldRow);
     }
     // A failed entry (still Modified) keeps the text on show, to be computed again
     // when next left; otherwise the cell shows its computed text.

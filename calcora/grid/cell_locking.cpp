@@ -24,7 +24,9 @@ void TCalcora::LockRow(Longint Row) {
 }
 
 void TCalcora::UnlockCell(Longint Col, Longint Row) {
-  if (TCell* cell = Cell(Col, Row)) cell->Locked = false;
+  // An untouched cell is unlocked already: no record is made for it.
+  if (Col < 0 || Col >= ColCount()) return;
+  if (TCell* cell = d->FindRecord(Col, Row)) cell->Locked = false;
 }
 
 void TCalcora::UnlockCol(Longint Col) {
@@ -32,8 +34,12 @@ void TCalcora::UnlockCol(Longint Col) {
 }
 
 void TCalcora::UnlockAllCells() {
-  const Longint cols = ColCount();
-  for (Longint c = 0; c < cols; ++c) UnlockCol(c);
+  // Only records can be locked: every grid cell's is unlocked.
+  if (Designing()) return;
+  const Longint cols = ColCount(), rows = RowCount();
+  d->CellList.ForEach([&](TCell& cell) {
+    if (cell.Col < cols && cell.Row < rows) cell.Locked = false;
+  });
 }
 
 // The base grid reports the size change (RowHeightsChanged / ColWidthsChanged), whose

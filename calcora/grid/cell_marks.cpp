@@ -48,7 +48,7 @@ void TCalcoraPrivate::NoteEntryFailure(Longint Col, Longint Row, std::string Mes
 void TCalcoraPrivate::SettleEntryMark(Longint Col, Longint Row, std::uint64_t Serial) {
   const auto found = FEntryMarks.find({Col, Row});
   if (found != FEntryMarks.end() && found->second.Serial > Serial) return;  // failed just now
-  const TCell* cell = q->Cell(Col, Row);
+  const TCell* cell = FindRecord(Col, Row);
   if (cell && cell->Modified && !q->Cells(Col, Row).empty()) {
     // Failed without a report of its own (a sum whose summed cell failed).
     NoteEntryFailure(Col, Row, found != FEntryMarks.end() ? found->second.Message : std::string());

@@ -1,11 +1,6 @@
-// TCellStore: moves, renumbering and the invariant check. A move rotates row slots
-// (or one record in each row), as the base grid rotates its texts.
+// TCellStore: records made on demand, the births of lines, moves and the invariant
+// check.
 #include "calcora/grid/cell_store.h"
-
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +11,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace calcora {
 
@@ -33,7 +27,15 @@ void Shift(Seq& seq, Longint from, Longint to) {
     std::rotate(first, last - 1, last);
 }
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Where a move of line From to To takes line p.
+Longint MovedPlace(Longint p, Longint From, Longint To) {
+  if (p == From) return To;
+  if (From < To && p > From && p <= To) return p - 1;
+  if (To < From && p >= To && p < From) return p + 1;
+  return p;
+}
+
+std::size_t Idx(Longint i) { return static_cast<std::size_t>(i); }
 
 // Each thread adds less once memory is busy: the pass after inserting row 1 of a
 // 1000 x 1000 sheet took about 2.6, 2.3 and 1.95 ms with four, six and eight.
@@ -141,44 +143,259 @@ class TPassPool {
 
 }  // namespace
 
-TCellStore::TArena::TArena(std::size_t bytes)
-    : block(static_cast<std::byte*>(::operator new(bytes))), size(bytes) {
-#if __has_include(<sys/mman.h>) && defined(MADV_HUGEPAGE)
-  // The whole 2 MB pages inside the block: aligning the block itself would set aside up
-  // to 2 MB more that is never used.
-  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) / kHugePage * kHugePage;
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kHugePage * kHugePage;
-  if (bytes >= 4 * kHugePage && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+TCellStore::~TCellStore() = default;
+
+void TCellStore::Freeze(const TCellTemplate& t, Longint FixedCols, Longint FixedRows) {
+  FFrozen = true;
+  FGens.assign(1, t);
+  FGens[0].Built = true;
+  const Longint fixedRows = std::clamp<Longint>(FixedRows, 0, FRowCount);
+  const Longint fixedCols = std::clamp<Longint>(FixedCols, 0, FCols);
+  for (Longint r = 0; r < fixedRows; ++r) Keep(r).Birth = kBuiltFixed;
+  if (FColBirths.size() < Idx(fixedCols)) FColBirths.resize(Idx(fixedCols), kBuilt);
+  for (Longint c = 0; c < fixedCols; ++c) FColBirths[Idx(c)] = kBuiltFixed;
+  if (FEager)
+    for (Longint r = 0; r < FRowCount; ++r) MakeLineRecords(true, r);
 }
 
-TCellStore::TArena::~TArena() { ::operator delete(block); }
+const TCellStore::TRow* TCellStore::KeptRow(Longint Row) const {
+  // Lookups come in runs along a row (an entry's steps, a paint, a sum): the last
+  // row found is tried first. Rows are kept once each, so a match is the row.
+  if (FLastRow < FRows.size() && FRows[FLastRow].Row == Row) return &FRows[FLastRow];
+  auto it = std::lower_bound(FRows.begin(), FRows.end(), Row, [](const TRow& row, Longint r) { return row.Row < r; });
+  if (it == FRows.end() || it->Row != Row) return nullptr;
+  FLastRow = static_cast<std::size_t>(it - FRows.begin());
+  return &*it;
+}
 
-void TCellStore::TArena::Release([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
-#if __has_include(<sys/mman.h>)
-  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-#endif
+std::vector<TCellStore::TRow>::iterator TCellStore::FirstFrom(Longint Row) {
+  return std::lower_bound(FRows.begin(), FRows.end(), Row, [](const TRow& row, Longint r) { return row.Row < r; });
+}
+
+TCellStore::TRow& TCellStore::Keep(Longint Row) {
+  auto it = FirstFrom(Row);
+  if (it != FRows.end() && it->Row == Row) return *it;
+  return *FRows.insert(it, TRow{.Row = Row, .Birth = kBuilt, .Slots = {}});
+}
+
+TCell* TCellStore::Find(Longint Col, Longint Row) const {
+  if (!InStore(Col, Row)) return nullptr;
+  const TRow* row = KeptRow(Row);
+  if (row == nullptr) return nullptr;
+  const std::vector<std::uint32_t>& held = row->Slots;
+  if (Idx(Col) >= held.size() || held[Idx(Col)] == 0) return nullptr;
+  return Placed(held[Idx(Col)], Col, Row);
+}
+
+TCell* TCellStore::Make(Longint Col, Longint Row) {
+  if (TCell* cell = Find(Col, Row)) return cell;
+  if (!InStore(Col, Row)) return nullptr;
+  TCell made = Unmade(Col, Row);
+  const std::uint32_t slot = Allocate();
+  std::vector<std::uint32_t>* line = nullptr;
+  try {
+    line = &Keep(Row).Slots;
+    if (line->size() <= Idx(Col)) {
+      // Doubling, but never past the row's end: a full row costs one slot per column.
+      if (line->capacity() <= Idx(Col)) line->reserve(std::min(Cols(), std::max(Idx(Col) + 1, 2 * line->capacity())));
+      line->resize(Idx(Col) + 1, 0);
+    }
+  } catch (...) {
+    Release(slot);
+    throw;
+  }
+  std::vector<std::uint32_t>& held = *line;
+  held[Idx(Col)] = slot;
+  TCell* cell = Placed(slot, Col, Row);
+  *cell = std::move(made);
+  return cell;
+}
+
+const TCell* TCellStore::Read(Longint Col, Longint Row, TCell& scratch) const {
+  if (const TCell* cell = Find(Col, Row)) return cell;
+  if (!InStore(Col, Row)) return nullptr;
+  scratch = Unmade(Col, Row);
+  return &scratch;
+}
+
+TCell TCellStore::Unmade(Longint Col, Longint Row) const {
+  TLiveSettings live;
+  const TCellTemplate* t = nullptr;
+  bool fixed = false;
+  if (!FFrozen) {
+    if (FLive) live = FLive();
+    t = &live.Template;
+    fixed = Row < live.FixedRows || Col < live.FixedCols;
+  } else {
+    const TBirth& row = FBirths[RowBirth(Row)];
+    const TBirth& col = FBirths[ColBirth(Col)];
+    // A cell was made with the later of its two lines (both at the build: either).
+    if (row.Seq == col.Seq) {
+      t = &FGens[row.Gen];
+      fixed = row.SelfFixed || col.SelfFixed;
+    } else if (row.Seq > col.Seq) {
+      t = &FGens[row.Gen];
+      fixed = row.SelfFixed || std::binary_search(row.FixedAcross.begin(), row.FixedAcross.end(), Col);
+    } else {
+      t = &FGens[col.Gen];
+      fixed = col.SelfFixed || std::binary_search(col.FixedAcross.begin(), col.FixedAcross.end(), Row);
+    }
+  }
+  TCell cell;
+  cell.Col = Col;
+  cell.Row = Row;
+  cell.Font = t->Font;
+  cell.Brush = t->Brush;
+  if (fixed) cell.Brush.Color = t->FixedColor;
+  cell.Alignment = t->Alignment;
+  cell.Format = t->Format;
+  cell.Decimals = t->Decimals;
+  cell.CellType = t->CellType;
+  if (t->Built) {
+    cell.BorderSides = {bdNone};
+    cell.BorderStyle = psClear;
+  }
+  return cell;
 }
 
 void TCellStore::clear() {
-  std::vector<TLine>().swap(FRows);
-  FArena.reset();
-  FCols = 0;
+  FRows.clear();
+  FColBirths.clear();
+  FBirths.assign({TBirth{}, TBirth{.SelfFixed = true, .FixedAcross = {}}});
+  FFreeBirths.clear();
+  FGens.clear();
+  FBlocks.clear();
+  FFree.clear();
+  FRecordCount = 0;
+  FCols = FRowCount = 0;
+  FFrozen = false;
 }
 
-void TCellStore::MoveRow(Longint From, Longint To) {
-  if (!InStore(0, From) || !InStore(0, To) || From == To) return;
-  Shift(FRows, From, To);
-  RenumberRows(std::min(From, To), std::max(From, To));
+void TCellStore::Resize(Longint NewCols, Longint NewRows) {
+  FCols = std::max<Longint>(NewCols, 0);
+  FRowCount = std::max<Longint>(NewRows, 0);
+  while (!FRows.empty() && FRows.back().Row >= FRowCount) {
+    for (std::uint32_t slot : FRows.back().Slots)
+      if (slot != 0) Release(slot);
+    FreeBirth(FRows.back().Birth);
+    FRows.pop_back();
+  }
+  for (TRow& row : FRows) {
+    while (row.Slots.size() > Cols()) {
+      if (row.Slots.back() != 0) Release(row.Slots.back());
+      row.Slots.pop_back();
+    }
+  }
+  while (FColBirths.size() > Cols()) {
+    FreeBirth(FColBirths.back());
+    FColBirths.pop_back();
+  }
+  TrimRows();
 }
 
-void TCellStore::MoveCol(Longint From, Longint To) {
-  if (!InStore(From, 0) || !InStore(To, 0) || From == To) return;
-  for (TLine& line : FRows) Shift(line, From, To);
-  RenumberCols(std::min(From, To), std::max(From, To));
+std::uint32_t TCellStore::NewBirth(const TCellTemplate& t, bool SelfFixed, Longint FixedAcross, Longint Across) {
+  if (FGens.empty() || !(FGens.back() == t)) FGens.push_back(t);
+  TBirth birth{.Seq = ++FSeq, .Gen = static_cast<std::uint32_t>(FGens.size() - 1), .SelfFixed = SelfFixed, .FixedAcross = {}};
+  for (Longint p = 0; p < std::min(FixedAcross, Across); ++p) birth.FixedAcross.push_back(p);
+  if (!FFreeBirths.empty()) {
+    const std::uint32_t id = FFreeBirths.back();
+    FFreeBirths.pop_back();
+    FBirths[id] = std::move(birth);
+    return id;
+  }
+  FBirths.push_back(std::move(birth));
+  return static_cast<std::uint32_t>(FBirths.size() - 1);
+}
+
+void TCellStore::FreeBirth(std::uint32_t birth) {
+  if (birth <= kBuiltFixed) return;
+  FBirths[birth] = TBirth{};
+  FFreeBirths.push_back(birth);
+}
+
+std::uint32_t TCellStore::Allocate() {
+  std::uint32_t slot;
+  if (!FFree.empty()) {
+    slot = FFree.back();
+    FFree.pop_back();
+  } else {
+    FBlocks.push_back(std::make_unique<TCell[]>(kBlock));
+    const auto first = static_cast<std::uint32_t>((FBlocks.size() - 1) * kBlock + 1);
+    FFree.reserve(FFree.size() + kBlock);
+    for (std::size_t i = kBlock; i-- > 1;) FFree.push_back(first + static_cast<std::uint32_t>(i));
+    slot = first;
+  }
+  ++FRecordCount;
+  return slot;
+}
+
+void TCellStore::Release(std::uint32_t slot) {
+  // The record gives back what it owns at once (texts, bitmap).
+  FBlocks[(slot - 1) / kBlock][(slot - 1) % kBlock] = TCell{};
+  FFree.push_back(slot);
+  --FRecordCount;
+}
+
+void TCellStore::RemapAcross(bool RowsChanged, const std::function<Longint(Longint)>& map) {
+  // The births of the other axis' inserted lines hold positions of this axis.
+  auto remap = [&](std::uint32_t id) {
+    std::vector<Longint>& fixed = FBirths[id].FixedAcross;
+    if (fixed.empty()) return;
+    for (Longint& p : fixed) p = map(p);
+    std::erase(fixed, -1);
+    std::sort(fixed.begin(), fixed.end());
+  };
+  if (RowsChanged) {
+    for (std::uint32_t id : FColBirths)
+      if (id > kBuiltFixed) remap(id);
+  } else {
+    for (const TRow& row : FRows)
+      if (row.Birth > kBuiltFixed) remap(row.Birth);
+  }
+}
+
+void TCellStore::MakeLineRecords(bool Row, Longint At) {
+  if (Row)
+    for (Longint c = 0; c < FCols; ++c) Make(c, At);
+  else
+    for (Longint r = 0; r < FRowCount; ++r) Make(At, r);
+}
+
+void TCellStore::TrimRows() {
+  std::erase_if(FRows, [](const TRow& row) { return row.Slots.empty() && row.Birth == kBuilt; });
+  while (!FColBirths.empty() && FColBirths.back() == kBuilt) FColBirths.pop_back();
+}
+
+void TCellStore::InsertRow(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross) {
+  if (At < 0 || At > FRowCount || FCols <= 0) return;
+  ++FRowCount;
+  RemapAcross(true, [At](Longint p) { return p >= At ? p + 1 : p; });
+  auto first = FirstFrom(At);
+  for (auto it = first; it != FRows.end(); ++it) ++it->Row;
+  if (!FFrozen) return;  // the new row is built with the others
+  TCellTemplate made = t;
+  made.Built = false;
+  const std::uint32_t birth = NewBirth(made, LastFixed, FixedAcross, FCols);
+  FRows.insert(first, TRow{.Row = At, .Birth = birth, .Slots = {}});
+  if (FEager) MakeLineRecords(true, At);
+}
+
+void TCellStore::InsertCol(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross) {
+  if (At < 0 || At > FCols || FRowCount <= 0) return;
+  ++FCols;
+  for (TRow& row : FRows)
+    if (Idx(At) < row.Slots.size()) row.Slots.insert(row.Slots.begin() + At, 0);
+  RemapAcross(false, [At](Longint p) { return p >= At ? p + 1 : p; });
+  if (!FFrozen) {
+    if (Idx(At) < FColBirths.size()) FColBirths.insert(FColBirths.begin() + At, kBuilt);
+    return;
+  }
+  TCellTemplate made = t;
+  made.Built = false;
+  const std::uint32_t birth = NewBirth(made, LastFixed, FixedAcross, FRowCount);
+  if (FColBirths.size() < Idx(At)) FColBirths.resize(Idx(At), kBuilt);
+  FColBirths.insert(FColBirths.begin() + At, birth);
+  if (FEager) MakeLineRecords(false, At);
 }
 
 void TCellStore::InParts(std::size_t count, std::size_t records,
@@ -190,32 +407,103 @@ void TCellStore::InParts(std::size_t count, std::size_t records,
   if (parts <= 1 || !TPassPool::Instance().Run(count, parts, part)) part(0, count);
 }
 
-void TCellStore::RenumberRows(Longint First, Longint Last) {
-  ForRows(First, Last, [](Longint r, TLine& line) {
-    for (TCell& record : line) record.Row = r;
-  });
+std::size_t TCellStore::RemoveRowRecords(Longint At) {
+  if (At < 0 || At >= FRowCount) return FRows.size();
+  auto first = FirstFrom(At);
+  if (first != FRows.end() && first->Row == At) {
+    for (std::uint32_t slot : first->Slots)
+      if (slot != 0) Release(slot);
+    FreeBirth(first->Birth);
+    first = FRows.erase(first);
+  }
+  const auto moved = static_cast<std::size_t>(first - FRows.begin());
+  for (auto it = first; it != FRows.end(); ++it) --it->Row;
+  --FRowCount;
+  RemapAcross(true, [At](Longint p) { return p == At ? -1 : p > At ? p - 1 : p; });
+  if (FRowCount == 0) Resize(0, 0);
+  return std::min(moved, FRows.size());
 }
 
-void TCellStore::RenumberCols(Longint First, Longint Last) {
-  First = std::max<Longint>(First, 0);
-  Last = std::min(Last, FCols - 1);
-  for (TLine& line : FRows)
-    for (Longint c = First; c <= Last; ++c) line[Idx(c)].Col = c;
+bool TCellStore::RemoveColRecords(Longint At) {
+  if (At < 0 || At >= FCols) return false;
+  for (TRow& row : FRows) {
+    if (Idx(At) >= row.Slots.size()) continue;
+    if (row.Slots[Idx(At)] != 0) Release(row.Slots[Idx(At)]);
+    row.Slots.erase(row.Slots.begin() + At);
+    while (!row.Slots.empty() && row.Slots.back() == 0) row.Slots.pop_back();
+  }
+  if (Idx(At) < FColBirths.size()) {
+    FreeBirth(FColBirths[Idx(At)]);
+    FColBirths.erase(FColBirths.begin() + At);
+  }
+  --FCols;
+  RemapAcross(false, [At](Longint p) { return p == At ? -1 : p > At ? p - 1 : p; });
+  if (FCols == 0) Resize(0, 0);
+  TrimRows();
+  return true;
+}
+
+void TCellStore::MoveRow(Longint From, Longint To) {
+  if (!InStore(0, From) || !InStore(0, To) || From == To) return;
+  auto first = FirstFrom(std::min(From, To));
+  auto last = FirstFrom(std::max(From, To) + 1);
+  for (auto it = first; it != last; ++it) it->Row = MovedPlace(it->Row, From, To);
+  std::sort(first, last, [](const TRow& a, const TRow& b) { return a.Row < b.Row; });
+  RemapAcross(true, [&](Longint p) { return MovedPlace(p, From, To); });
+}
+
+void TCellStore::MoveCol(Longint From, Longint To) {
+  if (!InStore(From, 0) || !InStore(To, 0) || From == To) return;
+  const auto needed = Idx(std::max(From, To)) + 1;
+  for (TRow& row : FRows) {
+    if (row.Slots.size() <= Idx(std::min(From, To))) continue;
+    if (row.Slots.size() < needed) row.Slots.resize(needed, 0);
+    Shift(row.Slots, From, To);
+    while (!row.Slots.empty() && row.Slots.back() == 0) row.Slots.pop_back();
+  }
+  if (FColBirths.size() < needed) FColBirths.resize(needed, kBuilt);
+  Shift(FColBirths, From, To);
+  RemapAcross(false, [&](Longint p) { return MovedPlace(p, From, To); });
+  TrimRows();
 }
 
 std::string TCellStore::Fault() const {
-  for (Longint r = 0; r < RowCount(); ++r) {
-    const TLine& line = FRows[Idx(r)];
-    if (line.size() != Cols())
-      return "row " + std::to_string(r) + " holds " + std::to_string(line.size()) +
-             " records, not " + std::to_string(FCols);
-    for (Longint c = 0; c < FCols; ++c) {
-      const TCell& cell = line[Idx(c)];
-      if (cell.Col != c || cell.Row != r)
-        return "the record at " + std::to_string(c) + "," + std::to_string(r) + " says " +
-               std::to_string(cell.Col) + "," + std::to_string(cell.Row);
+  for (std::size_t i = 0; i < FRows.size(); ++i)
+    if (FRows[i].Row < 0 || FRows[i].Row >= FRowCount || (i > 0 && FRows[i - 1].Row >= FRows[i].Row))
+      return "the store keeps row " + std::to_string(FRows[i].Row) + " out of order or outside its " +
+             std::to_string(FRowCount) + " rows";
+  if (FColBirths.size() > Cols()) return "the store keeps " + std::to_string(FColBirths.size()) + " columns of " + std::to_string(FCols);
+  std::vector<char> seen(FBlocks.size() * kBlock + 1);
+  for (std::uint32_t slot : FFree) {
+    if (slot == 0 || slot >= seen.size() || seen[slot]) return "pool slot " + std::to_string(slot) + " is free twice or unknown";
+    seen[slot] = 1;
+  }
+  std::size_t count = 0;
+  auto birthFault = [&](std::uint32_t id, Longint across, const char* what) -> std::string {
+    if (id >= FBirths.size()) return std::string("a ") + what + " names an unknown birth";
+    if (id > kBuiltFixed && FBirths[id].Seq == 0) return std::string("a ") + what + " names a free birth";
+    for (Longint p : FBirths[id].FixedAcross)
+      if (p < 0 || p >= across) return std::string("a ") + what + "'s birth holds a place outside the store";
+    return {};
+  };
+  for (const TRow& row : FRows) {
+    const auto r = row.Row;
+    if (row.Slots.size() > Cols())
+      return "row " + std::to_string(r) + " holds " + std::to_string(row.Slots.size()) + " held, not at most " + std::to_string(FCols);
+    if (std::string f = birthFault(row.Birth, FCols, "row"); !f.empty()) return f;
+    for (std::size_t c = 0; c < row.Slots.size(); ++c) {
+      const std::uint32_t slot = row.Slots[c];
+      if (slot == 0) continue;
+      if (slot >= seen.size() || seen[slot])
+        return "the record at " + std::to_string(c) + "," + std::to_string(r) + " is free, unknown or held twice";
+      seen[slot] = 1;
+      ++count;
     }
   }
+  for (std::uint32_t id : FColBirths)
+    if (std::string f = birthFault(id, FRowCount, "column"); !f.empty()) return f;
+  if (count != FRecordCount) return "the store counts " + std::to_string(FRecordCount) + " records and holds " + std::to_string(count);
+  if (count + FFree.size() != FBlocks.size() * kBlock) return "pool slots are lost";
   return {};
 }
 

@@ -1,22 +1,28 @@
-// TCellStore: the grid's cell records, one per cell, header cells included, found by
-// column and row in constant time and indexable in row-major order.
+// TCellStore: the grid's cell records, header cells included, made on demand.
 //
-// Records are kept by value, row by row, so that a record costs no more than itself:
-// inserting, removing or moving a row moves one row slot (the records stay where they
-// are in memory), a column one record in each row, and only the records whose place
-// changed are renumbered. A row change keeps every record's address; a column change
-// moves the records of the columns after it. The rows of a built sheet share one
-// allocation (no row pays a page of its own); a row that grows or comes later has its
-// own, and the pages a built row leaves go back to the system at once.
+// The store covers ColCount() × RowCount() cells, but holds a record only for a cell
+// that something needed (an entry, a style, a lock, a control, a bitmap, a TCell*
+// handed out). Every other cell reads as the record it would have got when the
+// sheet's lines were made: at the first window creation (the build), or when its row
+// or column was inserted. Each line remembers that moment (its birth: the settings
+// then, whether it was a fixed line, and which lines across were fixed), so a record
+// made later gets exactly those values, whatever the settings have become.
+//
+// Records live in blocks of a pool and keep their address until they are removed. Only
+// the rows holding records or a birth of their own are kept, ordered by their number,
+// each with the pool numbers of its records by column as far as its last one. An
+// insert or delete of a row renumbers the kept rows after it and touches no record; a
+// column's moves one slot in each kept row. A record's Col and Row are written when it
+// is handed out (Find, Make, ForEach), not by a pass over every record after each
+// change: a pointer kept across a structural change reads its new place once the
+// store hands it out again.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "calcora/grid/cell.h"
@@ -24,212 +30,171 @@
 
 namespace calcora {
 
+// What a new record copies from the grid when it is made.
+struct TCellTemplate {
+  TFont Font;
+  TBrush Brush;  // a fixed cell's takes FixedColor
+  TColor FixedColor = 0;
+  TAlignment Alignment = taLeftJustify;
+  TFloatFormat Format = ffGeneral;
+  std::int16_t Decimals = 0;
+  Tctype CellType = ctnone;
+  // Made by the build ([bdNone], psClear outline) rather than by an insert (no side,
+  // psSolid).
+  bool Built = true;
+  friend bool operator==(const TCellTemplate&, const TCellTemplate&) = default;
+};
+
+// The grid's settings now, which the records made before the build take.
+struct TLiveSettings {
+  TCellTemplate Template;
+  Longint FixedCols = 0;
+  Longint FixedRows = 0;
+};
+
 class CALCORA_AUTOTEST_EXPORT TCellStore {
  public:
   TCellStore() = default;
-  TCellStore(TCellStore&&) noexcept = default;
-  // The records held go first, then the space they came from.
-  TCellStore& operator=(TCellStore&& other) noexcept {
-    if (this == &other) return *this;
-    clear();
-    FArena = std::move(other.FArena);
-    FRows = std::move(other.FRows);
-    FCols = other.FCols;
-    other.FCols = 0;
-    return *this;
-  }
-  ~TCellStore() = default;
+  TCellStore(const TCellStore&) = delete;
+  TCellStore& operator=(const TCellStore&) = delete;
+  ~TCellStore();
+
+  // Until Freeze, records are made from live(): the settings in force when each is made.
+  void SetLive(std::function<TLiveSettings()> live) { FLive = std::move(live); }
+  // The build: the cells without a record take t (and the fixed lines of now) from here on.
+  void Freeze(const TCellTemplate& t, Longint FixedCols, Longint FixedRows);
+  bool Frozen() const { return FFrozen; }
 
   Longint ColCount() const { return FCols; }
-  Longint RowCount() const { return static_cast<Longint>(FRows.size()); }
-  std::size_t size() const { return static_cast<std::size_t>(FCols) * FRows.size(); }
+  Longint RowCount() const { return FRowCount; }
+  std::size_t size() const { return static_cast<std::size_t>(FCols) * static_cast<std::size_t>(FRowCount); }
   bool empty() const { return size() == 0; }
+  // Records made and held now.
+  std::size_t RecordCount() const { return FRecordCount; }
 
-  // The record at row-major index r * ColCount() + c; the index must be below size().
-  TCell& operator[](std::size_t index) { return FRows[index / Cols()][index % Cols()]; }
-  const TCell& operator[](std::size_t index) const {
-    return FRows[index / Cols()][index % Cols()];
-  }
-  // The record of (Col, Row), or nullptr outside the store.
-  TCell* Find(Longint Col, Longint Row) {
-    return InStore(Col, Row) ? &FRows[Idx(Row)][Idx(Col)] : nullptr;
-  }
-  const TCell* Find(Longint Col, Longint Row) const {
-    return InStore(Col, Row) ? &FRows[Idx(Row)][Idx(Col)] : nullptr;
+  // The record of (Col, Row) when it has one, else nullptr (nothing is made).
+  TCell* Find(Longint Col, Longint Row) const;
+  // The record of (Col, Row), made when it has none; nullptr outside the store.
+  TCell* Make(Longint Col, Longint Row);
+  // The record of (Col, Row) if it has one, else `scratch` filled with the record it
+  // would get; nullptr outside the store.
+  const TCell* Read(Longint Col, Longint Row, TCell& scratch) const;
+  // The values a record of (Col, Row) gets when made now.
+  TCell Unmade(Longint Col, Longint Row) const;
+  // The record at row-major index r * ColCount() + c, made when needed; the index must
+  // be below size().
+  TCell& operator[](std::size_t index) {
+    return *Make(static_cast<Longint>(index % Cols()), static_cast<Longint>(index / Cols()));
   }
 
-  // Destroys every record.
+  // Destroys every record and forgets every birth (the store covers nothing).
   void clear();
+  // Before the build, the store follows the grid's counts: cells beyond the new ones go.
+  void Resize(Longint NewCols, Longint NewRows);
 
-  // Replaces the records by Rows × Cols ones made by make(c, r), in row-major order.
-  template <typename Make>
-  void Build(Longint Cols, Longint Rows, Make make) {
-    clear();
-    if (Cols <= 0 || Rows <= 0) return;
-    FArena = std::make_unique<TArena>(Idx(Cols) * Idx(Rows) * sizeof(TCell));
-    FCols = Cols;
-    FRows.reserve(Idx(Rows));
-    for (Longint r = 0; r < Rows; ++r)
-      FRows.push_back(MakeLine(Cols, [&](Longint c) { return make(c, r); }));
-  }
-
-  // A new row of records make(c) at position At (0..RowCount()), the rows from At on
-  // moving down one place. Bad positions, or memory running out, change nothing.
-  template <typename Make>
-  void InsertRow(Longint At, Make make) {
-    if (At < 0 || At > RowCount() || FCols <= 0) return;
-    auto line = FRows.insert(FRows.begin() + At, MakeLine(FCols, make));
-    for (Longint c = 0; c < FCols; ++c) (*line)[Idx(c)].Col = c;
-    RenumberRows(At, RowCount() - 1);
-  }
-  // A new column of records make(r) at position At (0..ColCount()), one in each row.
-  // Running out of memory leaves the store as it was.
-  template <typename Make>
-  void InsertCol(Longint At, Make make) {
-    if (At < 0 || At > FCols || FRows.empty()) return;
-    TLine column = MakeLine(RowCount(), make);
-    // Rows grow by an eighth when full, so a run of inserts moves each row rarely.
-    for (TLine& line : FRows)
-      if (line.capacity() == line.size()) line.reserve(line.size() + line.size() / 8 + 1);
-    // From here on nothing allocates: the records only move within their rows.
-    for (Longint r = 0; r < RowCount(); ++r) {
-      TLine& line = FRows[Idx(r)];
-      line.insert(line.begin() + At, std::move(column[Idx(r)]))->Row = r;
-    }
-    ++FCols;
-    RenumberCols(At, FCols - 1);
-  }
-  // Removes row (column) At with its records, the later ones closing the gap; then
+  // A line of new cells at At (0..count), the later ones moving on one place. t: the
+  // settings now; LastFixed: whether the new line counts as fixed (an insert makes it
+  // as the last line); FixedAcross: the fixed lines across it, now. Before the build
+  // the new line is made as the others, when they are built.
+  void InsertRow(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross);
+  void InsertCol(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross);
+  // Removes a line with its records, the later ones closing the gap; then
   // visit(c, r, record) runs for each record whose place changed, at its new place.
-  // On a big sheet the rows are shared out among a few threads: visit runs for
+  // With many records the rows are shared out among a few threads: visit runs for
   // different rows at once and must touch nothing but the record and that row's own.
   struct TNoVisit {
     void operator()(Longint, Longint, TCell&) const {}
   };
   template <typename Visit = TNoVisit>
   void RemoveRow(Longint At, Visit visit = {}) {
-    if (At < 0 || At >= RowCount()) return;
-    FRows.erase(FRows.begin() + At);
-    if (FRows.empty()) FCols = 0;
-    ForRows(At, RowCount() - 1, [&](Longint r, TLine& line) {
-      for (Longint c = 0; c < FCols; ++c) {
-        TCell& cell = line[Idx(c)];
-        cell.Row = r;
-        visit(c, r, cell);
-      }
-    });
+    const std::size_t moved = RemoveRowRecords(At);
+    VisitRows(moved, 0, visit);
   }
   template <typename Visit = TNoVisit>
   void RemoveCol(Longint At, Visit visit = {}) {
-    if (At < 0 || At >= FCols) return;
-    for (TLine& line : FRows) line.erase(line.begin() + At);
-    --FCols;
-    if (FCols == 0) FRows.clear();
-    ForRows(0, RowCount() - 1, [&](Longint r, TLine& line) {
-      for (Longint c = At; c < FCols; ++c) {
-        TCell& cell = line[Idx(c)];
-        cell.Col = c;
-        visit(c, r, cell);
-      }
-    });
+    if (!RemoveColRecords(At)) return;
+    VisitRows(0, static_cast<std::size_t>(At), visit);
   }
   // Moves row (column) From to position To, shifting the ones between by one place.
   void MoveRow(Longint From, Longint To);
   void MoveCol(Longint From, Longint To);
 
-  // Runs fn(record) for every record in row-major order.
+  // Runs fn(record) for every record held, in row-major order (each with its place).
   template <typename Fn>
-  void ForEach(Fn fn) {
-    for (TLine& line : FRows)
-      for (TCell& record : line) fn(record);
+  void ForEach(Fn fn) const {
+    for (const TRow& row : FRows) {
+      const std::vector<std::uint32_t>& held = row.Slots;
+      for (std::size_t c = 0; c < held.size(); ++c)
+        if (held[c] != 0) fn(*Placed(held[c], static_cast<Longint>(c), row.Row));
+    }
   }
+  // Test builds only: make every cell's record at the build and at each insert, as the
+  // eager grid did, so that a differential test can compare the two ways.
+  void SetEager(bool on) { FEager = on; }
 
-  // Empty when every row holds ColCount() records and each record's Col and Row name
-  // its place; otherwise a description of the first fault found.
+  // Empty when the rows, the pool and the births agree (each record held once, in a
+  // place inside the store); otherwise a description of the first fault found.
   std::string Fault() const;
 
  private:
-  // One block that the rows of a built sheet take their records' space from, in turn;
-  // space given back to it stays unused until the block goes.
-  struct TArena {
-    // A big block asks for huge pages: a pass over every record (a renumber) then
-    // misses the address cache once per 2 MB, not once per 4 KB.
-    explicit TArena(std::size_t bytes);
-    ~TArena();
-    TArena(const TArena&) = delete;
-    TArena& operator=(const TArena&) = delete;
-    void* Take(std::size_t bytes) {
-      if (size - used < bytes) return nullptr;
-      void* p = block + used;
-      used += bytes;
-      return p;
-    }
-    // The space of a row that left is never used again: its whole pages go back to
-    // the system (where it can take them) while the block lives on.
-    void Release(void* p, std::size_t bytes);
-    bool Holds(const void* p) const {
-      const auto* b = static_cast<const std::byte*>(p);
-      return b >= block && b < block + size;
-    }
-    std::byte* block;
-    std::size_t size;
-    std::size_t used = 0;
+  struct TRow {
+    Longint Row = 0;
+    std::uint32_t Birth = 0;
+    std::vector<std::uint32_t> Slots;  // pool number + 1 by column; 0: no record
   };
-  // A row's allocator: from the arena while it has room, else from the heap.
-  template <typename T>
-  struct TRowAllocator {
-    using value_type = T;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
-    TArena* arena = nullptr;
-    TRowAllocator() = default;
-    explicit TRowAllocator(TArena* a) : arena(a) {}
-    template <typename U>
-    TRowAllocator(const TRowAllocator<U>& other) : arena(other.arena) {}
-    T* allocate(std::size_t n) {
-      if (arena)
-        if (void* p = arena->Take(n * sizeof(T))) return static_cast<T*>(p);
-      return std::allocator<T>().allocate(n);
-    }
-    void deallocate(T* p, std::size_t n) {
-      if (arena && arena->Holds(p)) {
-        arena->Release(p, n * sizeof(T));
-        return;
-      }
-      std::allocator<T>().deallocate(p, n);
-    }
-    template <typename U>
-    bool operator==(const TRowAllocator<U>& other) const {
-      return arena == other.arena;
-    }
+  // A line's birth: Seq orders births (0: the build), Gen names the settings; a line
+  // made by an insert knows which lines across were fixed then (positions, kept up to
+  // date as those lines move).
+  struct TBirth {
+    std::uint64_t Seq = 0;
+    std::uint32_t Gen = 0;
+    bool SelfFixed = false;
+    std::vector<Longint> FixedAcross;
   };
-  using TLine = std::vector<TCell, TRowAllocator<TCell>>;
-  static std::size_t Idx(Longint i) { return static_cast<std::size_t>(i); }
-  std::size_t Cols() const { return Idx(FCols); }
+  static constexpr std::uint32_t kBuilt = 0, kBuiltFixed = 1;
+  static constexpr std::size_t kBlock = 256;
+
+  std::size_t Cols() const { return static_cast<std::size_t>(FCols); }
   bool InStore(Longint Col, Longint Row) const {
-    return Col >= 0 && Row >= 0 && Col < FCols && Row < RowCount();
+    return Col >= 0 && Row >= 0 && Col < FCols && Row < FRowCount;
   }
-  template <typename Make>
-  TLine MakeLine(Longint Count, Make make) {
-    TLine line(TRowAllocator<TCell>(FArena.get()));
-    line.reserve(Idx(Count));
-    for (Longint i = 0; i < Count; ++i) line.push_back(make(i));
-    return line;
+  TCell* Placed(std::uint32_t slot, Longint Col, Longint Row) const {
+    TCell* cell = &FBlocks[(slot - 1) / kBlock][(slot - 1) % kBlock];
+    cell->Col = Col;
+    cell->Row = Row;
+    return cell;
   }
-  // Runs fn(r, row) for the rows First..Last. A pass over many records is bound by
-  // memory, not by work, and one core cannot keep enough of it on its way: a long run
-  // is cut into parts for a few threads, the caller among them, each row in one part.
-  template <typename Fn>
-  void ForRows(Longint First, Longint Last, Fn fn) {
-    First = std::max<Longint>(First, 0);
-    Last = std::min(Last, RowCount() - 1);
-    if (Last < First) return;
-    const auto rows = Idx(Last - First + 1);
-    InParts(rows, rows * Cols(), [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        const Longint r = First + static_cast<Longint>(i);
-        fn(r, FRows[Idx(r)]);
-      }
+  // The kept row Row, or nullptr; the first kept row from Row on.
+  const TRow* KeptRow(Longint Row) const;
+  std::vector<TRow>::iterator FirstFrom(Longint Row);
+  // The kept row Row, kept from now on.
+  TRow& Keep(Longint Row);
+  std::uint32_t RowBirth(Longint Row) const {
+    const TRow* row = KeptRow(Row);
+    return row ? row->Birth : kBuilt;
+  }
+  std::uint32_t ColBirth(Longint Col) const {
+    return static_cast<std::size_t>(Col) < FColBirths.size() ? FColBirths[static_cast<std::size_t>(Col)] : kBuilt;
+  }
+  std::uint32_t NewBirth(const TCellTemplate& t, bool SelfFixed, Longint FixedAcross, Longint Across);
+  void FreeBirth(std::uint32_t birth);
+  std::uint32_t Allocate();
+  void Release(std::uint32_t slot);
+  // The births of the lines of the other axis: their fixed positions follow a change of
+  // this axis (map gives a position's new place, -1 for a removed one).
+  void RemapAcross(bool RowsChanged, const std::function<Longint(Longint)>& map);
+  void MakeLineRecords(bool Row, Longint At);
+  // RemoveRow's and RemoveCol's steps: the line taken out; answers the first kept row
+  // that moved (FRows.size() for none), or whether a column went.
+  std::size_t RemoveRowRecords(Longint At);
+  bool RemoveColRecords(Longint At);
+  // VisitRow for the kept rows from First on, shared among threads when they hold
+  // enough records to pay for them.
+  template <typename Visit>
+  void VisitRows(std::size_t First, std::size_t FromCol, Visit& visit) const {
+    if (First >= FRows.size()) return;
+    InParts(FRows.size() - First, FRecordCount, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = First + begin; i < First + end; ++i) VisitRow(FRows[i], FromCol, visit);
     });
   }
   // Runs part(begin, end) over pieces of 0..count that cover it, at once on the
@@ -237,13 +202,32 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   // in the caller alone otherwise.
   static void InParts(std::size_t count, std::size_t records,
                       const std::function<void(std::size_t, std::size_t)>& part);
-  // Col and Row of the records in rows (columns) First..Last := their place.
-  void RenumberRows(Longint First, Longint Last);
-  void RenumberCols(Longint First, Longint Last);
+  template <typename Visit>
+  void VisitRow(const TRow& row, std::size_t From, Visit& visit) const {
+    const std::vector<std::uint32_t>& held = row.Slots;
+    for (std::size_t c = From; c < held.size(); ++c)
+      if (held[c] != 0) {
+        const auto col = static_cast<Longint>(c);
+        visit(col, row.Row, *Placed(held[c], col, row.Row));
+      }
+  }
+  // Drops the kept rows that hold nothing of their own, and trailing built columns.
+  void TrimRows();
 
-  std::unique_ptr<TArena> FArena;  // before FRows: the rows go first
-  std::vector<TLine> FRows;
-  Longint FCols = 0;
+  Longint FCols = 0, FRowCount = 0;
+  std::vector<TRow> FRows;                // by Row; the others: no records, built
+  mutable std::size_t FLastRow = 0;       // where KeptRow found the last row
+  std::vector<std::uint32_t> FColBirths;  // likewise for columns
+  std::vector<TBirth> FBirths{TBirth{}, TBirth{.SelfFixed = true, .FixedAcross = {}}};
+  std::vector<std::uint32_t> FFreeBirths;
+  std::vector<TCellTemplate> FGens;  // [0]: the build's, once frozen
+  std::uint64_t FSeq = 0;
+  bool FFrozen = false;
+  bool FEager = false;
+  std::function<TLiveSettings()> FLive;
+  std::vector<std::unique_ptr<TCell[]>> FBlocks;
+  std::vector<std::uint32_t> FFree;  // pool slots (number + 1) free for reuse
+  std::size_t FRecordCount = 0;
 };
 
 }  // namespace calcora

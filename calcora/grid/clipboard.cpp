@@ -486,7 +486,7 @@ clipboard_detail::TCopiedCells TCalcoraPrivate::SelectedCells() const {
   cells.Shown.reserve(count);
   cells.Entries.reserve(count);
   cells.LookIndex.reserve(count);
-  clipboard_detail::TCellLook blank;  // the look of a cell without a record
+  clipboard_detail::TCellLook blank;  // outside the store (design mode has none)
   blank.CellType = FDefaultCellType;
   blank.Format = FDefaultCellformat;
   blank.Decimals = FDecimals;
@@ -494,7 +494,8 @@ clipboard_detail::TCopiedCells TCalcoraPrivate::SelectedCells() const {
   blank.Font = q->Font();
   for (Longint r = sel.Top; r <= sel.Bottom; ++r) {
     for (Longint c = sel.Left; c <= sel.Right; ++c) {
-      const TCell* cell = q->Cell(c, r);
+      // Untouched cells are read, not made: a copy changes nothing.
+      const TCell* cell = FindRecord(c, r);
       const std::string& text = q->Cells(c, r);
       const bool formulaShown = cell && FFormulaShownAt && FFormulaShownAt->first == c &&
                                 FFormulaShownAt->second == r && !cell->Modified;
@@ -502,7 +503,9 @@ clipboard_detail::TCopiedCells TCalcoraPrivate::SelectedCells() const {
       // The entry: what was typed while it waits to be computed (or failed), else the
       // Formula; a cell given a text by code alone has that text.
       cells.Entries.push_back(cell && !cell->Modified && !cell->Formula.empty() ? &cell->Formula : &text);
-      const clipboard_detail::TCellLook look = cell ? clipboard_detail::LookOf(*cell) : blank;
+      TCell scratch;
+      const TCell* settings = cell ? cell : ReadRecord(c, r, scratch);
+      const clipboard_detail::TCellLook look = settings ? clipboard_detail::LookOf(*settings) : blank;
       // Neighbours mostly share their look: the last few are looked at first.
       const std::size_t n = cells.Looks.size();
       std::size_t index = n;
@@ -534,15 +537,21 @@ std::string TCalcoraPrivate::ApplyEntries(Longint Col, Longint Row, const TEntry
         leftOutRows = std::max(leftOutRows, Block.Rows - r);
         break;
       }
-      TCell* cell = q->Cell(tc, tr);
-      if (cell && cell->Locked) continue;
+      const TCell* found = FindRecord(tc, tr);  // an untouched cell is not locked
+      if (found && found->Locked) continue;
       const std::size_t i = static_cast<std::size_t>(r) * Block.Cols + c;
+      // An empty entry into an untouched empty cell changes nothing: no record for it.
+      if (!found && Block.Entries[i].empty() && q->Cells(tc, tr).empty()) continue;
       try {
-        if (cell && !Block.LookIndex.empty() &&
-            !(clipboard_detail::LookOf(*cell) == Block.Looks[Block.LookIndex[i]])) {
-          clipboard_detail::ApplyLook(Block.Looks[Block.LookIndex[i]], *cell);
-          NoteCellChanged(tc, tr);
-          looks = true;
+        TCell scratch;
+        const TCell* settings = found ? found : ReadRecord(tc, tr, scratch);
+        if (settings && !Block.LookIndex.empty() &&
+            !(clipboard_detail::LookOf(*settings) == Block.Looks[Block.LookIndex[i]])) {
+          if (TCell* cell = MakeRecord(tc, tr)) {
+            clipboard_detail::ApplyLook(Block.Looks[Block.LookIndex[i]], *cell);
+            NoteCellChanged(tc, tr);
+            looks = true;
+          }
         }
         q->SetCellText(tc, tr, Block.Entries[i]);
       } catch (const std::exception& e) {

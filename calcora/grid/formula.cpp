@@ -251,7 +251,9 @@ void ComputeNumber(TCalcora& grid, Longint ACol, Longint ARow, const std::string
 
 void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   EntryRefused = false;
-  TCell* cell = Cell(ACol, ARow);
+  // An untouched cell holds no entry and is not Modified: nothing to compute, and no
+  // record is made for it.
+  TCell* cell = ACol >= 0 && ACol < ColCount() ? d->FindRecord(ACol, ARow) : nullptr;
   if (cell == nullptr || (!Recalculating && !cell->Modified)) return;
   const TEventHold hold(*this);
   d->TouchCell(ACol, ARow);

@@ -136,25 +136,29 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   std::int64_t CellIndex(Longint Col, Longint Row) const {
     return std::int64_t{Row} * ColCount() + Col;
   }
-  // The most cells a sheet may have: as many records as the computer's physical
-  // memory holds (and at most the largest Longint). A count change beyond it raises
-  // EOutOfMemory naming the cell count and leaves the grid at its size.
+  // The most cells a sheet may have: the largest Longint (records cost only where
+  // cells hold something). A count change beyond it, or to more rows and columns than
+  // memory holds lines for, raises EOutOfMemory naming the cell count and leaves the
+  // grid at its size.
   static std::int64_t MaxCellCount();
   // The record of (Col, Row), or nullptr when the index lies outside the store or
-  // the column outside 0..ColCount-1.
+  // the column outside 0..ColCount-1. A cell's record is made the first time it is
+  // needed (here, or by an entry, a style, a lock, a control, a bitmap), with the
+  // values it would have had if made with its row and column; the queries
+  // (GetCellType, drawing, formulas) read an untouched cell without making one.
   TCell* Cell(Longint Col, Longint Row);
   const TCell* Cell(Longint Col, Longint Row) const;
-  // The number of records (0 until the window is first created outside design mode).
+  // The number of cells the store covers, each with a record made or to be made
+  // (ColCount × RowCount from construction on; 0 in design mode).
   Longint CellCount() const;
   // The store as a list: the record at row-major index Index (CellIndex of its cell
-  // while the store matches the grid), or nullptr when Index lies outside
-  // 0..CellCount()-1.
+  // while the store matches the grid), made when needed, or nullptr when Index lies
+  // outside 0..CellCount()-1.
   TCell* CellList(std::int64_t Index);
   const TCell* CellList(std::int64_t Index) const;
-  // The store's invariant check, for hosts and tests: empty while the store holds
-  // ColCount × RowCount records in row-major order, each naming its own column and
-  // row (or no records, before they are built); otherwise a description of what is
-  // wrong.
+  // The store's invariant check, for hosts and tests: empty while the store covers
+  // ColCount × RowCount cells and its records, rows and line births agree; otherwise
+  // a description of what is wrong.
   std::string StoreFault() const;
   Tctype GetCellType(Longint Col, Longint Row) const;
   void SetCellType(Longint Col, Longint Row, Tctype Value);
@@ -340,6 +344,9 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   const TBrush* SavedBrush() const;
   const TPen* SavedPen() const;
   const TFont* SavedFont() const;
+  // True until the first window creation outside design mode: until then the records
+  // made take the settings in force when each is made; from then on every cell's
+  // record takes those of that moment (or of its line's insert).
   bool CellsPending() const;
 
  Q_SIGNALS:

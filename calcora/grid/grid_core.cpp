@@ -2,10 +2,11 @@
 //
 // Sections:
 //   1. Construction and destruction — settings, the owned evaluator and its handlers.
-//   2. Window creation and loading — CreateWnd builds the records once, then takes
-//      fresh copies of the canvas's font, brush and pen.
-//   3. The cell store — the size limit, BuildCells, the lookup, the range check,
-//      the cell type.
+//   2. Window creation and loading — CreateWnd fixes, once, the values of the records
+//      still to be made (BuildCells), then takes fresh copies of the canvas's font,
+//      brush and pen.
+//   3. The cell store — the size limit, BuildCells, the record accessors, the range
+//      check, the cell type.
 //   4. Forwarding overrides — resize, width, height and scroll notifications run
 //      LayoutObjects (cell_layout.cpp), or ask for it after a running structural
 //      change (sheet_structure.cpp); the store's consistency check.
@@ -42,11 +43,24 @@ TCalcoraPrivate::TCalcoraPrivate(TCalcora* grid)
   // The evaluator asks the grid for every name and tells it of its first error.
   FEvaluator->OnGetVariable = TVariableHandler{this};
   FEvaluator->OnError = TErrorHandler{this};
-  // Every other setting starts at its declared value; no records until CreateWnd.
+  // Every other setting starts at its declared value. Records are made as cells need
+  // them; until the first window creation they take the settings then in force.
+  CellList.SetLive([this] { return TLiveSettings{CurrentTemplate(), q->FixedCols(), q->FixedRows()}; });
+}
+
+TCellTemplate TCalcoraPrivate::CurrentTemplate() const {
+  return TCellTemplate{.Font = q->Font(),
+                       .Brush = q->Canvas().Brush,
+                       .FixedColor = q->FixedColor(),
+                       .Alignment = FDefaultCellAlignment,
+                       .Format = FDefaultCellformat,
+                       .Decimals = FDecimals,
+                       .CellType = FDefaultCellType};
 }
 
 TCalcora::TCalcora(QWidget* parent, TComponent* owner)
     : TStringGrid(parent, owner), d(std::make_unique<TCalcoraPrivate>(this)) {
+  d->CellList.Resize(ColCount(), RowCount());
   InstallGridAccessibility();
 }
 
@@ -104,7 +118,10 @@ TFigura& TCalcora::Evaluator() { return *d->FEvaluator; }
 
 void TCalcora::CreateWnd() {
   TStringGrid::CreateWnd();
-  if (!Designing()) d->BuildCells();
+  if (Designing())
+    d->FDesignedWindow = true;
+  else
+    d->BuildCells();
   // A recreated window gets fresh copies; the records stay as they are.
   TCanvas& canvas = Canvas();
   d->FSavedFont = std::make_unique<TFont>(canvas.Font);
@@ -130,6 +147,10 @@ std::int64_t PhysicalMemory() {
   return std::numeric_limits<std::int64_t>::max();
 }
 
+// What each row and column costs whatever it holds (the base grid's row of texts, the
+// lines' sizes), rounded up.
+constexpr std::int64_t kLineBytes = 32;
+
 EOutOfMemory SheetTooLarge(Longint cols, Longint rows) {
   return EOutOfMemory("Not enough memory for a sheet of " + std::to_string(cols) +
                       " columns by " + std::to_string(rows) + " rows (" +
@@ -139,19 +160,21 @@ EOutOfMemory SheetTooLarge(Longint cols, Longint rows) {
 }  // namespace
 
 std::int64_t TCalcora::MaxCellCount() {
-  // No more than CellCount can count, either.
-  static const std::int64_t max =
-      std::min<std::int64_t>(PhysicalMemory() / static_cast<std::int64_t>(sizeof(TCell)),
-                             std::numeric_limits<Longint>::max());
-  return max;
+  // Records cost only where cells hold something; the bound is what CellCount and
+  // the store's row-major index can count.
+  return std::numeric_limits<Longint>::max();
 }
 
 void TCalcora::SizeChanging(Longint NewColCount, Longint NewRowCount) {
-  // Refused before anything changes: a sheet without a record for each of its cells
-  // would silently ignore every operation on the missing ones.
-  if (std::int64_t{NewColCount} * NewRowCount > MaxCellCount())
+  // Refused before anything changes: a sheet that cannot be counted, or whose lines
+  // alone would not fit in memory.
+  if (std::int64_t{NewColCount} * NewRowCount > MaxCellCount() ||
+      (std::int64_t{NewColCount} + NewRowCount) * kLineBytes > PhysicalMemory())
     throw SheetTooLarge(NewColCount, NewRowCount);
   TStringGrid::SizeChanging(NewColCount, NewRowCount);
+  // Before the build the store follows the grid (a structural change moves its
+  // records itself).
+  if (!d->CellList.Frozen() && d->FRestructuring == 0) d->CellList.Resize(NewColCount, NewRowCount);
   // A count set by code adds lines at the end or takes them from it; the structure
   // operations note their own change.
   if (d->FRestructuring > 0) return;
@@ -169,50 +192,24 @@ void TCalcoraPrivate::BuildCells() {
   if (!FCellsPending) return;
   FCellsPending = false;
   InvalidateRecalc();
+  // The cells without a record take the settings of now when they are made; the
+  // records made before keep theirs.
+  CellList.Freeze(CurrentTemplate(), q->FixedCols(), q->FixedRows());
+  // Texts put in while designing made no records; a grid that left design mode has
+  // them made now, as a new grid would have.
+  if (FDesignedWindow) AdoptMovedTexts();
+}
 
-  const Longint cols = q->ColCount();
-  const Longint rows = q->RowCount();
-  if (cols <= 0 || rows <= 0) return;
-  // The grid's defaults are read once: nothing can change them while the loop runs.
-  const TFont font = q->Font();
-  TBrush normalBrush = q->Canvas().Brush;
-  TBrush fixedBrush = normalBrush;
-  fixedBrush.Color = q->FixedColor();
-  const Longint fixedCols = q->FixedCols();
-  const Longint fixedRows = q->FixedRows();
+TCell* TCalcoraPrivate::FindRecord(Longint Col, Longint Row) const {
+  return q->Designing() ? nullptr : CellList.Find(Col, Row);
+}
 
-  // Built aside and then taken whole, so that memory running out leaves no part-built
-  // store, and a later window creation may try again.
-  TCellStore cells;
-  try {
-    cells.Build(cols, rows, [&](Longint c, Longint r) {
-      const bool fixed = r < fixedRows || c < fixedCols;
-      return TCell{
-          .Formula = {},
-          .CellValue = {},
-          .Font = font,
-          .Brush = fixed ? fixedBrush : normalBrush,
-          .Col = c,
-          .Row = r,
-          .BorderColor = 0,
-          .BorderWidth = 0,
-          .Decimals = FDecimals,
-          .CellType = FDefaultCellType,
-          .Modified = false,
-          .BorderSides = {bdNone},
-          .BorderStyle = psClear,
-          .Alignment = FDefaultCellAlignment,
-          .Locked = false,
-          .Format = FDefaultCellformat,
-          .ObjectAlignment = alcenter,
-          .Bitmap = nullptr,
-      };
-    });
-  } catch (const std::bad_alloc&) {
-    FCellsPending = true;
-    throw SheetTooLarge(cols, rows);
-  }
-  CellList = std::move(cells);
+TCell* TCalcoraPrivate::MakeRecord(Longint Col, Longint Row) {
+  return q->Designing() ? nullptr : CellList.Make(Col, Row);
+}
+
+const TCell* TCalcoraPrivate::ReadRecord(Longint Col, Longint Row, TCell& scratch) const {
+  return q->Designing() ? nullptr : CellList.Read(Col, Row, scratch);
 }
 
 TCell* TCalcora::Cell(Longint Col, Longint Row) {
@@ -220,18 +217,21 @@ TCell* TCalcora::Cell(Longint Col, Longint Row) {
 }
 
 const TCell* TCalcora::Cell(Longint Col, Longint Row) const {
+  // Handing out the record needs one: it is made here.
   if (Col < 0 || Col >= ColCount()) return nullptr;
-  return d->CellList.Find(Col, Row);
+  return d->MakeRecord(Col, Row);
 }
 
-Longint TCalcora::CellCount() const { return static_cast<Longint>(d->CellList.size()); }
+Longint TCalcora::CellCount() const {
+  return Designing() ? 0 : static_cast<Longint>(d->CellList.size());
+}
 
 TCell* TCalcora::CellList(std::int64_t Index) {
   return const_cast<TCell*>(std::as_const(*this).CellList(Index));
 }
 
 const TCell* TCalcora::CellList(std::int64_t Index) const {
-  if (Index < 0 || static_cast<std::uint64_t>(Index) >= d->CellList.size()) return nullptr;
+  if (Designing() || Index < 0 || static_cast<std::uint64_t>(Index) >= d->CellList.size()) return nullptr;
   return &d->CellList[static_cast<std::size_t>(Index)];
 }
 
@@ -240,16 +240,19 @@ bool TCalcoraPrivate::InGrid(Longint Col, Longint Row) const {
 }
 
 TCell* TCalcoraPrivate::CellInGrid(Longint Col, Longint Row) {
-  return InGrid(Col, Row) ? q->Cell(Col, Row) : nullptr;
+  return InGrid(Col, Row) ? MakeRecord(Col, Row) : nullptr;
 }
 
 Tctype TCalcora::GetCellType(Longint Col, Longint Row) const {
-  const TCell* cell = Cell(Col, Row);
+  if (Col < 0 || Col >= ColCount()) return ctnone;
+  TCell scratch;
+  const TCell* cell = d->ReadRecord(Col, Row, scratch);
   return cell ? cell->CellType : ctnone;
 }
 
 void TCalcora::SetCellType(Longint Col, Longint Row, Tctype Value) {
-  if (TCell* cell = Cell(Col, Row)) {
+  if (Col < 0 || Col >= ColCount()) return;
+  if (TCell* cell = d->MakeRecord(Col, Row)) {
     cell->CellType = Value;
     d->NoteCellChanged(Col, Row);
   }
@@ -304,7 +307,7 @@ bool TCalcoraPrivate::StoreComplete() const {
 
 std::string TCalcora::StoreFault() const {
   const TCellStore& cells = d->CellList;
-  if (cells.empty()) return {};
+  if (cells.empty() && cells.RecordCount() == 0) return {};
   if (!d->StoreComplete())
     return "the store holds " + std::to_string(cells.ColCount()) + " x " +
            std::to_string(cells.RowCount()) + " records for " + std::to_string(ColCount()) +

@@ -50,7 +50,29 @@ class TCalcoraPrivate {
 
   TCalcora* q;
 
+  // The first window creation outside design mode: the cells without a record take
+  // the settings of this moment when they are made (an eager grid built every record here).
   void BuildCells();
+  // The settings a record made now copies from the grid.
+  TCellTemplate CurrentTemplate() const;
+
+  // --- records on demand ---
+  // A cell's record exists from the first time something needs it; an untouched cell
+  // has none and reads as the record it would get (TCellStore). Code that reaches
+  // records uses one of these three (none checks the column against the grid's count;
+  // Cell() and CellInGrid do):
+  // - FindRecord: the record if made, else nullptr; makes nothing. For code that acts
+  //   only on what a cell holds (an entry, a control, a bitmap, a lock, Modified): an
+  //   untouched cell holds none of them.
+  // - ReadRecord: the record, or its values as made now in `scratch`; makes nothing.
+  //   For queries of a cell's settings (type, format, font, brush, outline: drawing,
+  //   cell names, sums).
+  // - MakeRecord: the record, made if needed. For code that writes a record or hands
+  //   one out (TCalcora::Cell and CellList make theirs here).
+  // All three give nullptr outside the store, and in design mode (no records then).
+  TCell* FindRecord(Longint Col, Longint Row) const;
+  const TCell* ReadRecord(Longint Col, Longint Row, TCell& scratch) const;
+  TCell* MakeRecord(Longint Col, Longint Row);
   // What the skipping sweep relies on (recalc.cpp). Grid code that changes records
   // outside CalculateCell tells it with one of these three:
   // - InvalidateRecalc: records moved, inserted or deleted (a change of the counts or
@@ -77,8 +99,6 @@ class TCalcoraPrivate {
   // CalculateCell's steps after its preconditions; answers whether the cell ended
   // computed (a result that computing it again from the same reads would repeat).
   bool ComputeEntry(Longint ACol, Longint ARow, std::string& source);
-  // A record for (column, row) with the settings new cells start with.
-  TCell NewCell(Longint column, Longint row);
   // Runs a structural change of the store and the base grid; map(c, r) moves a cell's
   // position as the change moves its record (the control index follows it). Layouts
   // that size and scroll notifications ask for meanwhile wait, since the store and the
@@ -93,7 +113,7 @@ class TCalcoraPrivate {
   void SetLineCount(TAxisKind Axis, Longint Count);
   int LineSize(TAxisKind Axis, Longint Index) const;  // a row's height, a column's width
   void SetLineSize(TAxisKind Axis, Longint Index, int Size);
-  // A line of new records at At, made as the last line's.
+  // A line of new cells at At, whose records are made as the last line's would be.
   void InsertLineRecords(TAxisKind Axis, Longint At);
   void ShiftLineTexts(TAxisKind Axis, Longint From, Longint To);
   void AddLine(TAxisKind Axis);
@@ -114,6 +134,11 @@ class TCalcoraPrivate {
   void ClearDeletedCell(Longint Col, Longint Row);
   // Names, places and shows the controls after records moved.
   void ControlsMoved();
+  // A cell of the store showing a text has a record (what deletes and a new sheet look
+  // at); a change that moved texts without records (the store not matching the grid
+  // after a direct count change) calls this to make them for the texts it moved. Costs
+  // a pass over the store's cells, on that path only.
+  void AdoptMovedTexts();
   // The cell that was entered showing its Formula, once a change carried its record away
   // from the current cell, shows its CellValue, as a cell left does.
   void ShowValueWhereFormulaLeft();
@@ -241,9 +266,10 @@ class TCalcoraPrivate {
     const Longint cols = q->ColCount();
     for (Longint c = FirstCol; c < cols; ++c) step(c, Row);
   }
-  // The record of a cell inside the grid (range check, then lookup), or nullptr.
+  // The record of a cell inside the grid (range check, then lookup), made if needed,
+  // or nullptr.
   TCell* CellInGrid(Longint Col, Longint Row);
-  // Whether the store holds one record per grid cell (a move may then shift them).
+  // Whether the store covers the grid cell for cell (a move may then shift records).
   bool StoreComplete() const;
   // Formula calculation steps: an expression cell's evaluation (formula.cpp) and the
   // walk shared by SumColumn and SumRow (sheet_functions.cpp).
@@ -416,7 +442,8 @@ class TCalcoraPrivate {
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;
   std::unique_ptr<TFont> FSavedFont;
-  TCellStore CellList;  // row-major: record of (c, r) at r * ColCount + c
+  // Row-major: record of (c, r) at r * ColCount + c; operator[] makes the record.
+  TCellStore CellList;
   int FRestructuring = 0;       // depth of running structural changes
   bool FLayoutPending = false;  // a layout was asked for during one
   std::vector<std::size_t> FControlCells;  // see ReindexControls
@@ -444,6 +471,7 @@ class TCalcoraPrivate {
   std::vector<std::pair<Longint, Longint>> FEntering;
   bool FRenaming = false;  // RenameObjects runs: texts following names are no changes
   bool FCellsPending = true;
+  bool FDesignedWindow = false;  // a window was created in design mode
   bool FStretchBitmap = false;
   std::unique_ptr<TFigura> FEvaluator;
   TAlignment FDefaultCellAlignment = taLeftJustify;

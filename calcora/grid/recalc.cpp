@@ -73,6 +73,9 @@ void TCalcora::TextsChanged(Longint c, Longint r) {
   if (c < 0 || r < 0) {
     d->InvalidateRecalc();
   } else {
+    // A cell showing a text has its record, so that what reads the sheet's records (a
+    // deleted line's moved cells, a new sheet) finds every cell that shows something.
+    if (!Cells(c, r).empty()) d->MakeRecord(c, r);
     d->NoteCellChanged(c, r);
     d->NoteTextChanged(c, r);
   }
@@ -134,8 +137,12 @@ void TCalcoraPrivate::SkippingSweep() {
 
   const TShape shape = RecalcShape();
   const bool byRows = q->CalcOrder() == coRows;
-  const std::vector<std::uint32_t>& order = FRecalc->Prepare(shape, byRows, [this](std::size_t i) {
-    return !CellList[i].Formula.empty() || !CellList[i].CellValue.empty();
+  // The cells holding an entry have records: only those are looked at.
+  const std::vector<std::uint32_t>& order = FRecalc->Prepare(shape, byRows, [this](auto add) {
+    const auto storeCols = static_cast<CellKey>(CellList.ColCount());
+    CellList.ForEach([&](const TCell& cell) {
+      if (!cell.Formula.empty() || !cell.CellValue.empty()) add(CellKeyOf(cell.Col, cell.Row, storeCols));
+    });
   });
   const auto cols = static_cast<CellKey>(shape.Cols);
   const CellKey last = CellKeyOf(shape.Cols - 1, shape.Rows - 1, cols);

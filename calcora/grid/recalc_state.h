@@ -155,11 +155,12 @@ class TRecalcState {
   bool Tracks(const TShape& shape) const { return FBuilt && shape == FShape; }
   // Forgets everything; nothing is tracked until the next Prepare.
   void Reset();
-  // Before a skipping sweep: (re)builds the entries from `hasEntry` (called for each
-  // record index) when the shape or settings changed, then takes in the cells whose
-  // first computation came since the last sweep. Answers the entry ids in sweep order.
-  template <typename HasEntry>
-  const std::vector<std::uint32_t>& Prepare(const TShape& shape, bool byRows, HasEntry hasEntry);
+  // Before a skipping sweep: (re)builds the entries from `eachEntry(add)`, which calls
+  // add(key) for each cell holding an entry, when the shape or settings changed, then
+  // takes in the cells whose first computation came since the last sweep. Answers the
+  // entry ids in sweep order.
+  template <typename EachEntry>
+  const std::vector<std::uint32_t>& Prepare(const TShape& shape, bool byRows, EachEntry eachEntry);
 
   // --- changes
   // The text, format, type or entry of the cell changed.
@@ -236,9 +237,9 @@ class TRecalcState {
   TCompiledFormulas FFormulas;
 };
 
-template <typename HasEntry>
+template <typename EachEntry>
 const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, bool byRows,
-                                                        HasEntry hasEntry) {
+                                                        EachEntry eachEntry) {
   if (!Tracks(shape) || SettingsChanged()) {
     Reset();
     FShape = shape;
@@ -249,14 +250,7 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
     const CellKey cells = static_cast<CellKey>(shape.Cols) * static_cast<CellKey>(shape.Rows);
     FSlotOf.Reset(cells);
     FIdOf.Reset(cells);
-    // Counted first, so that the tables grow once.
-    std::size_t entries = 0;
-    for (std::size_t i = 0; i < shape.Records; ++i) entries += hasEntry(i) ? 1 : 0;
-    FData.reserve(entries);
-    FSlotStamp.reserve(entries);
-    FFresh.reserve(entries);
-    for (std::size_t i = 0; i < shape.Records; ++i)
-      if (hasEntry(i)) EntryFor(static_cast<CellKey>(i));
+    eachEntry([this](CellKey key) { EntryFor(key); });
   }
   Rebuild();
   if (byRows) return FRowOrder;

@@ -53,10 +53,10 @@ namespace {
 
 // The one place the sheet files touch the grid's records and private part.
 TRecordImage RecordOf(const TCalcora& grid, Longint c, Longint r) {
-  const TCell* found = grid.Cell(c, r);
-  TCell made;
-  if (found == nullptr) made = TCalcoraPrivate::Of(const_cast<TCalcora&>(grid)).NewCell(c, r);
-  const TCell& cell = found ? *found : made;
+  // Read without making a record: a cell never touched answers what its record would.
+  TCell scratch;
+  const TCell* read = TCalcoraPrivate::Of(grid).ReadRecord(c, r, scratch);
+  const TCell& cell = read ? *read : scratch;
   TRecordImage image{
       .Formula = cell.Formula,
       .CellValue = cell.CellValue,
@@ -156,6 +156,11 @@ void RecordsWritten(TCalcora& grid) { TCalcoraPrivate::Of(grid).InvalidateRecalc
 void FreshRecords(TCalcora& grid) {
   TCalcoraPrivate& d = TCalcoraPrivate::Of(grid);
   grid.HandleNeeded();
+  // The store starts over at the grid's counts, and its cells take the settings of
+  // now, as at a new grid's first window creation.
+  d.CellList.clear();
+  d.CellList.Resize(grid.ColCount(), grid.RowCount());
+  d.InvalidateRecalc();
   d.FCellsPending = true;
   d.BuildCells();
 }

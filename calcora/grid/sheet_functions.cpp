@@ -129,7 +129,8 @@ TCalcoraPrivate::TSummed TCalcoraPrivate::ReadSummed(TAxisKind Axis, Longint Lin
   if (known == recalc_detail::kEmpty) return TSummed::Nothing;
   const Longint c = Axis == TAxisKind::Cols ? Line : At;
   const Longint r = Axis == TAxisKind::Cols ? At : Line;
-  const TCell* cell = q->Cell(c, r);
+  TCell scratch;
+  const TCell* cell = c < q->ColCount() ? ReadRecord(c, r, scratch) : nullptr;
   const std::string& text = q->Cells(c, r);
   if (cell == nullptr || text.empty()) {
     if (cache) cache->Known[at] = recalc_detail::kEmpty;

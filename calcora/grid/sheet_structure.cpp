@@ -2,15 +2,16 @@
 // emptying the sheet.
 //
 // Sections:
-//   1. New records and the structural-change guard.
+//   1. The structural-change guard.
 //   2. One line (row or column) of either axis: added, inserted, deleted.
 //   3. The public operations — AddCol, AddRow, InsertCol, InsertRow, DeleteRow,
 //      DeleteCol.
 //   4. Moves — RowMoved, ColumnMoved (a dragged header, or MoveRow/MoveColumn).
 //   5. MakeNewSheet.
 //
-// Every change is one block move: the store moves a row slot (or one record in each
-// row) and renumbers only the records whose place changed, the base grid rotates its
+// Every change is one block move: the store moves a row slot (or one slot in each row
+// holding records; a record learns its new place when next handed out), the base grid
+// rotates its
 // texts the same way, and the controls are renamed and laid out once. The result is
 // the one of carrying the inserted or deleted row through the sheet one place at a
 // time: row heights and column widths stay with their positions, except the height
@@ -38,23 +39,8 @@
 namespace calcora {
 
 // ---------------------------------------------------------------------------
-// 1. New records and the structural-change guard
+// 1. The structural-change guard
 // ---------------------------------------------------------------------------
-
-TCell TCalcoraPrivate::NewCell(Longint column, Longint row) {
-  // Every other field starts at zero: no texts, alcenter, no outline side, psSolid.
-  TCell cell;
-  cell.Col = column;
-  cell.Row = row;
-  cell.Font = q->Font();
-  cell.Brush = q->Canvas().Brush;
-  if (row < q->FixedRows() || column < q->FixedCols()) cell.Brush.Color = q->FixedColor();
-  cell.Alignment = FDefaultCellAlignment;
-  cell.Format = FDefaultCellformat;
-  cell.Decimals = FDecimals;
-  cell.CellType = FDefaultCellType;
-  return cell;
-}
 
 template <typename Change, typename Map>
 bool TCalcoraPrivate::Restructure(Change change, Map map) {
@@ -66,9 +52,11 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   holders.reserve(FControlCells.size());
   const auto oldCols = static_cast<std::size_t>(std::max<Longint>(CellList.ColCount(), 1));
   for (std::size_t index : FControlCells)
-    if (index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
+    if (const TCell* cell = CellList.Find(KeyCol(index, oldCols), KeyRow(index, oldCols));
+        index < CellList.size() && cell && controls_detail::HoldsControl(*cell))
       holders.emplace_back(KeyCol(index, oldCols), KeyRow(index, oldCols));
   const bool outer = FRestructuring == 0;
+  const bool withRecords = StoreComplete();
   if (outer) FLayoutPending = false;
   {
     const QScopedValueRollback depth(FRestructuring, FRestructuring + 1);
@@ -76,6 +64,7 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   }
   InvalidateRecalc();  // records moved: what the sweep knew of them is void
   RemapEntryMarks(map);
+  if (!withRecords) AdoptMovedTexts();
   FControlCells.clear();
   const auto cols = static_cast<std::size_t>(CellList.ColCount());
   bool lost = false;
@@ -83,7 +72,7 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
     map(c, r);
     if (c < 0 || r < 0) continue;
     const std::size_t index = CellKeyOf(c, r, cols);
-    if (c < CellList.ColCount() && index < CellList.size() && controls_detail::HoldsControl(CellList[index]))
+    if (const TCell* cell = CellList.Find(c, r); cell && controls_detail::HoldsControl(*cell))
       FControlCells.push_back(index);
     else
       lost = true;
@@ -103,12 +92,21 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   return asked;
 }
 
+void TCalcoraPrivate::AdoptMovedTexts() {
+  if (q->Designing()) return;
+  const Longint cols = std::min(CellList.ColCount(), q->ColCount());
+  const Longint rows = std::min(CellList.RowCount(), q->RowCount());
+  for (Longint r = 0; r < rows; ++r)
+    for (Longint c = 0; c < cols; ++c)
+      if (!q->Cells(c, r).empty()) MakeRecord(c, r);
+}
+
 void TCalcoraPrivate::ShowValueWhereFormulaLeft() {
   if (!FFormulaShownAt || *FFormulaShownAt == std::pair{q->Col(), q->Row()}) return;
   const auto [c, r] = *FFormulaShownAt;
   FFormulaShownAt.reset();
   // Unless something else was put on show there meanwhile (typed text, a computation).
-  const TCell* cell = q->Cell(c, r);
+  const TCell* cell = FindRecord(c, r);
   if (cell && !cell->Modified && (cell->CellType == ctformula || cell->CellType == ctdate || cell->CellType == cttime) &&
       q->Cells(c, r) == cell->Formula)
     q->SetCells(c, r, cell->CellValue);
@@ -151,12 +149,14 @@ void TCalcoraPrivate::SetLineSize(TAxisKind Axis, Longint Index, int Size) {
 }
 
 void TCalcoraPrivate::InsertLineRecords(TAxisKind Axis, Longint At) {
-  // The new records are made as the last line's (NewCell's fixed colour depends on it).
+  // The new cells' records are made as the last line's would be (its fixed colour
+  // depends on it), with the settings of now, whenever they are made.
   const Longint last = LineCount(Axis) - 1;
+  const TCellTemplate now = CurrentTemplate();
   if (Axis == TAxisKind::Rows)
-    CellList.InsertRow(At, [&](Longint c) { return NewCell(c, last); });
+    CellList.InsertRow(At, now, last < q->FixedRows(), q->FixedCols());
   else
-    CellList.InsertCol(At, [&](Longint r) { return NewCell(last, r); });
+    CellList.InsertCol(At, now, last < q->FixedCols(), q->FixedRows());
 }
 
 void TCalcoraPrivate::ShiftLineTexts(TAxisKind Axis, Longint From, Longint To) {
@@ -227,8 +227,8 @@ void TCalcoraPrivate::ClearDeletedCell(Longint Col, Longint Row) {
   q->RemoveSpinEdit(Col, Row);
   q->RemoveCheckBox(Col, Row);
   q->RemoveComboBox(Col, Row);
-  if (const TCell* cell = q->Cell(Col, Row); cell && cell->Bitmap) q->ClearBitmap(Col, Row);
-  if (TCell* cell = q->Cell(Col, Row)) {
+  if (const TCell* cell = FindRecord(Col, Row); cell && cell->Bitmap) q->ClearBitmap(Col, Row);
+  if (TCell* cell = FindRecord(Col, Row)) {
     cell->Formula.clear();
     cell->CellValue.clear();
   }
@@ -239,7 +239,7 @@ bool TCalcoraPrivate::RowsKeepLook(Longint Row, bool Deleted) const {
   // A control is a widget of its own over the cells; a bitmap cleared resets sizes.
   if (!FControlCells.empty() || q->Designing()) return false;
   for (Longint c = 0; Deleted && c < q->ColCount(); ++c)
-    if (const TCell* cell = q->Cell(c, Row); cell && (cell->Bitmap || controls_detail::HoldsControl(*cell)))
+    if (const TCell* cell = FindRecord(c, Row); cell && (cell->Bitmap || controls_detail::HoldsControl(*cell)))
       return false;
   return true;
 }
@@ -301,8 +301,9 @@ void TCalcoraPrivate::RemoveLine(TAxisKind Axis, Longint Position) {
 void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
   // The moved cells show their computed texts; most do already. An entry not yet taken
   // (typed, or failed and kept on show) stays on show with its record: its old value
-  // over it would pass for the entry's result. The store's pass (shared among threads)
-  // only finds the rows where some cell must change.
+  // over it would pass for the entry's result. A cell without a record shows nothing
+  // (a text makes the record), so only the moved records are looked at; the store's
+  // pass (shared among threads) only finds the rows where some cell must change.
   auto stale = [this](Longint c, Longint r, const TCell& cell) {
     return !cell.Modified && q->Cells(c, r) != cell.CellValue;
   };
@@ -317,7 +318,7 @@ void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
   const Longint firstMoved = Axis == TAxisKind::Rows ? 0 : Position;
   for (Longint r = 0; r < CellList.RowCount(); ++r)
     for (Longint c = firstMoved; staleRows[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-      if (const TCell& cell = *CellList.Find(c, r); stale(c, r, cell)) q->SetCells(c, r, cell.CellValue);
+      if (const TCell* cell = CellList.Find(c, r); cell && stale(c, r, *cell)) q->SetCells(c, r, cell->CellValue);
 }
 
 // ---------------------------------------------------------------------------
@@ -349,8 +350,8 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   // The records shift exactly as the base step shifts the texts, over one place or
   // several, so every record stays under its text. Both have moved before the layout,
   // whose focus changes run handlers, and before OnRowMoved.
-  if (d->StoreComplete() && FromIndex != ToIndex && d->CellList.Find(0, FromIndex) &&
-      d->CellList.Find(0, ToIndex)) {
+  const auto inStore = [&](Longint row) { return row >= 0 && row < d->CellList.RowCount() && d->CellList.ColCount() > 0; };
+  if (d->StoreComplete() && FromIndex != ToIndex && inStore(FromIndex) && inStore(ToIndex)) {
     d->Restructure(
         [&] {
           d->CellList.MoveRow(FromIndex, ToIndex);
@@ -362,16 +363,18 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
     Fire(OnRowMoved, FromIndex, ToIndex);
     return;
   }
+  const bool withRecords = d->StoreComplete();
   // Without a record for each cell only the texts move.
   if (FromIndex != ToIndex && FromIndex >= 0 && ToIndex >= 0 && FromIndex < RowCount() &&
       ToIndex < RowCount())
     d->NoteLineMoved(TAxisKind::Rows, FromIndex, ToIndex);
   TStringGrid::RowMoved(FromIndex, ToIndex);
+  if (!withRecords) d->AdoptMovedTexts();
 }
 
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
-  if (d->StoreComplete() && FromIndex != ToIndex && d->CellList.Find(FromIndex, 0) &&
-      d->CellList.Find(ToIndex, 0)) {
+  const auto inStore = [&](Longint col) { return col >= 0 && col < d->CellList.ColCount() && d->CellList.RowCount() > 0; };
+  if (d->StoreComplete() && FromIndex != ToIndex && inStore(FromIndex) && inStore(ToIndex)) {
     d->Restructure(
         [&] {
           d->CellList.MoveCol(FromIndex, ToIndex);
@@ -383,10 +386,12 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
     Fire(OnColumnMoved, FromIndex, ToIndex);
     return;
   }
+  const bool withRecords = d->StoreComplete();
   if (FromIndex != ToIndex && FromIndex >= 0 && ToIndex >= 0 && FromIndex < ColCount() &&
       ToIndex < ColCount())
     d->NoteLineMoved(TAxisKind::Cols, FromIndex, ToIndex);
   TStringGrid::ColumnMoved(FromIndex, ToIndex);
+  if (!withRecords) d->AdoptMovedTexts();
 }
 
 // ---------------------------------------------------------------------------
@@ -396,14 +401,21 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 void TCalcora::MakeNewSheet() {
   const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
   d->FEntryMarks.clear();
+  // A cell inside the store shows a text only with a record; outside it (after a
+  // direct count change) any cell may.
+  std::vector<std::pair<Longint, Longint>> shown;
   d->CellList.ForEach([&](TCell& cell) {
     cell.CellValue.clear();
     cell.Formula.clear();
+    if (!Cells(cell.Col, cell.Row).empty()) shown.emplace_back(cell.Col, cell.Row);
   });
   d->InvalidateRecalc();  // every entry went at once
+  for (auto [c, r] : shown) SetCells(c, r, std::string());
   const Longint cols = ColCount(), rows = RowCount();
+  const Longint storeCols = std::min(d->CellList.ColCount(), cols);
+  const Longint storeRows = std::min(d->CellList.RowCount(), rows);
   for (Longint r = 0; r < rows; ++r)
-    for (Longint c = 0; c < cols; ++c) SetCells(c, r, std::string());
+    for (Longint c = r < storeRows ? storeCols : 0; c < cols; ++c) SetCells(c, r, std::string());
   // The cells that hold a control or a bitmap, column by column as a sweep of the
   // sheet meets them (a bitmap cleared resets its row and column, and the layout it
   // runs may grow them again for a control not yet removed). Positions are the
@@ -425,7 +437,7 @@ void TCalcora::MakeNewSheet() {
       RemoveComboBox(c, r);
       RemoveCheckBox(c, r);
       RemoveSpinEdit(c, r);
-      if (const TCell* cell = Cell(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
+      if (const TCell* cell = d->FindRecord(c, r); cell && cell->Bitmap) ClearBitmap(c, r);
       if (d->FStructure != structure) {
         again = true;
         break;

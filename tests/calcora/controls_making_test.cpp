@@ -183,7 +183,6 @@ TEST_F(ControlsMaking, ADuplicateNameFromAGridEventIsShownByTheApplication) {
 }
 
 TEST_F(ControlsMaking, CoordinatesOutsideTheGridMakeNothing) {
-  const qsizetype children = form.children().size();
   struct Case {
     Longint col, row;
   };
@@ -195,10 +194,10 @@ TEST_F(ControlsMaking, CoordinatesOutsideTheGridMakeNothing) {
     grid->MakeSpinEdit(c.col, c.row, 1, "");
     grid->AddComboItem(c.col, c.row, "x");
   }
-  auto* unbuilt = new TCalcora(&form);  // no window yet, so no records
-  ASSERT_EQ(unbuilt->CellCount(), 0);
+  auto* unbuilt = new TCalcora(&form);  // no window yet: the control is made all the same
   unbuilt->MakeButton(2, 2, "x", "");
-  EXPECT_EQ(form.children().size(), children + 1) << "only the new grid";
+  ASSERT_NE(unbuilt->Cell(2, 2)->Button, nullptr);
+  EXPECT_EQ(unbuilt->GetCellType(2, 2), ctobject);
   // A negative column must not reach the last cell of the row above.
   EXPECT_EQ(grid->GetCellType(9, 2), ctformula);
 

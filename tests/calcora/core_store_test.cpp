@@ -3,8 +3,10 @@
 // window recreation and records following moved rows and columns.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QTest>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 
 #include "core_support.h"
 #include "qt_test_support.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/runtime/errors.h"
 
 namespace calcora {
@@ -44,7 +47,7 @@ TEST(GridFrame, ConstructionSettingsAndPublishedProperties) {
   EXPECT_EQ(grid.DefaultCellAlignment(), taLeftJustify);
   EXPECT_EQ(grid.Version(), "3.1");
   EXPECT_TRUE(grid.CellsPending());
-  EXPECT_EQ(grid.CellCount(), 0);
+  EXPECT_EQ(grid.CellCount(), 5 * 5) << "the store covers the grid from construction on";
   EXPECT_EQ(grid.SavedFont(), nullptr);
   EXPECT_EQ(grid.SavedBrush(), nullptr);
   EXPECT_EQ(grid.SavedPen(), nullptr);
@@ -84,15 +87,18 @@ TEST(GridFrame, VersionAlwaysReadsThreeOne) {
   EXPECT_EQ(grid.Version(), "3.1");
 }
 
-TEST(GridFrame, BeforeTheWindowExistsCellOperationsFindNothing) {
+// Filling a grid before it is shown (in a main window's constructor) is kept: every
+// operation acts at once, sizes set meanwhile included, and the cells left untouched
+// get the settings in force when the window is first created.
+TEST(GridFrame, BeforeTheWindowExistsCellOperationsTakeEffect) {
   TCalcora grid;
-  EXPECT_EQ(grid.GetCellType(1, 1), ctnone);
-  EXPECT_EQ(grid.Cell(1, 1), nullptr);
   TFont bold;
   bold.SetStyle(fsBold);
   TBrush red;
   red.Color = clRed;
   grid.SetCellType(1, 1, cttext);
+  EXPECT_EQ(grid.GetCellType(1, 1), cttext);
+  EXPECT_EQ(grid.GetCellType(2, 2), ctformula);
   grid.LockCell(1, 1);
   grid.SetCellFont(1, 1, bold);
   grid.SetCellBrush(1, 1, red);
@@ -100,22 +106,34 @@ TEST(GridFrame, BeforeTheWindowExistsCellOperationsFindNothing) {
   grid.SetCellFormat(1, 1, ffCurrency, 4);
   grid.SetRowBrush(1, red);
   grid.LockRow(2);
-  EXPECT_EQ(grid.CellCount(), 0);
-
-  // Sizes set before the window exists are the ones the records are built for, and
-  // none of the calls above left a trace in them.
   grid.SetColCount(7);
   grid.SetRowCount(9);
+  grid.SetCellText(5, 7, "=2*21");
+  EXPECT_EQ(grid.Cells(5, 7), "42.00");
+  ASSERT_EQ(grid.CellCount(), 63);
+  grid.SetDefaultCellType(ctdate);  // before the window: the untouched cells take it
   grid.HandleNeeded();
+  EXPECT_FALSE(grid.CellsPending());
   ASSERT_EQ(grid.CellCount(), 63);
   const TCell* cell = grid.Cell(1, 1);
   ASSERT_NE(cell, nullptr);
-  EXPECT_EQ(cell->CellType, ctformula);
-  EXPECT_FALSE(cell->Locked);
-  EXPECT_EQ(cell->Alignment, taLeftJustify);
-  EXPECT_EQ(cell->Format, ffNumber);
-  EXPECT_NE(cell->Brush.Color, clRed);
-  EXPECT_FALSE(grid.Cell(3, 2)->Locked);
+  EXPECT_EQ(cell->CellType, cttext);
+  EXPECT_TRUE(cell->Locked);
+  EXPECT_EQ(cell->Font, bold);
+  EXPECT_EQ(cell->Alignment, taCenter);
+  EXPECT_EQ(cell->Format, ffCurrency);
+  EXPECT_EQ(cell->Decimals, 4);
+  EXPECT_EQ(cell->Brush.Color, clRed);
+  EXPECT_EQ(grid.Cell(3, 1)->Brush.Color, clRed);
+  EXPECT_EQ(grid.Cell(0, 1)->Brush.Color, grid.FixedColor()) << "the row brush skips the header";
+  EXPECT_TRUE(grid.Cell(4, 2)->Locked);
+  EXPECT_FALSE(grid.Cell(5, 2)->Locked) << "column 5 came after the lock";
+  EXPECT_EQ(grid.Cell(5, 7)->Formula, "=2*21");
+  EXPECT_EQ(grid.Cells(5, 7), "42.00");
+  EXPECT_EQ(grid.GetCellType(4, 4), ctdate);
+  grid.SetDefaultCellType(cttext);  // after it: no cell changes
+  EXPECT_EQ(grid.GetCellType(4, 5), ctdate);
+  EXPECT_EQ(grid.StoreFault(), "");
 }
 
 TEST(CellStore, BuildsOneRecordPerCellWithTheGridDefaults) {
@@ -199,7 +217,8 @@ TEST(CellStore, LookupsOutsideTheStoreFindNoCell) {
 
 TEST(CellStore, TheListHoldsEachRecordAtItsCellIndex) {
   TCalcora unbuilt;
-  EXPECT_EQ(unbuilt.CellList(0), nullptr);
+  EXPECT_NE(unbuilt.CellList(0), nullptr);
+  EXPECT_EQ(unbuilt.CellList(0), unbuilt.Cell(0, 0));
   auto grid = MakeGrid(20, 50);
   ASSERT_EQ(grid->CellCount(), 1000);
   EXPECT_EQ(grid->CellList(0), grid->Cell(0, 0));
@@ -289,45 +308,47 @@ TEST(CellStore, ARefusedSizeReachesTheApplicationsHandler) {
 #endif
 #endif
 
-// Memory running out while the records are built (here: an address-space limit just
-// above what the process uses, in a child process) raises the error naming the cell
-// count and leaves no part-built store; the build is tried again at the next window
-// creation instead of the grid holding no records for good.
-TEST(CellStoreDeathTest, MemoryRunningOutDuringTheBuildLeavesItToBeTriedAgain) {
+// A sheet of a billion cells costs what it holds: a 100 x 10,000,000 grid opens, goes
+// to its last row as a user would, takes entries there and sums them, in a process
+// allowed 1 GiB more than it uses at the start (a record for each cell would need
+// about 150 GB). Run in a child process, whose address space is limited.
+TEST(CellStoreDeathTest, AHundredByTenMillionSheetOpensScrollsAndSumsInLittleMemory) {
 #ifdef CALCORA_SANITIZED_MEMORY
   GTEST_SKIP() << "a sanitizer's shadow memory needs the whole address space";
 #else
-  const Longint rows = static_cast<Longint>((std::int64_t{1} << 30) / sizeof(TCell) / 100);
-  if (std::int64_t{100} * rows > TCalcora::MaxCellCount()) GTEST_SKIP() << "less than 1 GiB";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto buildUnderLimit = [rows] {
-    TCalcora grid;
-    grid.SetColCount(100);
-    grid.SetRowCount(rows);
+  auto bigSheet = [] {
     long pages = 0;
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
     std::fclose(statm);
-    rlimit unlimited{};
-    getrlimit(RLIMIT_AS, &unlimited);
-    rlimit limit = unlimited;
-    limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{256} << 20);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
     setrlimit(RLIMIT_AS, &limit);
-    std::string message;
-    try {
-      grid.HandleNeeded();
-    } catch (const EOutOfMemory& e) {
-      message = e.what();
-    }
-    setrlimit(RLIMIT_AS, &unlimited);
-    const bool reported = message.find("(" + std::to_string(100 * std::int64_t{rows}) + " cells)") !=
-                          std::string::npos;
-    const bool nothingBuilt = grid.CellsPending() && grid.CellCount() == 0;
-    grid.SetRowCount(50);
-    grid.RecreateWnd();
-    std::exit(reported && nothingBuilt && grid.CellCount() == 100 * 50 ? 0 : 1);
+    constexpr Longint kRows = 10'000'000, last = kRows - 1;
+    auto grid = MakeGrid(100, kRows);
+    auto fail = [](const char* what) {
+      std::fprintf(stderr, "%s\n", what);
+      std::exit(1);
+    };
+    if (grid->CellCount() != 100 * kRows) fail("cell count");
+    QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
+    if (grid->Row() != last) fail("Ctrl+End did not reach the last row");
+    if (grid->viewport()->grab().isNull()) fail("no paint");
+    grid->SetCellText(1, last - 1, "5");
+    grid->SetCellText(1, last, "7");
+    grid->SetCellText(3, last, "=b9999997*2");
+    grid->SetCellText(2, last - 2, "@sum(a9999998.a9999999)");  // not in a row it sums
+    grid->Recalculate();
+    if (grid->Cells(2, last - 2) != "12.00" || grid->Cells(3, last) != "24.00")
+      fail(("sums: " + grid->Cells(2, last - 2) + " " + grid->Cells(3, last)).c_str());
+    if (grid->GetCellType(50, 500) != ctformula) fail("an untouched cell's type");
+    const std::size_t records = TCalcoraPrivate::Of(*grid).CellList.RecordCount();
+    if (records > 1000) fail("records were made for untouched cells");
+    std::exit(grid->StoreFault().empty() ? 0 : 1);
   };
-  EXPECT_EXIT(buildUnderLimit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(bigSheet(), ::testing::ExitedWithCode(0), "");
 #endif
 }
 
@@ -387,6 +408,19 @@ TEST(GridFrame, DesignModeBuildsNoRecordsAndDrawsAsTheBaseGrid) {
   EXPECT_TRUE(grid.CellsPending());
   EXPECT_EQ(grid.GetCellType(1, 1), ctnone);
   EXPECT_EQ(grid.viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+
+  // Left, design mode leaves a grid that behaves as a new one: the next window
+  // creation fixes the untouched cells, and a text put in while designing is the
+  // record's of its cell like any other (a new sheet empties it).
+  grid.SetCells(3, 3, "designed");
+  grid.SetDesigning(false);
+  grid.RecreateWnd();
+  EXPECT_FALSE(grid.CellsPending());
+  EXPECT_EQ(grid.CellCount(), 25);
+  EXPECT_EQ(grid.GetCellType(3, 3), ctformula);
+  grid.MakeNewSheet();
+  EXPECT_EQ(grid.Cells(3, 3), "");
+  EXPECT_EQ(grid.Cells(1, 1), "");
 }
 
 // Records travel with the texts of a moved row or column, over one place or several,
@@ -419,6 +453,77 @@ TEST(CellStore, RecordsFollowMovedRowsAndColumns) {
   expectConsistent();
   grid->MoveColumn(5, 2);
   expectConsistent();
+}
+
+
+// The README's first example, filled in a main window's constructor (the ordinary Qt
+// way) and shown afterwards, gives the grid that its settings, the show and then the
+// filling give: every value, format, style and control in place, and the same pixels.
+void FillAsTheReadmeDoes(TCalcora& grid) {
+  grid.SetCellText(1, 1, "1234");
+  grid.SetCellText(1, 2, "=a1*2");
+  grid.SetCellFormat(2, 1, ffCurrency, 1);
+  grid.SetCellText(2, 1, "=a2/4");
+  TFont bold = grid.Font();
+  bold.SetStyle(fsBold);
+  grid.SetCellFont(1, 2, bold);
+  grid.MakeButton(3, 2, "Go", "");
+  grid.MakeCheckBox(4, 3, "On", true, "");
+}
+
+class ReadmeWindow : public QMainWindow {
+ public:
+  explicit ReadmeWindow(bool fillFirst) : grid(new TCalcora(this)) {
+    setCentralWidget(grid);
+    resize(700, 500);
+    grid->SetColCount(10);
+    grid->SetRowCount(20);
+    grid->SetDefaultCellformat(ffFixed);
+    if (fillFirst) FillAsTheReadmeDoes(*grid);
+  }
+  TCalcora* grid;
+};
+
+TEST(GridFrame, TheReadmeExampleFilledInAMainWindowsConstructorIsShownWhole) {
+  ResetSettings();
+  ReadmeWindow before(true);
+  before.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&before));
+  ReadmeWindow after(false);
+  after.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&after));
+  FillAsTheReadmeDoes(*after.grid);
+
+  TCalcora& g = *before.grid;
+  EXPECT_EQ(g.Cells(1, 1), "1234.00");
+  EXPECT_EQ(g.Cells(1, 2), "2468.00");
+  EXPECT_EQ(g.Cells(2, 1), "$617.0");
+  EXPECT_EQ(g.Cell(1, 2)->Font.Style(), fsBold);
+  EXPECT_EQ(g.Cell(5, 5)->Format, ffFixed);
+  ASSERT_NE(g.Cell(3, 2)->Button, nullptr);
+  ASSERT_NE(g.Cell(4, 3)->CheckBox, nullptr);
+  EXPECT_TRUE(g.Cell(3, 2)->Button->isVisible());
+  EXPECT_EQ(g.Cell(3, 2)->Button->objectName(), QStringLiteral("Buttoncol3row2"));
+  for (Longint r = 0; r < g.RowCount(); ++r)
+    for (Longint c = 0; c < g.ColCount(); ++c) {
+      SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+      const TCell* a = g.Cell(c, r);
+      const TCell* b = after.grid->Cell(c, r);
+      EXPECT_EQ(g.Cells(c, r), after.grid->Cells(c, r));
+      EXPECT_EQ(a->Formula, b->Formula);
+      EXPECT_EQ(a->CellType, b->CellType);
+      EXPECT_EQ(a->Format, b->Format);
+      EXPECT_EQ(a->Decimals, b->Decimals);
+      EXPECT_EQ(a->Font, b->Font);
+      EXPECT_EQ(a->Brush, b->Brush);
+    }
+  for (auto [c, r] : {std::pair{3, 2}, std::pair{4, 3}}) {
+    const QWidget* a = c == 3 ? static_cast<QWidget*>(g.Cell(c, r)->Button) : g.Cell(c, r)->CheckBox;
+    const QWidget* b = c == 3 ? static_cast<QWidget*>(after.grid->Cell(c, r)->Button) : after.grid->Cell(c, r)->CheckBox;
+    EXPECT_EQ(a->geometry(), b->geometry());
+    EXPECT_EQ(a->isVisible(), b->isVisible());
+  }
+  EXPECT_EQ(testing::Snapshot(g), testing::Snapshot(*after.grid));
 }
 
 }  // namespace

@@ -288,18 +288,24 @@ TEST_F(Rows, MakeNewSheetEmptiesTextsAndKeepsFormatsLocksTypesAndSizes) {
   EXPECT_EQ(grid->RowCount(), 10);
 }
 
-TEST_F(Rows, BeforeTheRecordsExistOnlyTheTextsChange) {
+// Before the first show the records travel with their texts as they do after it.
+TEST_F(Rows, BeforeTheFirstShowRecordsFollowTheirTexts) {
   TCalcora bare;
   bare.SetColCount(4);
   bare.SetRowCount(5);
-  bare.SetCells(1, 2, "x");
+  bare.SetCellText(1, 2, "=1+1");
+  bare.SetCellText(3, 2, "9");
   bare.InsertRow(1);
   bare.AddCol();
   bare.DeleteCol(2);
-  EXPECT_EQ(bare.Cells(1, 3), "x");
-  EXPECT_EQ(bare.CellCount(), 0);
+  EXPECT_EQ(bare.Cells(1, 3), "2.00");
+  EXPECT_EQ(bare.Cell(1, 3)->Formula, "=1+1");
+  EXPECT_EQ(bare.Cell(2, 3)->Formula, "9");
+  EXPECT_EQ(bare.CellCount(), 4 * 6);
+  EXPECT_EQ(bare.StoreFault(), "");
   bare.HandleNeeded();
   EXPECT_EQ(bare.CellCount(), 4 * 6);
+  EXPECT_EQ(bare.Cell(1, 3)->Formula, "=1+1");
   EXPECT_EQ(bare.StoreFault(), "");
 }
 
