@@ -10,7 +10,7 @@
 // → PlaceWindow → SetUpDialogs → BindEvents → FormCreate → SetColumnHeaders,
 // SetRowHeaders. Later: a click on the grid → Calcora1Click; an entry of another
 // kind → Calcora1CellTypeViol; File > Open... and Save As... → RunFromClick → Open1Click
-// and SaveAs1Click; File > Exit or Ctrl+X → Exit1Click; a click on
+// and SaveAs1Click; File > Exit, or Ctrl+X outside the grid → Exit1Click; a click on
 // Button1 or Button2 → RunFromClick → Button1Click or Button2Click.
 #include "demo/unit1.h"
 
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "demo/edit_menu.h"
 #include "calcora/ui/controls.h"
 #include "calcora/ui/graphics.h"
 #include "calcora/ui/guard.h"
@@ -177,6 +178,7 @@ void TForm1::BindEvents() {
   connect(Open1, &QAction::triggered, this, [this] { RunFromClick(&TForm1::Open1Click); });
   connect(SaveAs1, &QAction::triggered, this, [this] { RunFromClick(&TForm1::SaveAs1Click); });
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+  AddEditMenu(*MainMenu1, *Calcora1);
 }
 
 void TForm1::RunFromClick(void (TForm1::*handler)()) {

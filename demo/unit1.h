@@ -48,7 +48,8 @@ class TForm1 : public QMainWindow, public TComponent, public Ui_TForm1 {
   // File > Save As... (Ctrl+Shift+S): the sheet saved in the format of the chosen
   // filter (or the name's extension).
   void SaveAs1Click();
-  // File > Exit (Ctrl+X): ends the application's message loop.
+  // File > Exit (Ctrl+X while the grid does not have the focus; in the grid Ctrl+X
+  // cuts): ends the message loop.
   void Exit1Click();
   // The grid's OnClick: the status line shows the current cell and its type.
   void Calcora1Click();

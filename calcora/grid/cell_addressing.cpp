@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
@@ -202,9 +203,10 @@ bool TCalcoraPrivate::ReadCellNumber(Longint c, Longint r, bool negative, Real& 
   return true;
 }
 
-void TCalcoraPrivate::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& /*Errtext*/) {
+void TCalcoraPrivate::NoteEvaluatorError(std::int16_t /*Errnum*/, const std::string& Errtext) {
   // The grid reports the failure itself once the evaluation has returned.
   EvalFailed = true;
+  FEvaluatorMessage = Errtext;
 }
 
 // ---------------------------------------------------------------------------
@@ -215,6 +217,7 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
                                 const std::string& Contents, const std::string& NewContents) {
   if (q->Cell(ACol, ARow) == nullptr) return;
   FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
+  NoteEntryFailure(ACol, ARow, FailureMessage(CellType, Contents, std::exchange(FEvaluatorMessage, {})));
   // What a screen reader tells of the cell: the evaluator's message for a formula it
   // refused (its flag tells that the last evaluation, this one, failed).
   const std::string message =

@@ -57,6 +57,7 @@ void TCalcora::DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDra
     // Swallowed: painting goes on.
   }
   if (tint) HighlightSelection(Canvas(), ARect);
+  d->DrawEntryMark(ACol, ARow, ARect);
   // Last, so that what the handler draws is not painted over.
   Fire(OnDrawCell, ACol, ARow, ARect, AState);
 }

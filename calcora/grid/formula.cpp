@@ -14,6 +14,7 @@
 //
 // Every event handler and every evaluation may change the sheet (the evaluator gives
 // the message loop a turn), so the cell's record is looked up again after each.
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -262,6 +263,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   d->TouchCell(ACol, ARow);
   const std::string& entered = Recalculating ? cell->Formula : Cells(ACol, ARow);
   if (entered.empty()) {
+    if (!d->FEntryMarks.empty()) d->SettleEntryMark(ACol, ARow, d->FMarkSerial);
     // Written only when there is something to clear: a sweep over empty cells then
     // reads the store without dirtying it.
     if (cell->Formula.empty() && cell->CellValue.empty()) return;
@@ -289,7 +291,15 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   } recording{tracked ? d->FRecalc.get() : nullptr};
   if (tracked)
     d->FRecalc->Begin(CellKeyOf(ACol, ARow, static_cast<recalc_detail::CellKey>(ColCount())));
-  const bool computed = d->ComputeEntry(ACol, ARow, source);
+  const std::uint64_t marks = d->FMarkSerial;
+  bool computed = false;
+  try {
+    computed = d->ComputeEntry(ACol, ARow, source);
+  } catch (const std::exception& e) {
+    d->NoteEntryFailure(ACol, ARow, e.what());  // the platform's error, shown as well
+    throw;
+  }
+  d->SettleEntryMark(ACol, ARow, marks);
   if (!tracked) return;
   const TCell* after = Cell(ACol, ARow);
   // Settled: computing it again from its Formula repeats this result exactly. Dates

@@ -73,6 +73,10 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   Q_PROPERTY(bool StretchBitmap READ StretchBitmap WRITE SetStretchBitmap)
   Q_PROPERTY(calcora::TAlignment DefaultCellAlignment READ DefaultCellAlignment WRITE SetDefaultCellAlignment)
   Q_PROPERTY(QString Version READ VersionProperty WRITE SetVersionProperty)
+  Q_PROPERTY(bool UseClipboard READ UseClipboard WRITE SetUseClipboard)
+  Q_PROPERTY(bool UseEditKeys READ UseEditKeys WRITE SetUseEditKeys)
+  Q_PROPERTY(bool UseCellMenu READ UseCellMenu WRITE SetUseCellMenu)
+  Q_PROPERTY(bool MarkFailedEntries READ MarkFailedEntries WRITE SetMarkFailedEntries)
 
  public:
   explicit TCalcora(QWidget* parent = nullptr, TComponent* owner = nullptr);
@@ -300,6 +304,42 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   TFileReport LoadFromFile(QIODevice& Device, TFileFormat Format,
                            const QString& Name = QStringLiteral("the stream"));
 
+  // --- clipboard, clearing, selecting all, the cell menu, failed entries ---
+  // Switches for what a user reaches from the keyboard and mouse; all on by default,
+  // and nothing of it acts in design mode. UseClipboard: the copy, cut and paste keys
+  // (QKeySequence::Copy, Cut, Paste). UseEditKeys: Delete and Backspace clear the
+  // selected cells, Ctrl+A selects all. UseCellMenu: the context menu on a right click
+  // and the menu key (a host may also replace it through contextMenuPolicy).
+  // MarkFailedEntries: a failed entry's cell shows a mark and its message as tooltip.
+  bool UseClipboard() const;
+  void SetUseClipboard(bool v);
+  bool UseEditKeys() const;
+  void SetUseEditKeys(bool v);
+  bool UseCellMenu() const;
+  void SetUseCellMenu(bool v);
+  bool MarkFailedEntries() const;
+  void SetMarkFailedEntries(bool v);
+
+ public Q_SLOTS:
+  // The selected range (or the current cell) onto the clipboard as tab-separated shown
+  // values (text/plain), an HTML table (text/html) and the grid's own type carrying
+  // each cell's entry, type, format and style. While the editor is open these act on
+  // the editor's text instead.
+  void copy();
+  // copy, then clearSelectedCells.
+  void cut();
+  // From the current cell on: the grid's own type when the clipboard holds it, else an
+  // HTML table, else tab-separated text. Each cell's entry goes in as if typed
+  // (computed, type-checked); locked cells are left as they are; what falls outside
+  // the sheet is left out and reported by one message through the application's error
+  // handling, as are errors that entries raise (the other cells still go in).
+  void paste();
+  // An empty entry typed into each selected cell; locked cells are kept.
+  void clearSelectedCells();
+  // Every scrollable cell selected (with goRangeSelect; otherwise nothing).
+  void selectAll();
+
+ public:
   // Saved canvas objects (absent until the window is created).
   const TBrush* SavedBrush() const;
   const TPen* SavedPen() const;
@@ -365,6 +405,11 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   // Notes a cell control being shown (by the grid or by the program).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void SizeChanging(Longint NewColCount, Longint NewRowCount) override;
+  // The clipboard and editing keys, the cell menu and the failed-entry tooltips.
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   // Qt property adapters (a .ui file stores these).

@@ -28,7 +28,15 @@
 #include "calcora/grid/recalc_state.h"
 #include "calcora/ui/axis.h"
 
+class QKeyEvent;
+class QMenu;
+
 namespace calcora {
+
+namespace clipboard_detail {
+struct TEntryBlock;
+struct TCopiedCells;
+}
 
 class TCalcoraPrivate {
  public:
@@ -367,6 +375,69 @@ class TCalcoraPrivate {
   bool FFlushing = false;
   bool FGoing = false;        // the grid is being destroyed
   bool FFlushQueued = false;  // an error ended a hold: the flush comes from the event loop
+
+  // --- clipboard and clearing (clipboard.cpp) ---
+  // The one path by which a paste, a clear and a cut write cells: from (Col, Row) on,
+  // each entry of Block goes in as if typed (SetCellText), with its look first when
+  // the block carries looks; locked cells are skipped and nothing is written outside
+  // the sheet; with CalcOnChange the sheet is recalculated once at the end. One call is
+  // one user operation: undo is to record it as one step.
+  // Answers the message for what did not fit or failed (empty: all went in).
+  std::string ApplyEntries(Longint Col, Longint Row, const clipboard_detail::TEntryBlock& Block);
+  // The selected range (the current cell included): its entries, looks and the texts
+  // the grid shows there (a current cell showing its Formula gives its computed text).
+  clipboard_detail::TCopiedCells SelectedCells() const;
+  // The clipboard's cells as a block: the grid's own type, an HTML table or text.
+  static bool ReadClipboardBlock(clipboard_detail::TEntryBlock& Block);
+  bool UsesKeys() const;  // not in design mode
+  // A clipboard or editing key (UseClipboard, UseEditKeys): runs it and answers true.
+  bool RunEditKey(const QKeyEvent& Event);
+  bool IsEditKey(const QKeyEvent& Event) const;
+  bool FUseClipboard = true;
+  bool FUseEditKeys = true;
+
+  // --- the cell menu (context_menu.cpp) ---
+  // Fills Menu with the cell commands for the current cell and selection, each
+  // enabled only where it can act.
+  void FillCellMenu(QMenu& Menu);
+  bool FUseCellMenu = true;
+
+  // --- failed entries (cell_marks.cpp) ---
+  // A cell's name as a user reads it (B3), counted from the first scrollable cell.
+  std::string CellDisplayName(Longint Col, Longint Row) const;
+  // "B3: Division by zero" for a cell whose entry failed or whose last computation
+  // reported an error; empty otherwise. What a tooltip and a screen reader read.
+  std::string EntryErrorText(Longint Col, Longint Row) const;
+  // The message a failure is marked with: the evaluator's, else one naming what failed.
+  static std::string FailureMessage(Tctype CellType, const std::string& Contents,
+                                    std::string EvaluatorMessage);
+  // ReportEntryError notes the failure of (Col, Row) with the message of its cause.
+  void NoteEntryFailure(Longint Col, Longint Row, std::string Message);
+  // After CalculateCell computed (Col, Row): a mark noted since Serial stays; a cell
+  // still Modified is marked; a cell computed cleanly loses its mark.
+  void SettleEntryMark(Longint Col, Longint Row, std::uint64_t Serial);
+  // DrawCell's one step for the mark in the cell's top-right corner.
+  void DrawEntryMark(Longint Col, Longint Row, const TRect& Rect);
+  // Structural changes carry the marks with their cells (map as in Restructure).
+  template <typename Map>
+  void RemapEntryMarks(Map map) {
+    if (FEntryMarks.empty()) return;
+    std::map<std::pair<Longint, Longint>, TEntryMark> moved;
+    for (auto& [at, mark] : FEntryMarks) {
+      Longint c = at.first, r = at.second;
+      map(c, r);
+      if (c >= 0 && r >= 0) moved.emplace(std::pair{c, r}, std::move(mark));
+    }
+    FEntryMarks = std::move(moved);
+  }
+  struct TEntryMark {
+    std::string Message;
+    std::uint64_t Serial = 0;
+  };
+  std::map<std::pair<Longint, Longint>, TEntryMark> FEntryMarks;
+  std::uint64_t FMarkSerial = 0;
+  std::string FEvaluatorMessage;  // the last evaluator error, until a report takes it
+  bool FMarkFailedEntries = true;
 
   std::unique_ptr<TBrush> FSavedBrush;
   std::unique_ptr<TPen> FSavedPen;

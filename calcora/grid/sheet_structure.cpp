@@ -63,6 +63,7 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
     change();
   }
   InvalidateRecalc();  // records moved: what the sweep knew of them is void
+  RemapEntryMarks(map);
   if (!withRecords) AdoptMovedTexts();
   FControlCells.clear();
   const auto cols = static_cast<std::size_t>(CellList.ColCount());
@@ -399,6 +400,7 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 
 void TCalcora::MakeNewSheet() {
   const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
+  d->FEntryMarks.clear();
   // A cell inside the store shows a text only with a record; outside it (after a
   // direct count change) any cell may.
   std::vector<std::pair<Longint, Longint>> shown;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -317,9 +318,9 @@ TEST_F(DemoFormTest, TheDialogsAreSetUpForTheMethods) {
   EXPECT_EQ(form->OpenDialog1->fileMode(), QFileDialog::ExistingFile);
 }
 
-TEST_F(DemoFormTest, FileExitAndCtrlXEndTheMessageLoop) {
+TEST_F(DemoFormTest, FileExitAndCtrlXOutsideTheGridEndTheMessageLoop) {
   ASSERT_EQ(form->menuBar(), form->MainMenu1);
-  ASSERT_EQ(form->MainMenu1->actions().size(), 1);
+  ASSERT_EQ(form->MainMenu1->actions().size(), 2);
   EXPECT_EQ(form->MainMenu1->actions().front()->text(), "&File");
   // Open... and Save As..., a separator, then Exit last.
   ASSERT_EQ(form->File1->actions().size(), 4);
@@ -335,11 +336,50 @@ TEST_F(DemoFormTest, FileExitAndCtrlXEndTheMessageLoop) {
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
   guard.start(10000);
+  // In the grid Ctrl+X cuts the selection; the program goes on.
+  Grid().SetCellText(1, 1, "5");
+  Grid().setFocus();
+  Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Grid().Cells(1, 1), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "5.00\n");
+  form->Button2->setFocus();
   QTimer::singleShot(0, &Grid(), [this] { Key(Qt::Key_X, Qt::ControlModifier); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
 
   QTimer::singleShot(0, form->Exit1, [this] { form->Exit1->trigger(); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// The Edit menu beside File: the usual commands and keys, acting on the grid from
+// wherever the focus is in the window.
+TEST_F(DemoFormTest, EditMenuActsOnTheGrid) {
+  auto* edit = form->findChild<QMenu*>("Edit1");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(form->MainMenu1->actions().at(1), edit->menuAction());
+  EXPECT_EQ(edit->title(), "E&dit");
+  std::vector<std::string> items;
+  for (QAction* a : edit->actions())
+    if (!a->isSeparator())
+      items.push_back(a->text().toStdString() + " " + a->shortcut().toString().toStdString() +
+                      (a->isEnabled() ? "" : " (off)"));
+  EXPECT_EQ(items, (std::vector<std::string>{"&Undo Ctrl+Z (off)", "&Redo Ctrl+Y (off)",
+                                             "Cu&t Shift+Del", "&Copy Ctrl+C", "&Paste Ctrl+V",
+                                             "&Delete Del", "Select &All Ctrl+A"}));
+  Grid().SetCellText(2, 2, "7");
+  Grid().SetSelection({2, 2, 2, 2});
+  form->Button2->setFocus();  // the panel has the keyboard: the menu's keys act
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "7.00\n");
+  Grid().MoveCurrent(3, 2);
+  form->Button2->setFocus();
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Grid().Cells(3, 2), "7.00");
+  EXPECT_EQ(QApplication::focusWidget(), &Grid()) << "the grid gets the keyboard back";
+  form->findChild<QAction*>("SelectAll1")->trigger();
+  EXPECT_EQ(Grid().Selection(), (TGridRect{1, 1, 19, 49}));
+  form->findChild<QAction*>("Delete1")->trigger();
+  EXPECT_EQ(Grid().Cells(2, 2), "");
+  EXPECT_EQ(Grid().Cells(3, 2), "");
 }
 
 }  // namespace

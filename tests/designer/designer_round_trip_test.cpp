@@ -49,6 +49,10 @@ const StoredSetting kEverySetting[] = {
     {.name = "StretchBitmap", .value = true},
     {.name = "DefaultCellAlignment", .value = int(taRightJustify)},
     {.name = "Version", .value = QStringLiteral("3.1")},  // stored "9.9": it stays 3.1
+    {.name = "UseClipboard", .value = false},
+    {.name = "UseEditKeys", .value = false},
+    {.name = "UseCellMenu", .value = false},
+    {.name = "MarkFailedEntries", .value = false},
 };
 
 // The property's value in the form the table holds (enumerations and flags as numbers).

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The built demo program and another X client sharing the clipboard on a private
+# virtual X display: cells typed and copied in the demo (real X keys through xdotool)
+# are read by xclip in all three forms; text and an HTML table put there by xclip, as
+# LibreOffice Calc writes them, paste into the demo's grid with Ctrl+V.
+# Usage: clipboard_xclip_test.sh <calcora_demo>
+set -uo pipefail
+demo=$1
+work=$(mktemp -d)
+xvfb_pid="" demo_pid=""
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/demo.log" ] && { echo "--- the demo's output:" >&2; cat "$work/demo.log" >&2; }
+  exit 1
+}
+for tool in Xvfb xdotool xclip; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps installs it)"
+done
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 60 number <&3 || fail "the virtual display did not start"
+exec 3>&-
+export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+"$demo" --dump-cells "$work/cells.txt" >"$work/demo.log" 2>&1 &
+demo_pid=$!
+window=$(timeout 120 xdotool search --sync --onlyvisible --name "TCalcora Component Demo" | head -1)
+[ -n "$window" ] || fail "no demo window within 120 s"
+timeout 60 xdotool windowfocus --sync "$window" || fail "cannot focus the demo window"
+sleep 1
+
+alive() { kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended while: $1"; }
+# The grid's client area is the bottom 343 pixels of the window; cell (c, r) is
+# 65 pixels a column and 19 a row from the middle of cell (1, 1).
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu=$((HEIGHT - 343))
+click_cell() {
+  xdotool mousemove --window "$window" $((97 + 65 * ($1 - 1))) $((menu + 28 + 19 * ($2 - 1))) click 1
+  alive "clicking cell ($1, $2)"
+}
+clip() { timeout 20 xclip -selection clipboard -o "$@"; }
+
+click_cell 1 1
+for entry in 1234 "=A1*2"; do
+  xdotool type --delay 60 --window "$window" "$entry"
+  xdotool key --delay 60 --window "$window" Down
+  alive "typing $entry"
+done
+click_cell 1 1
+xdotool key --delay 100 --window "$window" shift+Down ctrl+c
+alive "copying"
+sleep 0.5
+
+targets=$(clip -t TARGETS) || fail "xclip found no clipboard owner"
+for target in text/plain text/html application/x-calcora-cells; do
+  grep -qxF "$target" <<<"$targets" || fail "the clipboard offers no $target (offers: $targets)"
+done
+[ "$(clip -t text/plain)" = "$(printf '1,234.00\n2,468.00')" ] ||
+  fail "text/plain holds: $(clip -t text/plain | od -c | head)"
+html=$(clip -t text/html)
+grep -q '<table' <<<"$html" && grep -q '<td>1,234.00</td>' <<<"$html" &&
+  grep -q '<td>2,468.00</td>' <<<"$html" || fail "text/html holds: $html"
+clip -t application/x-calcora-cells >"$work/cells.cbor"
+grep -qaF '=A1*2' "$work/cells.cbor" || fail "the grid's own form lacks the formula =A1*2"
+
+# Text as a spreadsheet writes it: tab-separated, a field with a quote in quotes.
+printf '5\t"say ""hi"""\nHello, world\t=2*3\n' | xclip -selection clipboard -i
+sleep 0.3
+click_cell 3 1
+xdotool key --delay 100 --window "$window" ctrl+v
+alive "pasting text"
+# An HTML table, as LibreOffice Calc puts it beside the text.
+printf '%s' '<html><body><table cellspacing="0" border="0"><tr><td height="17" align="right" sdval="7" sdnum="1033;">7</td><td align="left">a&amp;b</td></tr></table></body></html>' |
+  xclip -selection clipboard -t text/html -i
+sleep 0.3
+click_cell 3 4
+xdotool key --delay 100 --window "$window" ctrl+v
+alive "pasting an HTML table"
+sleep 0.5
+
+xdotool key --delay 100 alt+f
+sleep 1
+xdotool key --delay 100 x
+for _ in $(seq 1 600); do
+  kill -0 "$demo_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$demo_pid" 2>/dev/null && fail "File > Exit did not end the program within 60 s"
+wait "$demo_pid"
+code=$?
+demo_pid=""
+[ "$code" -eq 0 ] || fail "the demo exited with $code"
+
+expect() {
+  grep -qxF "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" "$work/cells.txt" ||
+    { echo "--- cells:" >&2; cat "$work/cells.txt" >&2; fail "cell ($1, $2) does not show $3"; }
+}
+expect 3 1 "5.00"
+expect 4 1 'say "hi"'
+expect 3 2 "Hello, world"
+expect 4 2 "6.00"
+expect 3 4 "7.00"
+expect 4 4 "a&b"
+echo "PASS: the demo's clipboard met xclip's in all three forms"
