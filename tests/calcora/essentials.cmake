@@ -1,4 +1,4 @@
-# What a user reaches beside the Parts: the clipboard, clearing and selecting all, the
+# What a user reaches for in a spreadsheet: the clipboard, clearing and selecting all, the
 # cell menu, the marks of failed entries; and a round trip through LibreOffice.
 calcora_add_test(calcora_essentials_tests
   SOURCES
