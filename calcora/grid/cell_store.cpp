@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -35,7 +36,6 @@ Longint MovedPlace(Longint p, Longint From, Longint To) {
   return p;
 }
 
-std::size_t Idx(Longint i) { return static_cast<std::size_t>(i); }
 
 // Each thread adds less once memory is busy: the pass after inserting row 1 of a
 // 1000 x 1000 sheet took about 2.6, 2.3 and 1.95 ms with four, six and eight.
@@ -182,9 +182,26 @@ TCell* TCellStore::Find(Longint Col, Longint Row) const {
   if (!InStore(Col, Row)) return nullptr;
   const TRow* row = KeptRow(Row);
   if (row == nullptr) return nullptr;
-  const std::vector<std::uint32_t>& held = row->Slots;
-  if (Idx(Col) >= held.size() || held[Idx(Col)] == 0) return nullptr;
-  return Placed(held[Idx(Col)], Col, Row);
+  // Handed out, the record may be written through: marked unsure in its row (Find is
+  // const for its callers; the marks are the store's own bookkeeping).
+  auto& kept = const_cast<TRow&>(*row);
+  if (Idx(Col) >= kept.Slots.size() || kept.Slots[Idx(Col)] == 0) return nullptr;
+  std::uint32_t& slot = kept.Slots[Idx(Col)];
+  Mark(kept, slot, Col);
+  return Placed(slot, Col, Row);
+}
+
+void TCellStore::AllUnsure() {
+  for (TRow& row : FRows) {
+    for (std::uint32_t& slot : row.Slots)
+      if (slot != 0) slot |= kUnsure;
+    row.Unsure = true;
+  }
+}
+
+bool TCellStore::IsUnsure(Longint Col, Longint Row) const {
+  const TRow* row = InStore(Col, Row) ? KeptRow(Row) : nullptr;
+  return row && Idx(Col) < row->Slots.size() && (row->Slots[Idx(Col)] & kUnsure) != 0;
 }
 
 TCell* TCellStore::Make(Longint Col, Longint Row) {
@@ -193,8 +210,10 @@ TCell* TCellStore::Make(Longint Col, Longint Row) {
   TCell made = Unmade(Col, Row);
   const std::uint32_t slot = Allocate();
   std::vector<std::uint32_t>* line = nullptr;
+  TRow* kept = nullptr;
   try {
-    line = &Keep(Row).Slots;
+    kept = &Keep(Row);
+    line = &kept->Slots;
     if (line->size() <= Idx(Col)) {
       // Doubling, but never past the row's end: a full row costs one slot per column.
       if (line->capacity() <= Idx(Col)) line->reserve(std::min(Cols(), std::max(Idx(Col) + 1, 2 * line->capacity())));
@@ -206,14 +225,17 @@ TCell* TCellStore::Make(Longint Col, Longint Row) {
   }
   std::vector<std::uint32_t>& held = *line;
   held[Idx(Col)] = slot;
+  Mark(*kept, held[Idx(Col)], Col);  // handed out
   TCell* cell = Placed(slot, Col, Row);
   *cell = std::move(made);
   return cell;
 }
 
 const TCell* TCellStore::Read(Longint Col, Longint Row, TCell& scratch) const {
-  if (const TCell* cell = Find(Col, Row)) return cell;
+  // A read hands out nothing that may be written: the record is not marked.
   if (!InStore(Col, Row)) return nullptr;
+  if (const TRow* row = KeptRow(Row); row && Idx(Col) < row->Slots.size() && row->Slots[Idx(Col)] != 0)
+    return Placed(row->Slots[Idx(Col)], Col, Row);
   scratch = Unmade(Col, Row);
   return &scratch;
 }
@@ -259,6 +281,7 @@ TCell TCellStore::Unmade(Longint Col, Longint Row) const {
 }
 
 void TCellStore::clear() {
+  Restructured();  // the listed places are void; their records stay unsure
   FRows.clear();
   FColBirths.clear();
   FBirths.assign({TBirth{}, TBirth{.SelfFixed = true, .FixedAcross = {}}});
@@ -272,6 +295,7 @@ void TCellStore::clear() {
 }
 
 void TCellStore::Resize(Longint NewCols, Longint NewRows) {
+  Restructured();  // the listed places are void; their records stay unsure
   FCols = std::max<Longint>(NewCols, 0);
   FRowCount = std::max<Longint>(NewRows, 0);
   while (!FRows.empty() && FRows.back().Row >= FRowCount) {
@@ -319,6 +343,7 @@ std::uint32_t TCellStore::Allocate() {
     slot = FFree.back();
     FFree.pop_back();
   } else {
+    if (FBlocks.size() * kBlock + kBlock >= kNumber) throw std::bad_alloc();  // slot numbers run out
     FBlocks.push_back(std::make_unique<TCell[]>(kBlock));
     const auto first = static_cast<std::uint32_t>((FBlocks.size() - 1) * kBlock + 1);
     FFree.reserve(FFree.size() + kBlock);
@@ -331,8 +356,8 @@ std::uint32_t TCellStore::Allocate() {
 
 void TCellStore::Release(std::uint32_t slot) {
   // The record gives back what it owns at once (texts, bitmap).
-  FBlocks[(slot - 1) / kBlock][(slot - 1) % kBlock] = TCell{};
-  FFree.push_back(slot);
+  Record(slot) = TCell{};
+  FFree.push_back(slot & kNumber);
   --FRecordCount;
 }
 
@@ -367,6 +392,7 @@ void TCellStore::TrimRows() {
 }
 
 void TCellStore::InsertRow(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross) {
+  Restructured();  // the listed places are void; their records stay unsure
   if (At < 0 || At > FRowCount || FCols <= 0) return;
   ++FRowCount;
   RemapAcross(true, [At](Longint p) { return p >= At ? p + 1 : p; });
@@ -381,6 +407,7 @@ void TCellStore::InsertRow(Longint At, const TCellTemplate& t, bool LastFixed, L
 }
 
 void TCellStore::InsertCol(Longint At, const TCellTemplate& t, bool LastFixed, Longint FixedAcross) {
+  Restructured();  // the listed places are void; their records stay unsure
   if (At < 0 || At > FCols || FRowCount <= 0) return;
   ++FCols;
   for (TRow& row : FRows)
@@ -408,6 +435,7 @@ void TCellStore::InParts(std::size_t count, std::size_t records,
 }
 
 std::size_t TCellStore::RemoveRowRecords(Longint At) {
+  Restructured();  // the listed places are void; their records stay unsure
   if (At < 0 || At >= FRowCount) return FRows.size();
   auto first = FirstFrom(At);
   if (first != FRows.end() && first->Row == At) {
@@ -425,6 +453,7 @@ std::size_t TCellStore::RemoveRowRecords(Longint At) {
 }
 
 bool TCellStore::RemoveColRecords(Longint At) {
+  Restructured();  // the listed places are void; their records stay unsure
   if (At < 0 || At >= FCols) return false;
   for (TRow& row : FRows) {
     if (Idx(At) >= row.Slots.size()) continue;
@@ -444,6 +473,7 @@ bool TCellStore::RemoveColRecords(Longint At) {
 }
 
 void TCellStore::MoveRow(Longint From, Longint To) {
+  Restructured();  // the listed places are void; their records stay unsure
   if (!InStore(0, From) || !InStore(0, To) || From == To) return;
   auto first = FirstFrom(std::min(From, To));
   auto last = FirstFrom(std::max(From, To) + 1);
@@ -453,6 +483,7 @@ void TCellStore::MoveRow(Longint From, Longint To) {
 }
 
 void TCellStore::MoveCol(Longint From, Longint To) {
+  Restructured();  // the listed places are void; their records stay unsure
   if (!InStore(From, 0) || !InStore(To, 0) || From == To) return;
   const auto needed = Idx(std::max(From, To)) + 1;
   for (TRow& row : FRows) {
@@ -492,8 +523,10 @@ std::string TCellStore::Fault() const {
       return "row " + std::to_string(r) + " holds " + std::to_string(row.Slots.size()) + " held, not at most " + std::to_string(FCols);
     if (std::string f = birthFault(row.Birth, FCols, "row"); !f.empty()) return f;
     for (std::size_t c = 0; c < row.Slots.size(); ++c) {
-      const std::uint32_t slot = row.Slots[c];
-      if (slot == 0) continue;
+      const std::uint32_t slot = row.Slots[c] & kNumber;
+      if (row.Slots[c] == 0) continue;
+      if ((row.Slots[c] & kUnsure) && !row.Unsure)
+        return "row " + std::to_string(r) + " has an unsure record and is not marked so";
       if (slot >= seen.size() || seen[slot])
         return "the record at " + std::to_string(c) + "," + std::to_string(r) + " is free, unknown or held twice";
       seen[slot] = 1;

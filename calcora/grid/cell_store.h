@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "calcora/grid/cell.h"
@@ -74,6 +76,26 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
 
   // The record of (Col, Row) when it has one, else nullptr (nothing is made).
   TCell* Find(Longint Col, Longint Row) const;
+  // Which records may show another text than their CellValue. Every record handed out
+  // (Find, Make, ForEach with a writing fn, operator[]) may be written through, so each
+  // is marked unsure as it goes; Unsure(c, r) marks one (its shown text changed),
+  // AllUnsure every record (texts moved without them). Settle(differs) looks at the
+  // records marked since the last Settle (none when the structure changed since) and
+  // clears the mark of each that differs(c, r, record) answers false for; a delete's
+  // pass (RemoveRowChecking) looks at every unsure moved record and settles it so.
+  void Unsure(Longint Col, Longint Row) { (void)Find(Col, Row); }
+  void AllUnsure();
+  bool IsUnsure(Longint Col, Longint Row) const;
+  template <typename Differs>
+  void Settle(Differs differs) {
+    for (auto [c, r] : FMarked) {
+      TRow* row = InStore(c, r) ? const_cast<TRow*>(KeptRow(r)) : nullptr;
+      if (row == nullptr || Idx(c) >= row->Slots.size() || row->Slots[Idx(c)] == 0) continue;
+      std::uint32_t& slot = row->Slots[Idx(c)];
+      if (!differs(c, r, std::as_const(Record(slot)))) slot &= ~kUnsure;
+    }
+    FMarked.clear();
+  }
   // The record of (Col, Row), made when it has none; nullptr outside the store.
   TCell* Make(Longint Col, Longint Row);
   // The record of (Col, Row) if it has one, else `scratch` filled with the record it
@@ -102,30 +124,54 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   // visit(c, r, record) runs for each record whose place changed, at its new place.
   // With many records the rows are shared out among a few threads: visit runs for
   // different rows at once and must touch nothing but the record and that row's own.
+  // A visit that only reads (TVisit::Reading) gets each record as it is, its Col and
+  // Row not yet written (they are when it is next handed out): a pass over a big
+  // sheet then reads each record's memory and writes none of it back.
+  enum class TVisit : std::uint8_t { Placing, Reading };
   struct TNoVisit {
-    void operator()(Longint, Longint, TCell&) const {}
+    void operator()(Longint, Longint, const TCell&) const {}
   };
   template <typename Visit = TNoVisit>
-  void RemoveRow(Longint At, Visit visit = {}) {
+  void RemoveRow(Longint At, Visit visit = {}, TVisit how = TVisit::Placing) {
     const std::size_t moved = RemoveRowRecords(At);
-    VisitRows(moved, 0, visit);
+    VisitRows(moved, 0, visit, how);
   }
   template <typename Visit = TNoVisit>
-  void RemoveCol(Longint At, Visit visit = {}) {
+  void RemoveCol(Longint At, Visit visit = {}, TVisit how = TVisit::Placing) {
     if (!RemoveColRecords(At)) return;
-    VisitRows(0, static_cast<std::size_t>(At), visit);
+    VisitRows(0, static_cast<std::size_t>(At), visit, how);
+  }
+  // RemoveRow and RemoveCol for the grid's texts: check(c, r, record) runs for each
+  // moved record marked unsure, at its new place (not written into the record, as
+  // TVisit::Reading), and answers whether it may still show another text than its
+  // value; a record it answers false for is settled. Shared among threads as the
+  // visits are. The test builds' eager switch checks every moved record.
+  template <typename Check>
+  void RemoveRowChecking(Longint At, Check check) {
+    const std::size_t moved = RemoveRowRecords(At);
+    CheckRows(moved, 0, check);
+  }
+  template <typename Check>
+  void RemoveColChecking(Longint At, Check check) {
+    if (!RemoveColRecords(At)) return;
+    CheckRows(0, static_cast<std::size_t>(At), check);
   }
   // Moves row (column) From to position To, shifting the ones between by one place.
   void MoveRow(Longint From, Longint To);
   void MoveCol(Longint From, Longint To);
 
   // Runs fn(record) for every record held, in row-major order (each with its place).
+  // A fn that may write (takes TCell&) marks each record unsure.
   template <typename Fn>
   void ForEach(Fn fn) const {
-    for (const TRow& row : FRows) {
-      const std::vector<std::uint32_t>& held = row.Slots;
+    constexpr bool writes = !std::is_invocable_v<Fn, const TCell&>;
+    for (TRow& row : FRows) {
+      std::vector<std::uint32_t>& held = row.Slots;
       for (std::size_t c = 0; c < held.size(); ++c)
-        if (held[c] != 0) fn(*Placed(held[c], static_cast<Longint>(c), row.Row));
+        if (held[c] != 0) {
+          if constexpr (writes) Mark(row, held[c], static_cast<Longint>(c));
+          fn(*Placed(held[c], static_cast<Longint>(c), row.Row));
+        }
     }
   }
   // Test builds only: make every cell's record at the build and at each insert, as the
@@ -141,6 +187,7 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
     Longint Row = 0;
     std::uint32_t Birth = 0;
     std::vector<std::uint32_t> Slots;  // pool number + 1 by column; 0: no record
+    bool Unsure = false;  // some slot may be marked kUnsure
   };
   // A line's birth: Seq orders births (0: the build), Gen names the settings; a line
   // made by an insert knows which lines across were fixed then (positions, kept up to
@@ -152,14 +199,32 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
     std::vector<Longint> FixedAcross;
   };
   static constexpr std::uint32_t kBuilt = 0, kBuiltFixed = 1;
+  // A slot's two top bits: its record may show another text than its value; its
+  // record was handed to the program. The rest is the pool number + 1.
+  static constexpr std::uint32_t kUnsure = 1u << 31, kNumber = kUnsure - 1;
+  static std::size_t Idx(Longint i) { return static_cast<std::size_t>(i); }
+  // Marks a handed-out record unsure; the first mark since the last Settle is listed.
+  void Mark(TRow& row, std::uint32_t& slot, Longint Col) const {
+    if (!(slot & kUnsure) && FMarked.size() < kMarkedMax) FMarked.emplace_back(Col, row.Row);
+    slot |= kUnsure;
+    row.Unsure = true;
+  }
+  // Beyond this many marks between settles (a pass over every record) the records
+  // stay unsure until a delete's pass looks at them.
+  static constexpr std::size_t kMarkedMax = std::size_t{1} << 16;
+  void Restructured() { FMarked.clear(); }
   static constexpr std::size_t kBlock = 256;
 
   std::size_t Cols() const { return static_cast<std::size_t>(FCols); }
   bool InStore(Longint Col, Longint Row) const {
     return Col >= 0 && Row >= 0 && Col < FCols && Row < FRowCount;
   }
+  TCell& Record(std::uint32_t slot) const {
+    slot &= kNumber;
+    return FBlocks[(slot - 1) / kBlock][(slot - 1) % kBlock];
+  }
   TCell* Placed(std::uint32_t slot, Longint Col, Longint Row) const {
-    TCell* cell = &FBlocks[(slot - 1) / kBlock][(slot - 1) % kBlock];
+    TCell* cell = &Record(slot);
     cell->Col = Col;
     cell->Row = Row;
     return cell;
@@ -191,10 +256,14 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   // VisitRow for the kept rows from First on, shared among threads when they hold
   // enough records to pay for them.
   template <typename Visit>
-  void VisitRows(std::size_t First, std::size_t FromCol, Visit& visit) const {
+  void VisitRows(std::size_t First, std::size_t FromCol, Visit& visit, TVisit how) const {
     if (First >= FRows.size()) return;
     InParts(FRows.size() - First, FRecordCount, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = First + begin; i < First + end; ++i) VisitRow(FRows[i], FromCol, visit);
+      for (std::size_t i = First + begin; i < First + end; ++i)
+        if (how == TVisit::Placing)
+          VisitRow(FRows[i], FromCol, visit);
+        else
+          ReadRow(FRows[i], FromCol, visit);
     });
   }
   // Runs part(begin, end) over pieces of 0..count that cover it, at once on the
@@ -211,11 +280,41 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
         visit(col, row.Row, *Placed(held[c], col, row.Row));
       }
   }
+  template <typename Visit>
+  void ReadRow(const TRow& row, std::size_t From, Visit& visit) const {
+    const std::vector<std::uint32_t>& held = row.Slots;
+    for (std::size_t c = From; c < held.size(); ++c)
+      if (held[c] != 0) visit(static_cast<Longint>(c), row.Row, Record(held[c]));
+  }
+  template <typename Check>
+  void CheckRows(std::size_t First, std::size_t FromCol, Check& check) {
+    if (First >= FRows.size()) return;
+    InParts(FRows.size() - First, FRecordCount, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = First + begin; i < First + end; ++i) {
+        TRow& row = FRows[i];
+        if (!row.Unsure && !FEager) continue;
+        bool left = FromCol > 0 && row.Unsure;  // the columns before FromCol are not looked at
+        for (std::size_t c = FromCol; c < row.Slots.size(); ++c) {
+          std::uint32_t& slot = row.Slots[c];
+          if (slot == 0 || (!(slot & kUnsure) && !FEager)) continue;
+          if (check(static_cast<Longint>(c), row.Row, std::as_const(Record(slot)))) {
+            slot |= kUnsure;
+            left = true;
+          } else {
+            slot &= ~kUnsure;
+          }
+        }
+        row.Unsure = left;
+      }
+    });
+  }
   // Drops the kept rows that hold nothing of their own, and trailing built columns.
   void TrimRows();
 
   Longint FCols = 0, FRowCount = 0;
-  std::vector<TRow> FRows;                // by Row; the others: no records, built
+  // By Row; the others: no records, built. Mutable: a record handed out by Find is
+  // marked unsure in its row.
+  mutable std::vector<TRow> FRows;
   mutable std::size_t FLastRow = 0;       // where KeptRow found the last row
   std::vector<std::uint32_t> FColBirths;  // likewise for columns
   std::vector<TBirth> FBirths{TBirth{}, TBirth{.SelfFixed = true, .FixedAcross = {}}};
@@ -227,6 +326,7 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   std::function<TLiveSettings()> FLive;
   std::vector<std::unique_ptr<TCell[]>> FBlocks;
   std::vector<std::uint32_t> FFree;  // pool slots (number + 1) free for reuse
+  mutable std::vector<std::pair<Longint, Longint>> FMarked;  // marked since the last Settle
   std::size_t FRecordCount = 0;
 };
 

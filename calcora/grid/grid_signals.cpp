@@ -142,6 +142,9 @@ void TCalcoraPrivate::NoteSheetCleared() {
 void TCalcora::HoldReleased(bool Later) {
   TStringGrid::HoldReleased(Later);
   if (!Later) {
+    // The operation is over: the records it reached that show their value are sure
+    // of it again, and a delete's pass leaves them alone.
+    d->CellList.Settle([this](Longint c, Longint r, const TCell& cell) { return Cells(c, r) != cell.CellValue; });
     d->FlushSignals();
     return;
   }

@@ -72,7 +72,11 @@ void TCalcoraPrivate::NoteEntryWritten(Longint Col, Longint Row) {
 void TCalcora::TextsChanged(Longint c, Longint r) {
   if (c < 0 || r < 0) {
     d->InvalidateRecalc();
+    // A structural change moves the texts with their records; anything else (a count
+    // or a fixed line changed) leaves no record sure of showing its value.
+    if (d->FRestructuring == 0) d->CellList.AllUnsure();
   } else {
+    d->CellList.Unsure(c, r);  // its text may no longer be its value
     // A cell showing a text has its record, so that what reads the sheet's records (a
     // deleted line's moved cells, a new sheet) finds every cell that shows something.
     if (!Cells(c, r).empty()) d->MakeRecord(c, r);

@@ -64,7 +64,10 @@ bool TCalcoraPrivate::Restructure(Change change, Map map) {
   }
   InvalidateRecalc();  // records moved: what the sweep knew of them is void
   RemapEntryMarks(map);
-  if (!withRecords) AdoptMovedTexts();
+  if (!withRecords) {
+    AdoptMovedTexts();
+    CellList.AllUnsure();  // the texts moved without their records
+  }
   FControlCells.clear();
   const auto cols = static_cast<std::size_t>(CellList.ColCount());
   bool lost = false;
@@ -302,23 +305,25 @@ void TCalcoraPrivate::RemoveLineRecords(TAxisKind Axis, Longint Position) {
   // The moved cells show their computed texts; most do already. An entry not yet taken
   // (typed, or failed and kept on show) stays on show with its record: its old value
   // over it would pass for the entry's result. A cell without a record shows nothing
-  // (a text makes the record), so only the moved records are looked at; the store's
-  // pass (shared among threads) only finds the rows where some cell must change.
-  auto stale = [this](Longint c, Longint r, const TCell& cell) {
-    return !cell.Modified && q->Cells(c, r) != cell.CellValue;
-  };
+  // (a text makes the record), so only the moved records are looked at, and of those
+  // only the ones the store marks unsure: a record showing its value shows it still,
+  // its text having moved with it. The store's pass (shared among threads) only finds
+  // the rows where some cell must change.
   std::vector<char> staleRows(static_cast<std::size_t>(CellList.RowCount()));
-  auto find = [&](Longint c, Longint r, const TCell& cell) {
-    if (stale(c, r, cell)) staleRows[static_cast<std::size_t>(r)] = 1;
+  auto check = [&](Longint c, Longint r, const TCell& cell) {
+    if (q->Cells(c, r) == cell.CellValue) return false;
+    if (!cell.Modified) staleRows[static_cast<std::size_t>(r)] = 1;
+    return true;
   };
   if (Axis == TAxisKind::Rows)
-    CellList.RemoveRow(Position, find);
+    CellList.RemoveRowChecking(Position, check);
   else
-    CellList.RemoveCol(Position, find);
+    CellList.RemoveColChecking(Position, check);
   const Longint firstMoved = Axis == TAxisKind::Rows ? 0 : Position;
   for (Longint r = 0; r < CellList.RowCount(); ++r)
     for (Longint c = firstMoved; staleRows[static_cast<std::size_t>(r)] && c < CellList.ColCount(); ++c)
-      if (const TCell* cell = CellList.Find(c, r); cell && stale(c, r, *cell)) q->SetCells(c, r, cell->CellValue);
+      if (const TCell* cell = CellList.Find(c, r); cell && !cell->Modified && q->Cells(c, r) != cell->CellValue)
+        q->SetCells(c, r, cell->CellValue);
 }
 
 // ---------------------------------------------------------------------------

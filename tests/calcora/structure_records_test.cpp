@@ -336,6 +336,16 @@ TStep NextStep(std::mt19937& rng, const TCalcora& g, bool shown) {
     case 21:
       if (shown) return {"MoveCurrent" + at, [=](TCalcora& x) { x.MoveCurrent(c, r); }};
       break;
+    case 22: {
+      // A shown text or a value written apart from the other: a delete's moved cells
+      // show their values again, however long ago they were written.
+      const std::string text = kTexts[pick(std::size(kTexts))];
+      const bool record = pick(2);
+      return {(record ? "CellValue" : "SetCells") + at + " " + text, [=](TCalcora& x) {
+                if (!record) return x.SetCells(c, r, text);
+                if (TCell* cell = x.Cell(c, r)) cell->CellValue = text;
+              }};
+    }
     default:
       break;
   }

@@ -224,6 +224,33 @@ TEST_F(Rows, DeleteRowOfABigSheetShowsValuesInEveryMovedRowAndNowhereElse) {
   EXPECT_STORE_SOUND(grid);
 }
 
+// A delete looks again only at the records that may show another text than their
+// value: those reached or shown anew since they were last seen showing it. Texts and
+// values written apart after earlier deletes (which found every cell showing its value)
+// are found by the next one, wherever they lie, row or column.
+TEST_F(Rows, DeletesShowTheValuesOfCellsWrittenApartAfterEarlierDeletes) {
+  MakeSheet(400, 400);
+  for (Longint r : {3, 5, 390}) Tag(7, r, "V" + std::to_string(r));
+  Tag(9, 390, "W390");
+  grid->DeleteRow(1);  // every moved record is seen showing its value
+  grid->DeleteCol(1);
+  // Now at (6, 2), (6, 4), (6, 389) and (8, 389).
+  grid->SetCells(6, 2, "shown apart");                // the text alone
+  grid->Cell(6, 4)->CellValue = "value apart";        // the value alone
+  grid->Cell(6, 389)->Formula = "mine";               // reached, nothing apart
+  grid->SetCells(8, 389, "shown apart too");
+  grid->DeleteRow(1);
+  EXPECT_EQ(grid->Cells(6, 1), "V3");
+  EXPECT_EQ(grid->Cells(6, 3), "value apart");
+  EXPECT_EQ(grid->Cells(6, 388), "V390");
+  EXPECT_EQ(grid->Cells(8, 388), "W390");
+  grid->SetCells(8, 388, "shown apart again");
+  grid->DeleteCol(2);
+  EXPECT_EQ(grid->Cells(7, 388), "W390");
+  ExpectTextsShowValues();
+  EXPECT_STORE_SOUND(grid);
+}
+
 TEST_F(Rows, DeleteColClosesTheGapCarryingTheWidth) {
   for (Longint c = 1; c <= 4; ++c) TagCol(c, std::string(1, static_cast<char>('P' + c - 1)));
   grid->SetColWidths(3, 90);
