@@ -25,8 +25,8 @@ constexpr std::string_view kApostrophes[] = {"'", "\u2019"};
 
 template <std::size_t N>
 bool OneOf(const std::string_view (&set)[N], std::string_view s) {
-  for (std::string_view x : set)
-    if (x == s) return true;
+  for (std::string_view x : set)  // the members are not empty: the first byte first
+    if (x.size() == s.size() && x[0] == s[0] && x == s) return true;
   return false;
 }
 
@@ -38,7 +38,7 @@ class Cursor {
   bool Take(std::string_view piece) {
     // The first byte decides most tries: a number's text is mostly digits.
     if (piece.empty() || FS.size() - FI < piece.size() || FS[FI] != piece[0] ||
-        FS.compare(FI, piece.size(), piece) != 0)
+        (piece.size() > 1 && FS.compare(FI + 1, piece.size() - 1, piece.substr(1)) != 0))
       return false;
     FI += piece.size();
     return true;
