@@ -140,7 +140,9 @@ std::pair<double, double> FormsAndRecords(TCalcora& grid) {
   const auto heap = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
   for (Longint r = 0; r < grid.RowCount(); ++r) {
     for (Longint c = 0; c < grid.ColCount(); ++c) {
-      const calcora::TCell* cell = grid.Cell(c, r);
+      // Found, not made: counting must not add a record for every empty cell (the
+      // sweeps after it would pass over those too).
+      const calcora::TCell* cell = d.FindRecord(c, r);
       if (cell != nullptr)
         records += static_cast<double>(sizeof(calcora::TCell) + heap(cell->Formula) + heap(cell->CellValue));
     }

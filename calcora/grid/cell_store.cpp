@@ -159,9 +159,11 @@ void TCellStore::Freeze(const TCellTemplate& t, Longint FixedCols, Longint Fixed
 }
 
 const TCellStore::TRow* TCellStore::KeptRow(Longint Row) const {
-  // Lookups come in runs along a row (an entry's steps, a paint, a sum): the last
-  // row found is tried first. Rows are kept once each, so a match is the row.
+  // Lookups come in runs along a row (an entry's steps, a paint, a sum) or down a
+  // column (a sweep, a column's sum): the last row found is tried first, then the one
+  // kept after it. Rows are kept once each, so a match is the row.
   if (FLastRow < FRows.size() && FRows[FLastRow].Row == Row) return &FRows[FLastRow];
+  if (FLastRow + 1 < FRows.size() && FRows[FLastRow + 1].Row == Row) return &FRows[++FLastRow];
   auto it = std::lower_bound(FRows.begin(), FRows.end(), Row, [](const TRow& row, Longint r) { return row.Row < r; });
   if (it == FRows.end() || it->Row != Row) return nullptr;
   FLastRow = static_cast<std::size_t>(it - FRows.begin());

@@ -311,9 +311,11 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
 }
 
 bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
-  const Entry entry = ClassifyEntry(*q->Cell(ACol, ARow), source);
+  // Classifying runs no handler: the record found stays the cell's until the check.
+  const TCell& cell = *q->Cell(ACol, ARow);
+  const Entry entry = ClassifyEntry(cell, source);
   // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
-  if (entry.Type != q->Cell(ACol, ARow)->CellType) FRecalc->NoteReport();
+  if (entry.Type != cell.CellType) FRecalc->NoteReport();
   if (!ConfirmEntryType(*q, ACol, ARow, entry.Type, source)) {
     NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
     return false;

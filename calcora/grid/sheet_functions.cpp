@@ -90,6 +90,28 @@ Real TCalcora::SumRow(Longint Row, Longint FromCol, Longint ToCol) {
   return d->SumRun(TAxisKind::Rows, Row, FromCol, ToCol);
 }
 
+namespace {
+
+// The cells from `i` on that the cache knows (numbers, and cells adding nothing) added
+// to `sum`, as ReadSummed would give them: nothing is read, fired or written meanwhile,
+// so neither the sheet nor the cache changes during the run. The first position not
+// known, or To + 1.
+Longint AddKnownCells(recalc_detail::TLineCache& cache, Longint i, Longint To, Real& sum) {
+  const std::uint8_t* known = cache.Known.data();
+  const Real* values = cache.Value.data();
+  for (; i <= To; ++i) {
+    const std::uint8_t k = known[static_cast<std::size_t>(i)];
+    if (k == recalc_detail::kNumber)
+      sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(values[static_cast<std::size_t>(i)]));
+    else if (k != recalc_detail::kEmpty)
+      break;
+    cache.Sums.Remember(i, sum);
+  }
+  return i;
+}
+
+}  // namespace
+
 // While the grid notes every change, the numbers read from the summed texts are kept
 // (per line, by position) and so is the running sum of the last span read: a summed
 // cell is read from its text once, and a span that starts where the last one started
@@ -100,6 +122,9 @@ Real TCalcoraPrivate::SumRun(TAxisKind Axis, Longint Line, Longint From, Longint
   recalc_detail::TLineCache* cache = SumCache(Axis, Line, From, To);
   Real sum;
   for (Longint i = cache ? cache->Sums.Resume(From, To, sum) : From; i <= To; ++i) {
+    // A cache is had only for a span inside the line (SumCache), so the end of the
+    // grid is not reached before To.
+    if (cache && (i = AddKnownCells(*cache, i, To, sum)) > To) break;
     Real value;
     const TSummed read = ReadSummed(Axis, Line, i, cache, value);
     if (read == TSummed::Failed) return sum;

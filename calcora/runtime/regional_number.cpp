@@ -4,6 +4,7 @@
 // Sections: the symbols of the settings and their typed stand-ins (Symbols); the scan
 // of the decorations around the number and of its digits (TryReadRegionalNumber).
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,8 @@ constexpr std::string_view kApostrophes[] = {"'", "\u2019"};
 
 template <std::size_t N>
 bool OneOf(const std::string_view (&set)[N], std::string_view s) {
-  for (std::string_view x : set)
-    if (x == s) return true;
+  for (std::string_view x : set)  // the members are not empty: the first byte first
+    if (x.size() == s.size() && x[0] == s[0] && x == s) return true;
   return false;
 }
 
@@ -35,7 +36,10 @@ class Cursor {
   explicit Cursor(std::string_view text) : FS(text) {}
 
   bool Take(std::string_view piece) {
-    if (piece.empty() || FS.substr(FI).substr(0, piece.size()) != piece) return false;
+    // The first byte decides most tries: a number's text is mostly digits.
+    if (piece.empty() || FS.size() - FI < piece.size() || FS[FI] != piece[0] ||
+        (piece.size() > 1 && FS.compare(FI + 1, piece.size() - 1, piece.substr(1)) != 0))
+      return false;
     FI += piece.size();
     return true;
   }
@@ -70,12 +74,17 @@ struct Symbols {
   std::string_view Currency;
   int Primary = 3;
   int Secondary = 3;
+  enum TThousandKind : std::uint8_t { None, Space, Apostrophe, Other };
+  TThousandKind ThousandKind = None;  // what Thousand is, worked out once
 
   // The thousands separator, or what a keyboard gives for it, at the cursor.
   bool TakeThousand(Cursor& c) const {
-    if (Thousand.empty()) return false;
-    if (OneOf(kSpaces, Thousand)) return !c.TakeOneOf(kSpaces).empty();
-    if (OneOf(kApostrophes, Thousand)) return !c.TakeOneOf(kApostrophes).empty();
+    switch (ThousandKind) {
+      case None: return false;
+      case Space: return !c.TakeOneOf(kSpaces).empty();
+      case Apostrophe: return !c.TakeOneOf(kApostrophes).empty();
+      case Other: break;
+    }
     return c.Take(Thousand);
   }
 };
@@ -88,6 +97,10 @@ Symbols RegionalSymbols() {
   s.Thousand = FirstCharacter(fs.ThousandSeparator);
   if (s.Thousand == s.Point || fs.GroupSize == 0) s.Thousand = {};
   s.Currency = std::string_view(fs.CurrencyString).substr(0, CutLength(fs.CurrencyString, kCurrencyChars));
+  s.ThousandKind = s.Thousand.empty()                 ? Symbols::None
+                   : OneOf(kSpaces, s.Thousand)       ? Symbols::Space
+                   : OneOf(kApostrophes, s.Thousand)  ? Symbols::Apostrophe
+                                                      : Symbols::Other;
   // The group sizes FloatToStrF writes with.
   s.Primary = std::max<int>(fs.GroupSize, 2);
   s.Secondary = fs.SecondaryGroupSize == 0 ? s.Primary : std::max<int>(fs.SecondaryGroupSize, 2);
