@@ -636,11 +636,12 @@ void ReadCells(TScan& in, const THeader& header, TReadState& state, const TCellV
         if (cell.Formula) rich.Formula = *cell.Formula;
         if (cell.CellValue) rich.CellValue = *cell.CellValue;
         if (cell.CellType) rich.CellType = *cell.CellType;
-        for (const auto& [name, v] : others) {
+        for (const auto& other : others) {
+          const QString& name = other.first;
           const auto f = std::find_if(fields.begin(), fields.end(),
                                       [&](const TField& x) { return name == QLatin1String(x.key); });
           if (f == fields.end()) throw TBadField{"unknown field '" + name.toStdString() + "'"};
-          f->read(v, rich, &state);
+          f->read(other.second, rich, &state);
         }
         cell.Rich = &rich;
       }
