@@ -410,6 +410,7 @@ void PutTable(TCalcora& grid, const TTextTable& table, const QString& name, TFil
     throw ReadError(name, "a sheet of " + std::to_string(cols) + " columns by " +
                               std::to_string(rows) + " rows is larger than the grid can hold");
   KeepingHeaders(grid, [&] { grid.MakeNewSheet(); });
+  const TCalcoraPrivate::TBulkTexts bulk(TCalcoraPrivate::Of(grid));
   // Grown a line at a time, so that the records there stay and the new ones are made.
   grid.HandleNeeded();
   while (grid.ColCount() < cols) grid.AddCol();
@@ -446,7 +447,11 @@ void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
       grid.SetDefaultRowHeight(grid.DefaultRowHeight());
       FreshRecords(grid);
     });
-    fill();
+    {
+      // The accessibility tree hears of the new sheet once, not of each entry.
+      const TCalcoraPrivate::TBulkTexts bulk(TCalcoraPrivate::Of(grid));
+      fill();
+    }
     RecordsWritten(grid);
   });
 }
