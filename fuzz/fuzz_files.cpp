@@ -4,6 +4,8 @@
 // saved and loaded again saves to the same bytes. Anything else, a sanitizer report
 // or a hang is a finding. Runs on Qt's offscreen platform.
 #include <QBuffer>
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
@@ -38,7 +40,11 @@ QByteArray Save(TCalcora& grid, TFileFormat format) {
 // is checked by the tests.
 bool Small(const QByteArray& file, TFileFormat format) {
   if (format == TFileFormat::CalcoraSheet) {
-    const QJsonObject root = QJsonDocument::fromJson(file).object();
+    // The document as CBOR (what a save writes) or as JSON text.
+    QCborValue document = QCborValue::fromCbor(file);
+    if (document.isTag()) document = document.taggedValue();
+    const QJsonObject root =
+        document.isMap() ? document.toMap().toJsonObject() : QJsonDocument::fromJson(file).object();
     return root["colCount"].toDouble() * root["rowCount"].toDouble() <= 4096;
   }
   const char separator = format == TFileFormat::Tsv ? '\t' : ',';

@@ -85,6 +85,20 @@ class TCalcoraPrivate {
   // - NoteCellChanged: a cell's format, type or Modified flag changed (text changes
   //   come from the base grid by themselves).
   void InvalidateRecalc();
+  // While one lives, the base grid's text changes send no accessibility notice each;
+  // the table is told once, as a reset, when it ends (a load's million texts).
+  class TBulkTexts {
+   public:
+    explicit TBulkTexts(TCalcoraPrivate& d) : D(d), Was(std::exchange(d.FBulkTexts, true)) {}
+    ~TBulkTexts();
+    TBulkTexts(const TBulkTexts&) = delete;
+    TBulkTexts& operator=(const TBulkTexts&) = delete;
+
+   private:
+    TCalcoraPrivate& D;
+    bool Was;
+  };
+  bool FBulkTexts = false;
   void NoteCellChanged(Longint Col, Longint Row);
   void NoteEntryWritten(Longint Col, Longint Row);
   // Makes Text the cell's entry as shown and computed (Formula, CellValue and the grid's

@@ -83,7 +83,12 @@ void TCalcora::TextsChanged(Longint c, Longint r) {
     d->NoteCellChanged(c, r);
     d->NoteTextChanged(c, r);
   }
-  NotifyAccessibleText(*this, c, r);
+  if (!d->FBulkTexts) NotifyAccessibleText(*this, c, r);
+}
+
+TCalcoraPrivate::TBulkTexts::~TBulkTexts() {
+  D.FBulkTexts = Was;
+  if (!Was) NotifyAccessibleText(*D.q, -1, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,14 @@
 // Saving and loading: the formats by name, the grid taken as data and put back, and
 // the way every format goes to and from a file.
 //
-// Call flow: SaveToFile → Capture (or the CSV table) → the format's writer → QSaveFile.
-// LoadFromFile → the whole file read → the format's reader (a TSheetImage or a text
-// table, nothing of the grid touched yet) → Apply, which on a failure puts back what the
-// grid held before.
+// Call flow: SaveToFile → the format's writer (the Calcora sheet's reads each record as
+// it writes, the CSV table, XLSX) → QSaveFile. LoadFromFile → the whole file read → the
+// format's reader (a checked TSheetFile or a text table, nothing of the grid touched
+// yet) → Apply / PutTable, which on a failure puts back what the grid held before.
 //
-// The records are read and written in two functions only (RecordOf, WriteRecord), over
-// the grid's public lookup; the recalculation state is told once, at the end of Apply.
+// The records are read and written in a few functions only (ImageOf, RecordInto,
+// WriteRecord, PutFile), over the grid's public lookup and its store; the recalculation
+// state is told once, at the end of a load.
 #include "calcora/grid/sheet_file_p.h"
 
 #include <QBuffer>
@@ -52,30 +53,25 @@ EFileError WriteError(const QString& name, const std::string& what) {
 namespace {
 
 // The one place the sheet files touch the grid's records and private part.
-TRecordImage RecordOf(const TCalcora& grid, Longint c, Longint r) {
-  // Read without making a record: a cell never touched answers what its record would.
-  TCell scratch;
-  const TCell* read = TCalcoraPrivate::Of(grid).ReadRecord(c, r, scratch);
-  const TCell& cell = read ? *read : scratch;
-  TRecordImage image{
-      .Formula = cell.Formula,
-      .CellValue = cell.CellValue,
-      .Font = cell.Font,
-      .Brush = cell.Brush,
-      .BorderColor = cell.BorderColor,
-      .BorderWidth = cell.BorderWidth,
-      .Decimals = cell.Decimals,
-      .CellType = cell.CellType,
-      .Modified = cell.Modified,
-      .BorderSides = cell.BorderSides,
-      .BorderStyle = cell.BorderStyle,
-      .Alignment = cell.Alignment,
-      .Locked = cell.Locked,
-      .Format = cell.Format,
-      .ObjectAlignment = cell.ObjectAlignment,
-      .BitmapPng = {},
-      .Controls = {},
-  };
+// A record into `image` (assigned over, so that a loop reuses its storage).
+void ImageOf(const TCell& cell, TRecordImage& image) {
+  image.Formula = cell.Formula;
+  image.CellValue = cell.CellValue;
+  image.Font = cell.Font;
+  image.Brush = cell.Brush;
+  image.BorderColor = cell.BorderColor;
+  image.BorderWidth = cell.BorderWidth;
+  image.Decimals = cell.Decimals;
+  image.CellType = cell.CellType;
+  image.Modified = cell.Modified;
+  image.BorderSides = cell.BorderSides;
+  image.BorderStyle = cell.BorderStyle;
+  image.Alignment = cell.Alignment;
+  image.Locked = cell.Locked;
+  image.Format = cell.Format;
+  image.ObjectAlignment = cell.ObjectAlignment;
+  image.BitmapPng.clear();
+  image.Controls.clear();
   if (cell.Bitmap && !cell.Bitmap->Empty()) {
     QBuffer buffer(&image.BitmapPng);
     buffer.open(QIODevice::WriteOnly);
@@ -96,7 +92,26 @@ TRecordImage RecordOf(const TCalcora& grid, Longint c, Longint r) {
   }
   if (cell.Button) add(TCellControlKind::Button, *cell.Button);
   if (cell.SpinEdit) add(TCellControlKind::SpinEdit, *cell.SpinEdit).Value = cell.SpinEdit->Value();
+}
+
+void RecordInto(const TCalcora& grid, Longint c, Longint r, TRecordImage& image) {
+  // Read without making a record: a cell never touched answers what its record would.
+  TCell scratch;
+  const TCell* read = TCalcoraPrivate::Of(grid).ReadRecord(c, r, scratch);
+  ImageOf(read ? *read : scratch, image);
+}
+
+TRecordImage RecordOf(const TCalcora& grid, Longint c, Longint r) {
+  TRecordImage image;
+  RecordInto(grid, c, r, image);
   return image;
+}
+
+// Whether a cell the file leaves out gets its default record by being left unmade.
+bool UnmadeIs(const TCalcora& grid, Longint c, Longint r, const TRecordImage& record) {
+  TRecordImage unmade;
+  ImageOf(TCalcoraPrivate::Of(grid).CellList.Unmade(c, r), unmade);
+  return unmade == record;
 }
 
 // Makes the record's controls, then writes its fields over what making them set.
@@ -165,8 +180,8 @@ void FreshRecords(TCalcora& grid) {
   d.BuildCells();
 }
 
-// The image put into the grid; may raise (a control name the owner has already).
-void PutImage(TCalcora& grid, const TSheetImage& image) {
+// The image's settings, counts and sizes put into the grid, with a fresh store.
+void PutFrame(TCalcora& grid, const TSheetImage& image) {
   grid.MakeNewSheet();
   const TSettingsImage& s = image.Settings;
   grid.SetDefaultNaming(s.DefaultNaming);
@@ -194,16 +209,10 @@ void PutImage(TCalcora& grid, const TSheetImage& image) {
   grid.SetDefaultColWidth(image.DefaultColWidth);
   grid.SetDefaultRowHeight(image.DefaultRowHeight);
   FreshRecords(grid);
+}
 
-  const Longint cols = image.ColCount;
-  for (Longint r = 0; r < image.RowCount; ++r)
-    for (Longint c = 0; c < cols; ++c) {
-      const auto index = static_cast<std::size_t>(std::int64_t{r} * cols + c);
-      if (index < image.Records.size()) WriteRecord(grid, c, r, image.Records[index]);
-      const std::string& text = index < image.Texts.size() ? image.Texts[index] : std::string();
-      if (grid.Cells(c, r) != text) grid.SetCells(c, r, text);
-    }
-  for (Longint c = 0; c < cols; ++c)
+void PutSizes(TCalcora& grid, const TSheetImage& image) {
+  for (Longint c = 0; c < image.ColCount; ++c)
     if (grid.ColWidths(c) != image.ColWidths[static_cast<std::size_t>(c)])
       grid.SetColWidths(c, image.ColWidths[static_cast<std::size_t>(c)]);
   for (Longint r = 0; r < image.RowCount; ++r)
@@ -213,8 +222,76 @@ void PutImage(TCalcora& grid, const TSheetImage& image) {
   grid.Invalidate();
 }
 
-// What the grid would refuse, found before it changes.
-void Check(const TSheetImage& image, const QString& name) {
+// The image put into the grid; may raise (a control name the owner has already).
+void PutImage(TCalcora& grid, const TSheetImage& image) {
+  PutFrame(grid, image);
+  const Longint cols = image.ColCount;
+  for (Longint r = 0; r < image.RowCount; ++r)
+    for (Longint c = 0; c < cols; ++c) {
+      const auto index = static_cast<std::size_t>(std::int64_t{r} * cols + c);
+      if (index < image.Records.size()) WriteRecord(grid, c, r, image.Records[index]);
+      const std::string& text = index < image.Texts.size() ? image.Texts[index] : std::string();
+      if (grid.Cells(c, r) != text) grid.SetCells(c, r, text);
+    }
+  PutSizes(grid, image);
+}
+
+// A file's sheet put into the grid: only its listed cells are written where the cells
+// it leaves out read as their default records unmade (the usual case), else all are.
+void PutFile(TCalcora& grid, const TSheetFile& file) {
+  const TSheetImage& image = file.Sheet;
+  PutFrame(grid, image);
+  const Longint cols = image.ColCount, rows = image.RowCount;
+  const bool anyFixed = image.FixedCols > 0 || image.FixedRows > 0;
+  const bool anyNormal = image.FixedCols < cols && image.FixedRows < rows;
+  const bool leaveOut = (!anyFixed || UnmadeIs(grid, 0, 0, file.Fixed)) &&
+                        (!anyNormal || UnmadeIs(grid, cols - 1, rows - 1, file.Normal));
+  const auto place = [&](std::size_t index) {
+    return std::pair{static_cast<Longint>(index % static_cast<std::size_t>(cols)),
+                     static_cast<Longint>(index / static_cast<std::size_t>(cols))};
+  };
+  const auto base = [&](std::size_t index) -> const TRecordImage& {
+    const auto [c, r] = place(index);
+    return r < image.FixedRows || c < image.FixedCols ? file.Fixed : file.Normal;
+  };
+  const auto put = [&](std::size_t index, const TRecordImage& record, const std::string& text) {
+    const auto [c, r] = place(index);
+    WriteRecord(grid, c, r, record);
+    if (grid.Cells(c, r) != text) grid.SetCells(c, r, text);
+  };
+  // Texts go in without an accessibility notice each: the table hears of the new sheet
+  // once, at the end.
+  const TCalcoraPrivate::TBulkTexts bulk(TCalcoraPrivate::Of(grid));
+  std::size_t next = 0;  // the listed cells come row by row, as the file has them
+  ReadCalcoraCells(file, [&](const TListedCell& cell) {
+    for (; !leaveOut && next < cell.Index; ++next) put(next, base(next), base(next).CellValue);
+    next = std::max(next, cell.Index + 1);
+    if (cell.Rich) {
+      put(cell.Index, *cell.Rich, cell.Text ? *cell.Text : cell.Rich->CellValue);
+      return;
+    }
+    const auto [c, r] = place(cell.Index);
+    // The record made now is the default one where leaveOut holds.
+    if (!leaveOut) WriteRecord(grid, c, r, base(cell.Index));
+    // A grid in design mode holds no records, and takes the texts only.
+    if (TCell* record = grid.Cell(c, r)) {
+      if (cell.Formula) record->Formula = *cell.Formula;
+      if (cell.CellValue) record->CellValue = *cell.CellValue;
+      if (cell.CellType) record->CellType = *cell.CellType;
+    }
+    const std::string& text = cell.Text        ? *cell.Text
+                              : cell.CellValue ? *cell.CellValue
+                                               : base(cell.Index).CellValue;
+    if (grid.Cells(c, r) != text) grid.SetCells(c, r, text);
+  });
+  for (const std::size_t all = static_cast<std::size_t>(cols) * rows; !leaveOut && next < all; ++next)
+    put(next, base(next), base(next).CellValue);
+  PutSizes(grid, image);
+}
+
+// What the grid would refuse, found before it changes; `names`: of the controls the
+// sheet puts in.
+void Check(const TSheetImage& image, const QString& name, std::vector<std::string> names) {
   if (image.ColCount <= 0 || image.RowCount <= 0)
     throw ReadError(name, "the sheet has no cells");
   if (std::int64_t{image.ColCount} * image.RowCount > TCalcora::MaxCellCount())
@@ -224,14 +301,9 @@ void Check(const TSheetImage& image, const QString& name) {
   if (image.ColWidths.size() != static_cast<std::size_t>(image.ColCount) ||
       image.RowHeights.size() != static_cast<std::size_t>(image.RowCount))
     throw ReadError(name, "the column widths or row heights do not match the counts");
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < image.Records.size(); ++i)
-    for (const TControlImage& control : image.Records[i].Controls) {
-      if (control.Name.empty()) continue;
-      if (!TComponent::IsValidIdent(control.Name))
-        throw ReadError(name, "'" + control.Name + "' is not a valid control name");
-      names.push_back(control.Name);
-    }
+  for (const std::string& control : names)
+    if (!TComponent::IsValidIdent(control))
+      throw ReadError(name, "'" + control + "' is not a valid control name");
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return UpperCase(a) < UpperCase(b);
   });
@@ -269,6 +341,7 @@ QByteArray ReadAll(QIODevice& device, const QString& name) {
   if (!device.isSequential() && device.size() - device.pos() > MaxUnpackedBytes) throw tooLarge();
   // In pieces: a read of the bound at once would reserve all of it.
   QByteArray bytes;
+  if (!device.isSequential()) bytes.reserve(device.size() - device.pos());
   for (;;) {
     const QByteArray piece = device.read(qint64{1} << 20);
     if (piece.isEmpty() && !device.waitForReadyRead(-1)) break;
@@ -337,6 +410,7 @@ void PutTable(TCalcora& grid, const TTextTable& table, const QString& name, TFil
     throw ReadError(name, "a sheet of " + std::to_string(cols) + " columns by " +
                               std::to_string(rows) + " rows is larger than the grid can hold");
   KeepingHeaders(grid, [&] { grid.MakeNewSheet(); });
+  const TCalcoraPrivate::TBulkTexts bulk(TCalcoraPrivate::Of(grid));
   // Grown a line at a time, so that the records there stay and the new ones are made.
   grid.HandleNeeded();
   while (grid.ColCount() < cols) grid.AddCol();
@@ -373,12 +447,19 @@ void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
       grid.SetDefaultRowHeight(grid.DefaultRowHeight());
       FreshRecords(grid);
     });
-    fill();
+    {
+      // The accessibility tree hears of the new sheet once, not of each entry.
+      const TCalcoraPrivate::TBulkTexts bulk(TCalcoraPrivate::Of(grid));
+      fill();
+    }
     RecordsWritten(grid);
   });
 }
 
-TSheetImage Capture(const TCalcora& grid) {
+namespace {
+
+// The sheet but its texts and records.
+TSheetImage CaptureFrame(const TCalcora& grid) {
   TSheetImage image;
   image.ColCount = grid.ColCount();
   image.RowCount = grid.RowCount();
@@ -404,6 +485,13 @@ TSheetImage Capture(const TCalcora& grid) {
       .GridLineWidth = grid.GridLineWidth(),
       .Options = grid.Options(),
   };
+  return image;
+}
+
+}  // namespace
+
+TSheetImage Capture(const TCalcora& grid) {
+  TSheetImage image = CaptureFrame(grid);
   const std::size_t cells = static_cast<std::size_t>(image.ColCount) * image.RowCount;
   image.Texts.reserve(cells);
   image.Records.reserve(cells);
@@ -415,9 +503,19 @@ TSheetImage Capture(const TCalcora& grid) {
   return image;
 }
 
-void Apply(TCalcora& grid, const TSheetImage& image, const QString& name) {
-  Check(image, name);
-  Transaction(grid, name, [&] { PutImage(grid, image); });
+void Apply(TCalcora& grid, const TSheetFile& file, const QString& name) {
+  std::vector<std::string> names = file.ControlNames;
+  bool controls = file.HasControls;
+  for (const TRecordImage* record : {&file.Normal, &file.Fixed})
+    for (const TControlImage& control : record->Controls) {
+      controls = true;
+      if (!control.Name.empty()) names.push_back(control.Name);
+    }
+  Check(file.Sheet, name, std::move(names));
+  // Past the checks only a control's name, taken on the form already, can fail the
+  // load: without controls the grid's own copy for putting it back is not needed.
+  if (controls) Transaction(grid, name, [&] { PutFile(grid, file); });
+  else PutFile(grid, file);
 }
 
 }  // namespace sheet_file
@@ -431,7 +529,11 @@ TFileReport TCalcora::SaveToFile(QIODevice& Device, TFileFormat Format, const TF
   TFileReport report;
   switch (Format) {
     case TFileFormat::CalcoraSheet:
-      bytes = WriteCalcoraSheet(Capture(*this));
+      bytes = WriteCalcoraSheet(CaptureFrame(*this), [this](Longint c, Longint r, TRecordImage& record,
+                                                            std::string& text) {
+        RecordInto(*this, c, r, record);
+        text = Cells(c, r);
+      });
       break;
     case TFileFormat::Csv:
     case TFileFormat::Tsv:

@@ -1,6 +1,11 @@
-// The Calcora sheet format: the whole grid as one JSON document (docs/calcora-sheet.md).
-// A cell is listed only where it differs from the file's default records, and then
-// with the fields that differ only; one table of fields does both directions.
+// The Calcora sheet format: the whole grid as one CBOR document (docs/calcora-sheet.md),
+// written and read as a stream, so that a sheet of a million cells builds no document
+// in memory. A cell is listed only where it differs from the file's default records,
+// and then with the fields that differ only; one table of fields does both directions.
+// A file of version 1 (the same document as JSON text) is read by turning it into CBOR.
+#include <QCborMap>
+#include <QCborStreamReader>
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,7 +13,9 @@
 #include <QImage>
 #include <QMetaEnum>
 
-#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <functional>
 #include <string_view>
 
@@ -19,7 +26,7 @@ namespace calcora::sheet_file {
 
 namespace {
 
-constexpr int MajorVersion = 1;
+constexpr int MajorVersion = 2;
 constexpr int MinorVersion = 0;
 constexpr std::string_view FormatName = "calcora-sheet";
 
@@ -61,7 +68,8 @@ bool ReadBool(const QJsonValue& v, const char* key) {
 // Texts of a record are cut at 255 characters; the cuts are counted.
 struct TReadState {
   TFileReport& report;
-  std::string where;  // the cell being read, for the notes
+  Longint col = 0, row = 0;  // the cell being read, for the notes
+  std::string Where() const { return "cell (" + std::to_string(col) + ", " + std::to_string(row) + ")"; }
 };
 
 std::string ReadText(const QJsonValue& v, const char* key, TReadState* state) {
@@ -70,43 +78,9 @@ std::string ReadText(const QJsonValue& v, const char* key, TReadState* state) {
   if (state != nullptr && CutLength(text) != text.size()) {
     CutTextInPlace(text);
     if (state->report.TextsCut++ < 3)
-      state->report.Notes += (state->report.Notes.empty() ? "" : ", ") + state->where;
+      state->report.Notes += (state->report.Notes.empty() ? "" : ", ") + state->Where();
   }
   return text;
-}
-
-// A text as a JSON string.
-void AppendJsonText(QByteArray& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-}
-
-// A value as JSON: texts and whole numbers directly, the rest as Qt writes them.
-void AppendJson(QByteArray& out, const QJsonValue& v) {
-  if (v.isString()) {
-    AppendJsonText(out, v.toString().toStdString());
-  } else if (v.isBool()) {
-    out += v.toBool() ? "true" : "false";
-  } else if (v.isDouble()) {
-    out += QByteArray::number(static_cast<qint64>(v.toDouble()));
-  } else if (v.isArray()) {
-    out += QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
-  } else {
-    out += QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-  }
 }
 
 QJsonObject FontObject(const TFont& f) {
@@ -308,7 +282,10 @@ QJsonValue Setting(E v) {
 
 }  // namespace
 
-QByteArray WriteCalcoraSheet(const TSheetImage& image) {
+namespace {
+
+// Everything but the cells, as the document's members.
+QJsonObject HeaderObject(const TSheetImage& image, const TRecordImage& normal, const TRecordImage& fixed) {
   QJsonObject root;
   root["format"] = QString::fromLatin1(FormatName.data(), FormatName.size());
   root["version"] = QString("%1.%2").arg(MajorVersion).arg(MinorVersion);
@@ -340,70 +317,343 @@ QByteArray WriteCalcoraSheet(const TSheetImage& image) {
       {"GridLineWidth", s.GridLineWidth},
       {"Options", double(s.Options)},
   };
+  root["defaults"] = QJsonObject{{"cell", FullRecord(normal)}, {"fixedCell", FullRecord(fixed)}};
+  return root;
+}
 
+// CBOR items appended as they are encoded (RFC 8949): a head (major type and
+// argument), then a text's bytes. Qt's stream writer goes through a QBuffer for each
+// item, which cost most of a save of a million cells.
+void AppendHead(QByteArray& out, unsigned major, quint64 n) {
+  const auto type = static_cast<char>(major << 5);
+  if (n < 24) {
+    out += static_cast<char>(type | static_cast<char>(n));
+    return;
+  }
+  const int bytes = n <= 0xFF ? 1 : n <= 0xFFFF ? 2 : n <= 0xFFFFFFFFu ? 4 : 8;
+  out += static_cast<char>(type | static_cast<char>(bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27));
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+}
+
+void AppendText(QByteArray& out, std::string_view text) {
+  AppendHead(out, 3, text.size());
+  out.append(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void AppendUint(QByteArray& out, Longint n) { AppendHead(out, 0, static_cast<quint64>(n)); }
+
+// The fields read and written most (every entered cell has them) go straight to and
+// from the stream; the rest through the table's JSON form.
+bool IsPlainText(const char* key) {
+  return std::strcmp(key, "entry") == 0 || std::strcmp(key, "value") == 0;
+}
+
+}  // namespace
+
+QByteArray WriteCalcoraSheet(const TSheetImage& sheet, const TCellSource& cell) {
   // The defaults: the last cell's record (rarely touched) and the first header cell's.
   TRecordImage normal, fixed;
-  if (!image.Records.empty()) {
-    normal = image.Records.back();
-    normal.Controls.clear();
-    normal.BitmapPng.clear();
-    fixed = image.Records.front();
-    fixed.Controls.clear();
-    fixed.BitmapPng.clear();
+  std::string text;
+  cell(sheet.ColCount - 1, sheet.RowCount - 1, normal, text);
+  cell(0, 0, fixed, text);
+  for (TRecordImage* d : {&normal, &fixed}) {
+    d->Controls.clear();
+    d->BitmapPng.clear();
   }
-  root["defaults"] = QJsonObject{{"cell", FullRecord(normal)}, {"fixedCell", FullRecord(fixed)}};
-
-  // The cells, one a line, written as text directly: a sheet of a million cells would
-  // otherwise build a million JSON objects first.
-  QByteArray cells;
-  for (Longint r = 0; r < image.RowCount; ++r)
-    for (Longint c = 0; c < image.ColCount; ++c) {
-      const auto index = static_cast<std::size_t>(std::int64_t{r} * image.ColCount + c);
-      const bool isFixed = r < image.FixedRows || c < image.FixedCols;
-      const qsizetype start = cells.size();
-      cells += cells.isEmpty() ? "\n  {\"c\": " : ",\n  {\"c\": ";
-      cells += QByteArray::number(c);
-      cells += ", \"r\": ";
-      cells += QByteArray::number(r);
-      bool any = false;
-      const auto key = [&](const char* name) {
-        cells += ", \"";
-        cells += name;
-        cells += "\": ";
-        any = true;
-      };
-      if (index < image.Records.size()) {
-        const TRecordImage& record = image.Records[index];
-        const TRecordImage& base = isFixed ? fixed : normal;
-        for (const TField& f : Fields()) {
-          if (f.same(record, base)) continue;
-          key(f.key);
-          AppendJson(cells, f.write(record));
-        }
+  QByteArray out("\xd9\xd9\xf7\xbf");  // the self-describing tag, a map up to its break
+  const QCborMap header = QCborValue::fromJsonValue(HeaderObject(sheet, normal, fixed)).toMap();
+  for (auto it = header.begin(); it != header.end(); ++it) {
+    out += it.key().toCbor();
+    out += it.value().toCbor();
+  }
+  // The cells last, so that a reader knows the sheet before it meets them.
+  AppendText(out, "cells");
+  out += '\x9f';  // a list up to its break
+  const std::vector<TField>& fields = Fields();
+  std::vector<const TField*> differing;
+  differing.reserve(fields.size());
+  TRecordImage record;
+  for (Longint r = 0; r < sheet.RowCount; ++r)
+    for (Longint c = 0; c < sheet.ColCount; ++c) {
+      cell(c, r, record, text);
+      const TRecordImage& base = r < sheet.FixedRows || c < sheet.FixedCols ? fixed : normal;
+      differing.clear();
+      for (const TField& f : fields)
+        if (!f.same(record, base)) differing.push_back(&f);
+      const bool ownText = text != record.CellValue;
+      if (differing.empty() && !ownText) continue;
+      AppendHead(out, 5, 2 + differing.size() + (ownText ? 1 : 0));
+      AppendText(out, "c");
+      AppendUint(out, c);
+      AppendText(out, "r");
+      AppendUint(out, r);
+      for (const TField* f : differing) {
+        AppendText(out, f->key);
+        if (IsPlainText(f->key))
+          AppendText(out, f->key[0] == 'e' ? record.Formula : record.CellValue);
+        else if (std::strcmp(f->key, "type") == 0)
+          AppendText(out, QMetaEnum::fromType<Tctype>().valueToKey(record.CellType));
+        else
+          out += QCborValue::fromJsonValue(f->write(record)).toCbor();
       }
-      const std::string& text = image.Texts[index];
-      const std::string& value =
-          index < image.Records.size() ? image.Records[index].CellValue : std::string();
-      if (text != value) {
-        key("text");
-        AppendJsonText(cells, text);
+      if (ownText) {
+        AppendText(out, "text");
+        AppendText(out, text);
       }
-      if (!any) {
-        cells.truncate(start);
-        continue;
-      }
-      cells += '}';
     }
-  // The rest of the document as Qt writes it, the cells put in as its last member.
-  root["cells"] = QJsonArray();
-  QByteArray out = QJsonDocument(root).toJson(QJsonDocument::Indented);
-  const qsizetype member = out.indexOf("\"cells\": [");
-  const qsizetype open = member + 9, close = out.indexOf(']', open);
-  out.replace(open, close - open + 1, "[" + cells + (cells.isEmpty() ? "]" : "\n    ]"));
+  out += "\xff\xff";  // the ends of the list and of the map
   return out;
 }
 
-TSheetImage ReadCalcoraSheet(const QByteArray& bytes, const QString& name, TFileReport& report) {
+namespace {
+
+// The document walked over its bytes: the containers, the keys, and the texts and
+// whole numbers of the cells are read here as they lie; every other value is one item
+// read by Qt's CBOR reader. (Qt's stream reader makes a QString of each text it steps
+// over, which cost most of a load of a million cells.)
+struct TScan {
+  const QByteArray& bytes;
+  qsizetype at = 0;
+
+  // Malformed CBOR: the whole file is refused as corrupt, whatever was being read.
+  struct TCorrupt {
+    qsizetype at;
+  };
+  [[noreturn]] void Corrupt() const { throw TCorrupt{at}; }
+
+  unsigned char Peek() const {
+    if (at >= bytes.size()) Corrupt();
+    return static_cast<unsigned char>(bytes[at]);
+  }
+  unsigned Major() const { return Peek() >> 5; }
+  bool AtBreak() const { return Peek() == 0xFF; }
+
+  // An item's head: its major type's argument; nullopt for an indefinite length.
+  std::optional<quint64> Head() {
+    const unsigned extra = Peek() & 0x1F;
+    ++at;
+    if (extra < 24) return extra;
+    if (extra == 31) return std::nullopt;
+    if (extra > 27) Corrupt();
+    const qsizetype n = qsizetype{1} << (extra - 24);
+    if (n > bytes.size() - at) Corrupt();
+    quint64 value = 0;
+    for (qsizetype i = 0; i < n; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at++]);
+    return value;
+  }
+
+  // A container's length (nullopt: up to a break), its head read.
+  std::optional<quint64> Open(unsigned major) {
+    if (Major() != major) return std::nullopt;
+    return Head();
+  }
+  // Whether a container opened with `length` holds another item (`done` counted so far).
+  bool More(const std::optional<quint64>& length, quint64 done) {
+    if (length) return done < *length;
+    if (!AtBreak()) return true;
+    ++at;
+    return false;
+  }
+
+  // One item of any kind, by Qt's reader, as JSON for the table's readers.
+  QJsonValue Item() {
+    if (at >= bytes.size()) Corrupt();
+    QCborStreamReader reader(bytes.constData() + at, bytes.size() - at);
+    const QCborValue value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError) {
+      at += reader.currentOffset();
+      Corrupt();
+    }
+    at += reader.currentOffset();
+    return value.toJsonValue();
+  }
+
+  // A text of known length, taken where it lies, into `out`; any other item through
+  // Item (so that the table's checks name what is wrong with it): false if no text.
+  bool Text(std::string& out) {
+    if (Major() != 3 || (Peek() & 0x1F) == 31) {
+      const QJsonValue v = Item();
+      if (!v.isString()) return false;
+      out = v.toString().toStdString();
+      return true;
+    }
+    const quint64 length = *Head();
+    if (length > quint64(bytes.size() - at)) Corrupt();
+    out.assign(bytes.constData() + at, static_cast<std::size_t>(length));
+    at += static_cast<qsizetype>(length);
+    // What is not plain ASCII goes through Qt's decoder, as the JSON form's texts did.
+    if (std::any_of(out.begin(), out.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+      out = QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size())).toStdString();
+    return true;
+  }
+  bool Text(std::string& out, const char* key) {
+    if (!Text(out)) throw TBadField{std::string("'") + key + "' is not a text"};
+    return true;
+  }
+
+  std::int64_t Int(const char* key, std::int64_t lo, std::int64_t hi) {
+    const unsigned major = Major();
+    if (major > 1) return ReadInt(Item(), key, lo, hi);
+    const std::optional<quint64> n = Head();
+    if (!n) Corrupt();
+    // Past the range on either side: refused with the range named.
+    const auto refuse = [&] { return ReadInt(QJsonValue(), key, lo, hi); };
+    if (*n > quint64(std::numeric_limits<std::int64_t>::max())) return refuse();
+    const std::int64_t value = major == 0 ? static_cast<std::int64_t>(*n) : -1 - static_cast<std::int64_t>(*n);
+    if (value < lo || value > hi) return refuse();
+    return value;
+  }
+};
+
+// A record's text cut at 255 characters, the cut counted.
+const std::string& TakeText(std::string& text, TReadState* state) {
+  if (state != nullptr && CutLength(text) != text.size()) {
+    CutTextInPlace(text);
+    if (state->report.TextsCut++ < 3)
+      state->report.Notes += (state->report.Notes.empty() ? "" : ", ") + state->Where();
+  }
+  return text;
+}
+
+// The document's members but the cells, read as in version 1.
+struct THeader {
+  TSheetImage sheet;
+  TRecordImage normal, fixed;
+};
+
+THeader ReadHeader(const QJsonObject& root, const QString& name) {
+  const QString version = root["version"].toString();
+  if (root["format"].toString() != QLatin1String(FormatName.data(), FormatName.size()))
+    throw ReadError(name, "not a Calcora sheet (its 'format' is not \"calcora-sheet\")");
+  bool okMajor = false;
+  const int major = version.section('.', 0, 0).toInt(&okMajor);
+  if (!okMajor) throw ReadError(name, "the sheet's 'version' is not a version number");
+  if (major > MajorVersion)
+    throw ReadError(name, "it is a Calcora sheet of version " + version.toStdString() +
+                              ", newer than this program reads (version " +
+                              std::to_string(MajorVersion) + ")");
+  THeader header;
+  TSheetImage& image = header.sheet;
+  image.ColCount = static_cast<Longint>(ReadInt(root["colCount"], "colCount", 1, 0x7FFFFFFF));
+  image.RowCount = static_cast<Longint>(ReadInt(root["rowCount"], "rowCount", 1, 0x7FFFFFFF));
+  if (std::int64_t{image.ColCount} * image.RowCount > TCalcora::MaxCellCount())
+    throw TBadField{"a sheet of " + std::to_string(image.ColCount) + " columns by " +
+                    std::to_string(image.RowCount) + " rows is larger than the grid can hold"};
+  image.FixedCols = static_cast<int>(ReadInt(root["fixedCols"], "fixedCols", 0, image.ColCount - 1));
+  image.FixedRows = static_cast<int>(ReadInt(root["fixedRows"], "fixedRows", 0, image.RowCount - 1));
+  image.DefaultColWidth = static_cast<int>(ReadInt(root["defaultColWidth"], "defaultColWidth", 0, 32767));
+  image.DefaultRowHeight = static_cast<int>(ReadInt(root["defaultRowHeight"], "defaultRowHeight", 0, 32767));
+  const auto readSizes = [&](const char* key, Longint count, std::vector<int>& out) {
+    const QJsonArray list = root[key].toArray();
+    if (!root[key].isArray() || list.size() != count)
+      throw TBadField{std::string("'") + key + "' does not hold " + std::to_string(count) + " sizes"};
+    out.reserve(static_cast<std::size_t>(count));
+    for (const QJsonValue& v : list) out.push_back(static_cast<int>(ReadInt(v, key, 0, 32767)));
+  };
+  readSizes("colWidths", image.ColCount, image.ColWidths);
+  readSizes("rowHeights", image.RowCount, image.RowHeights);
+
+  if (!root["settings"].isObject()) throw TBadField{"'settings' is not an object"};
+  const QJsonObject s = root["settings"].toObject();
+  TSettingsImage& set = image.Settings;
+  set.DefaultNaming = ReadBool(s["DefaultNaming"], "DefaultNaming");
+  set.ObjectAlignment = ReadEnum<Talignoptions>(s["ObjectAlignment"], "ObjectAlignment");
+  set.Showoptions = ReadEnum<Tsoptions>(s["Showoptions"], "Showoptions");
+  set.ShowZeros = ReadBool(s["ShowZeros"], "ShowZeros");
+  set.CalcOrder = ReadEnum<Tcoptions>(s["CalcOrder"], "CalcOrder");
+  set.CalcOnChange = ReadBool(s["CalcOnChange"], "CalcOnChange");
+  set.DefaultCellformat = ReadEnum<TFloatFormat>(s["DefaultCellformat"], "DefaultCellformat");
+  set.DefaultCellType = ReadEnum<Tctype>(s["DefaultCellType"], "DefaultCellType");
+  set.Decimals = static_cast<std::int16_t>(ReadInt(s["Decimals"], "Decimals", -32768, 32767));
+  set.StretchBitmap = ReadBool(s["StretchBitmap"], "StretchBitmap");
+  set.DefaultCellAlignment = ReadEnum<TAlignment>(s["DefaultCellAlignment"], "DefaultCellAlignment");
+  set.FixedColor = static_cast<TColor>(ReadInt(s["FixedColor"], "FixedColor", 0, 0xFFFFFFFF));
+  set.GridLineWidth = static_cast<int>(ReadInt(s["GridLineWidth"], "GridLineWidth", 0, 32767));
+  set.Options = static_cast<std::uint32_t>(ReadInt(s["Options"], "Options", 0, 0xFFFFFFFF));
+
+  const QJsonObject defaults = root["defaults"].toObject();
+  header.normal = ReadDefault(defaults["cell"], "cell");
+  header.fixed = ReadDefault(defaults["fixedCell"], "fixedCell");
+  return header;
+}
+
+// A cell type by its name, without the text conversions of ReadEnum (a cell in two
+// has one).
+Tctype TypeNamed(const std::string& name) {
+  bool ok = false;
+  const int n = QMetaEnum::fromType<Tctype>().keyToValue(name.c_str(), &ok);
+  if (!ok) return ReadEnum<Tctype>(QString::fromStdString(name), "type");  // raises
+  return static_cast<Tctype>(n);
+}
+
+// The cells list: each cell checked, put over its default record where it has more
+// than the common fields, and visited.
+void ReadCells(TScan& in, const THeader& header, TReadState& state, const TCellVisit& visit) {
+  const TSheetImage& image = header.sheet;
+  if (in.Major() != 4) throw TBadField{"'cells' is not a list"};
+  const std::optional<quint64> count = in.Open(4);
+  const auto cellCount = static_cast<std::size_t>(image.ColCount) * image.RowCount;
+  std::vector<bool> listed(cellCount);
+  const auto& fields = Fields();
+  std::vector<std::pair<QString, QJsonValue>> others;
+  // Kept from cell to cell, so that their storage is reused.
+  std::string key, entry, value, type, text;
+  Tctype cellType = ctnone;
+  TRecordImage rich;
+  for (quint64 n = 0; in.More(count, n); ++n) {
+    if (in.Major() != 5) throw TBadField{"a cell is not an object"};
+    const std::optional<quint64> pairs = in.Open(5);
+    std::optional<Longint> c, r;
+    bool hasEntry = false, hasValue = false, hasType = false, hasText = false;
+    others.clear();
+    for (quint64 k = 0; in.More(pairs, k); ++k) {
+      if (!in.Text(key)) throw TBadField{"a cell's key is not a text"};
+      if (key == "c") c = static_cast<Longint>(in.Int("c", 0, image.ColCount - 1));
+      else if (key == "r") r = static_cast<Longint>(in.Int("r", 0, image.RowCount - 1));
+      else if (key == "entry") hasEntry = in.Text(entry, "entry");
+      else if (key == "value") hasValue = in.Text(value, "value");
+      else if (key == "type") hasType = in.Text(type, "type");
+      else if (key == "text") hasText = in.Text(text, "text");
+      else others.emplace_back(QString::fromStdString(key), in.Item());
+    }
+    // A cell without its place raises here.
+    if (!c) ReadInt(QJsonValue(), "c", 0, image.ColCount - 1);
+    if (!r) ReadInt(QJsonValue(), "r", 0, image.RowCount - 1);
+    state.col = *c;
+    state.row = *r;
+    const auto index = static_cast<std::size_t>(std::int64_t{*r} * image.ColCount + *c);
+    try {
+      if (listed[index]) throw TBadField{"the cell is listed twice"};
+      listed[index] = true;
+      TListedCell cell;
+      cell.Index = index;
+      if (hasEntry) cell.Formula = &TakeText(entry, &state);
+      if (hasValue) cell.CellValue = &TakeText(value, &state);
+      if (hasType) cell.CellType = &(cellType = TypeNamed(type));
+      if (hasText) cell.Text = &TakeText(text, &state);
+      if (!others.empty()) {
+        rich = *r < image.FixedRows || *c < image.FixedCols ? header.fixed : header.normal;
+        if (cell.Formula) rich.Formula = *cell.Formula;
+        if (cell.CellValue) rich.CellValue = *cell.CellValue;
+        if (cell.CellType) rich.CellType = *cell.CellType;
+        for (const auto& other : others) {
+          const QString& name = other.first;
+          const auto f = std::find_if(fields.begin(), fields.end(),
+                                      [&](const TField& x) { return name == QLatin1String(x.key); });
+          if (f == fields.end()) throw TBadField{"unknown field '" + name.toStdString() + "'"};
+          f->read(other.second, rich, &state);
+        }
+        cell.Rich = &rich;
+      }
+      visit(cell);
+    } catch (const TBadField& bad) {
+      throw TBadField{state.Where() + ": " + bad.what};
+    }
+  }
+}
+
+// A file of version 1: its JSON text as the CBOR document it stands for.
+QByteArray FromJsonText(const QByteArray& bytes, const QString& name) {
   QJsonParseError parse{};
   const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
   if (parse.error != QJsonParseError::NoError) {
@@ -412,97 +662,86 @@ TSheetImage ReadCalcoraSheet(const QByteArray& bytes, const QString& name, TFile
     throw ReadError(name, "not a Calcora sheet (line " + std::to_string(line) + ": " +
                               parse.errorString().toStdString() + ")");
   }
-  const QJsonObject root = doc.object();
-  if (!doc.isObject() || root["format"].toString() != QLatin1String(FormatName.data(), FormatName.size()))
-    throw ReadError(name, "not a Calcora sheet (its 'format' is not \"calcora-sheet\")");
-  const QString version = root["version"].toString();
-  bool okMajor = false;
-  const int major = version.section('.', 0, 0).toInt(&okMajor);
-  if (!okMajor) throw ReadError(name, "the sheet's 'version' is not a version number");
-  if (major > MajorVersion)
-    throw ReadError(name, "it is a Calcora sheet of version " + version.toStdString() +
-                              ", newer than this program reads (version " +
-                              std::to_string(MajorVersion) + ")");
+  if (!doc.isObject()) throw ReadError(name, "not a Calcora sheet (its 'format' is not \"calcora-sheet\")");
+  QCborMap root = QCborValue::fromJsonValue(doc.object()).toMap();
+  // JSON's members come sorted; the cells go last, as a writer puts them.
+  const QCborValue cells = root.take(QLatin1StringView("cells"));
+  if (!cells.isUndefined()) root.insert(QLatin1StringView("cells"), cells);
+  return QCborValue(root).toCbor();
+}
 
-  TSheetImage image;
-  TReadState state{report, {}};
+bool IsCbor(const QByteArray& bytes) { return bytes.startsWith("\xd9\xd9\xf7"); }
+
+}  // namespace
+
+TSheetFile ReadCalcoraSheet(const QByteArray& fileBytes, const QString& name, TFileReport& report) {
+  TSheetFile file;
+  file.Bytes = IsCbor(fileBytes) ? fileBytes : FromJsonText(fileBytes, name);
+  TScan in{file.Bytes};
+  TReadState state{report};
+  // The first pass: every cell checked, the names of its controls kept for the grid's
+  // own check.
+  const TCellVisit check = [&](const TListedCell& cell) {
+    if (cell.Rich == nullptr) return;
+    for (const TControlImage& control : cell.Rich->Controls) {
+      file.HasControls = true;
+      if (!control.Name.empty()) file.ControlNames.push_back(control.Name);
+    }
+  };
   try {
-    image.ColCount = static_cast<Longint>(ReadInt(root["colCount"], "colCount", 1, 0x7FFFFFFF));
-    image.RowCount = static_cast<Longint>(ReadInt(root["rowCount"], "rowCount", 1, 0x7FFFFFFF));
-    if (std::int64_t{image.ColCount} * image.RowCount > TCalcora::MaxCellCount())
-      throw TBadField{"a sheet of " + std::to_string(image.ColCount) + " columns by " +
-                      std::to_string(image.RowCount) + " rows is larger than the grid can hold"};
-    image.FixedCols = static_cast<int>(ReadInt(root["fixedCols"], "fixedCols", 0, image.ColCount - 1));
-    image.FixedRows = static_cast<int>(ReadInt(root["fixedRows"], "fixedRows", 0, image.RowCount - 1));
-    image.DefaultColWidth = static_cast<int>(ReadInt(root["defaultColWidth"], "defaultColWidth", 0, 32767));
-    image.DefaultRowHeight = static_cast<int>(ReadInt(root["defaultRowHeight"], "defaultRowHeight", 0, 32767));
-    const auto readSizes = [&](const char* key, Longint count, std::vector<int>& out) {
-      const QJsonArray list = root[key].toArray();
-      if (!root[key].isArray() || list.size() != count)
-        throw TBadField{std::string("'") + key + "' does not hold " + std::to_string(count) + " sizes"};
-      out.reserve(static_cast<std::size_t>(count));
-      for (const QJsonValue& v : list) out.push_back(static_cast<int>(ReadInt(v, key, 0, 32767)));
-    };
-    readSizes("colWidths", image.ColCount, image.ColWidths);
-    readSizes("rowHeights", image.RowCount, image.RowHeights);
-
-    if (!root["settings"].isObject()) throw TBadField{"'settings' is not an object"};
-    const QJsonObject s = root["settings"].toObject();
-    TSettingsImage& set = image.Settings;
-    set.DefaultNaming = ReadBool(s["DefaultNaming"], "DefaultNaming");
-    set.ObjectAlignment = ReadEnum<Talignoptions>(s["ObjectAlignment"], "ObjectAlignment");
-    set.Showoptions = ReadEnum<Tsoptions>(s["Showoptions"], "Showoptions");
-    set.ShowZeros = ReadBool(s["ShowZeros"], "ShowZeros");
-    set.CalcOrder = ReadEnum<Tcoptions>(s["CalcOrder"], "CalcOrder");
-    set.CalcOnChange = ReadBool(s["CalcOnChange"], "CalcOnChange");
-    set.DefaultCellformat = ReadEnum<TFloatFormat>(s["DefaultCellformat"], "DefaultCellformat");
-    set.DefaultCellType = ReadEnum<Tctype>(s["DefaultCellType"], "DefaultCellType");
-    set.Decimals = static_cast<std::int16_t>(ReadInt(s["Decimals"], "Decimals", -32768, 32767));
-    set.StretchBitmap = ReadBool(s["StretchBitmap"], "StretchBitmap");
-    set.DefaultCellAlignment = ReadEnum<TAlignment>(s["DefaultCellAlignment"], "DefaultCellAlignment");
-    set.FixedColor = static_cast<TColor>(ReadInt(s["FixedColor"], "FixedColor", 0, 0xFFFFFFFF));
-    set.GridLineWidth = static_cast<int>(ReadInt(s["GridLineWidth"], "GridLineWidth", 0, 32767));
-    set.Options = static_cast<std::uint32_t>(ReadInt(s["Options"], "Options", 0, 0xFFFFFFFF));
-
-    const QJsonObject defaults = root["defaults"].toObject();
-    const TRecordImage normal = ReadDefault(defaults["cell"], "cell");
-    const TRecordImage fixed = ReadDefault(defaults["fixedCell"], "fixedCell");
-
-    const auto cellCount = static_cast<std::size_t>(image.ColCount) * image.RowCount;
-    image.Records.reserve(cellCount);
-    for (Longint r = 0; r < image.RowCount; ++r)
-      for (Longint c = 0; c < image.ColCount; ++c)
-        image.Records.push_back(r < image.FixedRows || c < image.FixedCols ? fixed : normal);
-    std::vector<bool> listed(cellCount);
-    std::vector<std::pair<std::size_t, std::string>> texts;
-
-    if (!root["cells"].isArray()) throw TBadField{"'cells' is not a list"};
-    for (const QJsonValue& v : root["cells"].toArray()) {
-      if (!v.isObject()) throw TBadField{"a cell is not an object"};
-      const QJsonObject o = v.toObject();
-      const auto c = static_cast<Longint>(ReadInt(o["c"], "c", 0, image.ColCount - 1));
-      const auto r = static_cast<Longint>(ReadInt(o["r"], "r", 0, image.RowCount - 1));
-      state.where = "cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
-      const auto index = static_cast<std::size_t>(std::int64_t{r} * image.ColCount + c);
-      try {
-        if (listed[index]) throw TBadField{"the cell is listed twice"};
-        listed[index] = true;
-        ReadRecord(o, image.Records[index], &state);
-        if (o.contains("text")) texts.emplace_back(index, ReadText(o["text"], "text", &state));
-      } catch (const TBadField& bad) {
-        throw TBadField{state.where + ": " + bad.what};
+    if (IsCbor(file.Bytes)) in.at = 3;  // the self-describing tag
+    if (in.Major() != 5) throw ReadError(name, "not a Calcora sheet (its 'format' is not \"calcora-sheet\")");
+    const std::optional<quint64> members = in.Open(5);
+    QJsonObject root;
+    std::optional<THeader> header;
+    std::optional<qsizetype> cellsAt;
+    std::string key;
+    for (quint64 k = 0; in.More(members, k); ++k) {
+      const bool named = in.Text(key);
+      if (!named || key != "cells") {
+        const QJsonValue v = in.Item();
+        if (named && !header) root[QString::fromStdString(key)] = v;
+        continue;
+      }
+      if (cellsAt) throw TBadField{"'cells' is listed twice"};
+      cellsAt = in.at;
+      // The members before the cells are the whole rest of a file this program wrote.
+      if (root.contains(QLatin1StringView("defaults")) && root.contains(QLatin1StringView("settings"))) {
+        header = ReadHeader(root, name);
+        ReadCells(in, *header, state, check);
+      } else {
+        in.Item();
       }
     }
-    image.Texts.resize(cellCount);
-    for (std::size_t i = 0; i < cellCount; ++i) image.Texts[i] = image.Records[i].CellValue;
-    for (auto& [index, text] : texts) image.Texts[index] = std::move(text);
+    if (in.at != file.Bytes.size()) in.Corrupt();
+    if (!header) {
+      header = ReadHeader(root, name);
+      if (!cellsAt) throw TBadField{"'cells' is not a list"};
+      TScan later{file.Bytes, *cellsAt};
+      ReadCells(later, *header, state, check);
+    }
+    file.CellsAt = *cellsAt;
+    file.Sheet = std::move(header->sheet);
+    file.Normal = std::move(header->normal);
+    file.Fixed = std::move(header->fixed);
+  } catch (const TScan::TCorrupt& corrupt) {
+    throw ReadError(name, "not a Calcora sheet (it is cut short or corrupt at byte " +
+                              std::to_string(corrupt.at) + ")");
   } catch (const TBadField& bad) {
     throw ReadError(name, bad.what);
   }
   if (report.TextsCut > 0)
     report.Notes = std::to_string(report.TextsCut) +
                    " text(s) longer than 255 characters were cut (" + report.Notes + ")";
-  return image;
+  return file;
+}
+
+void ReadCalcoraCells(const TSheetFile& file, const TCellVisit& visit) {
+  // The second pass over what the first found whole: nothing here can fail.
+  TScan in{file.Bytes, file.CellsAt};
+  TFileReport again;
+  TReadState state{again};
+  ReadCells(in, THeader{file.Sheet, file.Normal, file.Fixed}, state, visit);
 }
 
 }  // namespace calcora::sheet_file

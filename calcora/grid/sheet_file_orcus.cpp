@@ -14,12 +14,12 @@
 #include <QtEndian>
 
 #include <cctype>
+#include <charconv>
 
 #include <cmath>
 #include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "calcora/grid/sheet_file_p.h"
 #include "calcora/runtime/convert.h"
@@ -437,11 +437,10 @@ TDateKind DateKindOf(const std::string& code) {
 
 // A number as an entry the grid reads back as the same number.
 std::string NumberEntry(double v) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out.precision(15);
-  out << v;
-  std::string s = out.str();
+  // 15 significant digits, as "%.15g" writes them, without a stream's set-up per number.
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15);
+  std::string s(digits, written.ptr);
   const std::string& dec = Settings().DecimalSeparator;
   if (const std::size_t at = s.find('.'); at != std::string::npos) s.replace(at, 1, dec);
   return s;

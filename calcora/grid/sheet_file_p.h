@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string_view>
 #include <optional>
@@ -84,14 +85,46 @@ struct TSheetImage {
   std::vector<TRecordImage> Records;
 };
 
-// The grid as data, and the data put into a grid. Apply first checks what the grid
-// would refuse (the size, the control names), so that a refusal comes before any change.
+// The grid as data (what a failed load puts back).
 TSheetImage Capture(const TCalcora& grid);
-void Apply(TCalcora& grid, const TSheetImage& image, const QString& name);
 
-// The Calcora sheet format (sheet_file_calcora.cpp).
-QByteArray WriteCalcoraSheet(const TSheetImage& image);
-TSheetImage ReadCalcoraSheet(const QByteArray& bytes, const QString& name, TFileReport& report);
+// A Calcora sheet as read: the sheet's counts, sizes and settings (Texts and Records
+// empty), the two default records, and where its list of cells lies in its bytes. The
+// reader goes over the cells once to check them all (so that a fault is found before
+// the grid changes) and once more, by ReadCalcoraCells, to hand each to the grid: no
+// copy of a million cells is built between the file and the grid.
+struct TSheetFile {
+  TSheetImage Sheet;
+  TRecordImage Normal, Fixed;
+  QByteArray Bytes;  // the document as CBOR
+  qsizetype CellsAt = 0;
+  std::vector<std::string> ControlNames;  // of the listed cells' controls
+  bool HasControls = false;
+};
+// One listed cell as the file gives it, valid during the visit only. Formula, CellValue,
+// CellType, Text: null where the file leaves them to the default record (Text: the
+// base grid's text where it differs from the value). Rich: for a cell with any other
+// field, its default record with all of the file's fields over it.
+struct TListedCell {
+  std::size_t Index = 0;  // row-major
+  const std::string* Formula = nullptr;
+  const std::string* CellValue = nullptr;
+  const Tctype* CellType = nullptr;
+  const std::string* Text = nullptr;
+  const TRecordImage* Rich = nullptr;
+};
+using TCellVisit = std::function<void(const TListedCell&)>;
+// The file put into the grid. Apply first checks what the grid would refuse (the size,
+// the control names), so that a refusal comes before any change.
+void Apply(TCalcora& grid, const TSheetFile& file, const QString& name);
+
+// The Calcora sheet format (sheet_file_calcora.cpp), written as it goes: `cell` gives
+// one cell's record and base-grid text at a time, row by row.
+using TCellSource = std::function<void(Longint c, Longint r, TRecordImage& record, std::string& text)>;
+QByteArray WriteCalcoraSheet(const TSheetImage& sheet, const TCellSource& cell);
+TSheetFile ReadCalcoraSheet(const QByteArray& bytes, const QString& name, TFileReport& report);
+// The listed cells of a file ReadCalcoraSheet has read, row by row.
+void ReadCalcoraCells(const TSheetFile& file, const TCellVisit& visit);
 
 // CSV and TSV (sheet_file_csv.cpp): the fields of the scrollable cells, as rows.
 using TTextTable = std::vector<std::vector<std::string>>;

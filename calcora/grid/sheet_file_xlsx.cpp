@@ -16,6 +16,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "calcora/grid/sheet_file_p.h"
 #include "calcora/runtime/convert.h"
@@ -159,14 +160,39 @@ class TXlsxWriter {
   }
 
   // One format per look, shared by the cells that have it.
+  // What makes a cell's format in the spreadsheet: cells alike share one.
+  struct TFormatKey {
+    std::string NumberFormat;
+    TAlignment Alignment = taLeftJustify;
+    TFont Font;
+    TBrush Brush;
+    TColor BorderColor = 0;
+    std::int16_t BorderWidth = 0;
+    TBorderSides BorderSides;
+    TPenStyle BorderStyle = psSolid;
+    bool Fits(const TCell& cell, const std::string& numberFormat) const {
+      return Alignment == cell.Alignment && BorderColor == cell.BorderColor &&
+             BorderWidth == cell.BorderWidth && BorderStyle == cell.BorderStyle &&
+             BorderSides == cell.BorderSides && Brush == cell.Brush && NumberFormat == numberFormat &&
+             Font == cell.Font;
+    }
+    auto Tied() const {
+      return std::tuple(NumberFormat, Alignment, Font.Name(), Font.Size(), Font.Color(),
+                        Font.Style(), Brush.Color, Brush.Style, BorderColor, BorderWidth,
+                        BorderSides.Bits(), BorderStyle);
+    }
+    bool operator<(const TFormatKey& other) const { return Tied() < other.Tied(); }
+  };
+
   lxw_format* FormatOf(const TCell& cell, const std::string& numberFormat) {
-    std::string key = numberFormat + "|" + std::to_string(cell.Alignment) + "|" + cell.Font.Name() +
-                      "|" + std::to_string(cell.Font.Size()) + "|" + std::to_string(cell.Font.Color()) +
-                      "|" + std::to_string(cell.Font.Style()) + "|" + std::to_string(cell.Brush.Color) +
-                      "|" + std::to_string(cell.Brush.Style) + "|" + std::to_string(cell.BorderColor) +
-                      "|" + std::to_string(cell.BorderWidth) + "|" + std::to_string(cell.BorderSides.Bits()) +
-                      "|" + std::to_string(cell.BorderStyle);
-    if (auto it = FFormats.find(key); it != FFormats.end()) return it->second;
+    // Neighbours are mostly alike: the last cell's format is tried before the lookup.
+    if (FLastFormat != nullptr && FLastKey.Fits(cell, numberFormat)) return FLastFormat;
+    TFormatKey key{numberFormat, cell.Alignment, cell.Font, cell.Brush, cell.BorderColor,
+                   cell.BorderWidth, cell.BorderSides, cell.BorderStyle};
+    if (auto it = FFormats.find(key); it != FFormats.end()) {
+      FLastKey = std::move(key);
+      return FLastFormat = it->second;
+    }
     lxw_format* f = workbook_add_format(FBook);
     format_set_num_format(f, numberFormat.c_str());
     format_set_align(f, cell.Alignment == taRightJustify ? LXW_ALIGN_RIGHT
@@ -204,8 +230,9 @@ class TXlsxWriter {
       if (all || cell.BorderSides.Contains(bdBottom)) format_set_bottom(f, style);
       if (!IsSystemColor(cell.BorderColor)) format_set_border_color(f, Rgb(cell.BorderColor));
     }
+    FLastKey = key;
     FFormats.emplace(std::move(key), f);
-    return f;
+    return FLastFormat = f;
   }
 
   // A referenced cell's number, as the spreadsheet reads it: an empty cell is 0.
@@ -353,7 +380,9 @@ class TXlsxWriter {
   TFileReport& FReport;
   lxw_workbook* FBook = nullptr;
   lxw_worksheet* FSheet = nullptr;
-  std::map<std::string, lxw_format*> FFormats;
+  std::map<TFormatKey, lxw_format*> FFormats;
+  TFormatKey FLastKey;
+  lxw_format* FLastFormat = nullptr;
   std::list<QByteArray> FImages;
   const TCell* FDefault = nullptr;
   bool FDefaultKnown = false;

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -14,6 +17,14 @@
 
 namespace calcora::testing {
 namespace {
+
+// A saved sheet's document as compact JSON text, the form the edits below work on (and
+// that the reader takes, as it took the files of version 1).
+QByteArray CompactJson(const QByteArray& cbor) {
+  QCborValue document = QCborValue::fromCbor(cbor);
+  if (document.isTag()) document = document.taggedValue();
+  return QJsonDocument(document.toMap().toJsonObject()).toJson(QJsonDocument::Compact);
+}
 
 class SheetFile : public ::testing::Test {
  protected:
@@ -139,7 +150,7 @@ TEST_F(SheetFile, ALongTextIsCutAndCounted) {
   file.close();
   // A text of 300 characters in the file, where the grid holds at most 255.
   const QByteArray cell = "{\"c\": 1, \"r\": 1, \"text\": \"x\"}";
-  const QByteArray compact = QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact);
+  const QByteArray compact = CompactJson(bytes);
   QByteArray edited = compact;
   edited.replace("\"text\":\"x\"", "\"text\":\"" + QByteArray(300, 'y') + "\"");
   ASSERT_NE(edited, compact);
@@ -178,7 +189,7 @@ TEST_P(BrokenSheet, LeavesTheGridAsItWas) {
   QBuffer good;
   good.open(QIODevice::WriteOnly);
   a->SaveToFile(good, TFileFormat::CalcoraSheet);
-  const QByteArray compact = QJsonDocument::fromJson(good.data()).toJson(QJsonDocument::Compact);
+  const QByteArray compact = CompactJson(good.data());
   QFile file(Path("broken.calcora"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(GetParam().edit(compact));
@@ -203,13 +214,19 @@ TEST_P(BrokenSheet, LeavesTheGridAsItWas) {
 
 const BrokenCase BrokenCases[] = {
     {"Truncated", [](QByteArray s) { return s.left(s.size() / 2); }, "not a Calcora sheet (line 1"},
+    {"TruncatedBinary",
+     [](QByteArray s) {
+       const QByteArray cbor = QCborValue::fromJsonValue(QJsonDocument::fromJson(s).object()).toCbor();
+       return QByteArray("\xd9\xd9\xf7", 3) + cbor.left(cbor.size() / 2);
+     },
+     "not a Calcora sheet (it is cut short or corrupt at byte"},
     {"Empty", [](QByteArray) { return QByteArray(); }, "not a Calcora sheet"},
     {"OtherJson", [](QByteArray) { return QByteArray("{\"format\":\"other\"}"); },
      "not a Calcora sheet"},
     {"PackedFile", [](QByteArray) { return QByteArray("PK\x03\x04rest of a zip", 18); },
      "not a Calcora sheet"},
-    {"NewerMajorVersion", [](QByteArray s) { return Replace(s, "\"version\":\"1.0\"", "\"version\":\"2.0\""); },
-     "version 2.0, newer than this program reads"},
+    {"NewerMajorVersion", [](QByteArray s) { return Replace(s, "\"version\":\"2.0\"", "\"version\":\"3.0\""); },
+     "version 3.0, newer than this program reads"},
     {"CountNotANumber", [](QByteArray s) { return Replace(s, "\"colCount\":8", "\"colCount\":\"8\""); },
      "'colCount' is not a whole number"},
     {"TooLarge",
@@ -280,15 +297,26 @@ TEST_F(SheetFile, TheDocumentedExampleLoads) {
   const QByteArray text = doc.readAll();
   const qsizetype start = text.indexOf("```json\n") + 8, end = text.indexOf("```", start);
   ASSERT_GT(start, 8);
-  QBuffer example;
-  example.setData(text.mid(start, end - start));
-  b->LoadFromFile(example, TFileFormat::CalcoraSheet, "example");
-  EXPECT_EQ(b->ColCount(), 3);
-  EXPECT_EQ(b->Cells(2, 1), "42.00");
-  EXPECT_EQ(b->Cell(2, 1)->Formula, "=a1*2");
-  ASSERT_NE(b->Cell(1, 2)->CheckBox, nullptr);
-  EXPECT_TRUE(b->Cell(1, 2)->CheckBox->Checked());
-  EXPECT_EQ(b->Cell(1, 2)->CheckBox->Caption(), "Done");
+  const QByteArray json = text.mid(start, end - start);
+  QByteArray version1 = json;
+  version1.replace("\"version\": \"2.0\"", "\"version\": \"1.0\"");
+  ASSERT_NE(version1, json);
+  // As a file holds it (CBOR), as JSON text, and as a file of version 1 was written.
+  const QByteArray cbor =
+      QCborValue(QCborKnownTags::Signature, QCborValue::fromJsonValue(QJsonDocument::fromJson(json).object()))
+          .toCbor();
+  for (const QByteArray& form : {cbor, json, version1}) {
+    SCOPED_TRACE(form.left(40).toStdString());
+    QBuffer example;
+    example.setData(form);
+    b->LoadFromFile(example, TFileFormat::CalcoraSheet, "example");
+    EXPECT_EQ(b->ColCount(), 3);
+    EXPECT_EQ(b->Cells(2, 1), "42.00");
+    EXPECT_EQ(b->Cell(2, 1)->Formula, "=a1*2");
+    ASSERT_NE(b->Cell(1, 2)->CheckBox, nullptr);
+    EXPECT_TRUE(b->Cell(1, 2)->CheckBox->Checked());
+    EXPECT_EQ(b->Cell(1, 2)->CheckBox->Caption(), "Done");
+  }
   b->SetCellText(1, 1, "5");
   b->Recalculate();
   EXPECT_EQ(b->Cells(2, 1), "10.00");
