@@ -249,9 +249,7 @@ BENCHMARK(BM_Commit)->ArgName("formulas")->Arg(100000)->Arg(1)->Unit(benchmark::
 
 void BM_CommitItem_QTableWidget(benchmark::State& state) {
   auto table = std::make_unique<QTableWidget>(1000, 1000);
-  table->horizontalHeader()->setDefaultSectionSize(64);
-  table->verticalHeader()->setDefaultSectionSize(24);
-  table->verticalHeader()->setMinimumSectionSize(24);
+  calcora::bench::UseOurSections(*table);
   table->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
   table->resize(kViewWidth, kViewHeight);
   table->show();

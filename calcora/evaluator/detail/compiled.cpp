@@ -327,13 +327,7 @@ class TRun {
 
   [[noreturn]] void Fail(const TErrorText& error, std::string_view name = {}) {
     FReported = true;
-    const std::int16_t number = Number(error.Error);
-    std::string message(error.Text);
-    message += name;
-    CutTextInPlace(message);
-    FOwner.ErrorNumber = number;
-    FOwner.ErrorText = message;
-    if (FOwner.OnError) FOwner.OnError(number, message);
+    ReportError(FOwner, error, name);
     throw TStop{};
   }
 

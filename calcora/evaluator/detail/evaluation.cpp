@@ -51,16 +51,20 @@ bool TEvaluation::Run(const TExprText& normalised, Real& value) {
   }
 }
 
-void TEvaluation::Fail(const TErrorText& error, std::string_view name) {
-  FReported = true;
+void ReportError(TFigura& owner, const TErrorText& error, std::string_view name) {
   const std::int16_t number = Number(error.Error);
   std::string message(error.Text);
   message += name;
   CutTextInPlace(message);
-  FOwner.ErrorNumber = number;
-  FOwner.ErrorText = message;
+  owner.ErrorNumber = number;
+  owner.ErrorText = message;
   // The handler gets its own copy: a nested Evaluate inside it may report an error too.
-  if (FOwner.OnError) FOwner.OnError(number, message);
+  if (owner.OnError) owner.OnError(number, message);
+}
+
+void TEvaluation::Fail(const TErrorText& error, std::string_view name) {
+  FReported = true;
+  ReportError(FOwner, error, name);
   throw TStop{};
 }
 

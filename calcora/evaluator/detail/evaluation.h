@@ -24,6 +24,12 @@ namespace calcora::detail {
 // failure is silent); Run catches it. Not a platform error.
 struct TStop {};
 
+// Writes error's number and its text followed by name (cut to a text's length) into
+// the evaluator's error state and tells its OnError handler. The text evaluator and
+// the compiled run report through this one path.
+CALCORA_EVALUATOR_AUTOTEST_EXPORT void ReportError(TFigura& owner, const TErrorText& error,
+                                                   std::string_view name);
+
 class CALCORA_EVALUATOR_AUTOTEST_EXPORT TEvaluation {
  public:
   explicit TEvaluation(TFigura& owner) : FOwner(owner) {}
