@@ -706,14 +706,16 @@ bool TCalcora::event(QEvent* event) {
 }
 
 void TCalcora::keyPressEvent(QKeyEvent* event) {
-  if (!d->IsEditKey(*event)) {
+  // A key a focused cell control left unused comes here too: it passes the grid by.
+  if (KeyboardInHostedWidget() || !d->IsEditKey(*event)) {
     TStringGrid::keyPressEvent(event);
     return;
   }
   // A failing command has had its error shown: the key goes no further either way.
+  // OnKeyPress sees the command keys as it sees every other key, and may swallow them.
   Guard([&] {
     const TEventHold hold(*this);
-    d->RunEditKey(*event);
+    if (KeyPressPasses(event)) d->RunEditKey(*event);
   });
   event->accept();
 }

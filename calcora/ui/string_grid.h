@@ -209,6 +209,12 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   void DefaultDrawCell(Longint ACol, Longint ARow, const TRect& ARect);
   // Asked before the current cell moves to (ACol, ARow); base: OnSelectCell's answer.
   virtual bool SelectCell(Longint ACol, Longint ARow);
+  // Fires OnKeyPress with the event's character, as every key the grid handles does;
+  // false when the handler swallowed it (set Key to 0). A key without a character passes.
+  bool KeyPressPasses(QKeyEvent* event);
+  // Whether the keyboard is with a widget the view hosts (a cell control), not with the
+  // grid or its editor: a key such a widget leaves unused passes the grid by.
+  bool KeyboardInHostedWidget() const;
   // The in-place editor stores text; base: SetCells(ACol, ARow, Value).
   virtual void SetEditText(Longint ACol, Longint ARow, const std::string& Value);
   // The text the editor opens with; base: Cells(ACol, ARow).

@@ -118,6 +118,15 @@ bool TStringGridPrivate::FireKeyPress(QKeyEvent* event, char32_t& key) {
   return key != 0;
 }
 
+bool TStringGrid::KeyPressPasses(QKeyEvent* event) {
+  char32_t key = 0;
+  return d->FireKeyPress(event, key);
+}
+
+bool TStringGrid::KeyboardInHostedWidget() const {
+  return d->InHostedWidget(QApplication::focusWidget());
+}
+
 bool TStringGridPrivate::EditorForwards(const QKeyEvent& event) const {
   const bool ctrl = event.modifiers() & Qt::ControlModifier;
   const bool edgeMoves = options & goAlwaysShowEditor;
@@ -236,7 +245,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
   const bool completed = Guard([&] {
     // A key a widget inside the view (a cell control) had no use for goes on to the
     // grid's parent, as it would from a widget beside the grid.
-    if (d->InHostedWidget(QApplication::focusWidget())) {
+    if (KeyboardInHostedWidget()) {
       event->ignore();
       return;
     }

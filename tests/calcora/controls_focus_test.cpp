@@ -170,6 +170,24 @@ TEST_F(ControlsFocus, DeletingTheRowOfAFocusedControlKeepsTheCurrentCell) {
   ExpectTextsFollowRecords();
 }
 
+// Delete and Ctrl+A that a focused check box has no use for go on to the grid's parent:
+// they clear and select nothing behind the control's back.
+TEST_F(ControlsFocus, CommandKeysAFocusedControlLeavesUnusedPassTheGridBy) {
+  grid->SetCellText(1, 1, "5");
+  grid->MakeCheckBox(2, 3, "On", false, "");
+  TCheckBox* box = grid->Cell(2, 3)->CheckBox;
+  box->SetFocus();
+  ASSERT_TRUE(HasKeyboard(box));
+  const TGridRect selection = grid->Selection();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(grid->Selection(), selection);
+  grid->SetSelection({1, 1, 2, 3});
+  ASSERT_TRUE(HasKeyboard(box));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(grid->Cell(1, 1)->Formula, "5");
+  EXPECT_EQ(grid->Cells(1, 1), "5.00");
+}
+
 // A row move takes a focused control out of view. Whatever runs on the focus change
 // (the next control's entry, or the program's handler of the control's exit moving
 // the current cell: the parameter), every text stays over its record.

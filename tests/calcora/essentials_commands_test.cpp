@@ -76,6 +76,24 @@ TEST_F(Commands, SwitchedOffKeysDoNothing) {
   EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 1, 1}));
 }
 
+// A host's OnKeyPress sees the command keys as it sees every key the grid handles, and
+// a key it swallows does nothing more.
+TEST_F(Commands, OnKeyPressSeesTheCommandKeysAndMaySwallowThem) {
+  std::vector<char32_t> seen;
+  grid->OnKeyPress = [&](char32_t& key) {
+    seen.push_back(key);
+    key = 0;
+  };
+  grid->SetSelection({1, 1, 1, 1});
+  Keys(*grid, Qt::Key_Backspace);
+  EXPECT_EQ(seen, (std::vector<char32_t>{U'\b'}));
+  EXPECT_EQ(grid->Cells(1, 1), "11.00");
+
+  grid->OnKeyPress = [&](char32_t&) {};  // seen, passed on
+  Keys(*grid, Qt::Key_Backspace);
+  EXPECT_EQ(grid->Cells(1, 1), "");
+}
+
 // The menu that a context menu event opens, with the titles and states of its
 // commands; `pick` names the command to trigger (empty: the menu just closes).
 std::vector<std::string> OpenMenu(TCalcora& grid, QContextMenuEvent& event, const QString& pick = {}) {
