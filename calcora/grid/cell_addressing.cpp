@@ -218,13 +218,7 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
   if (q->Cell(ACol, ARow) == nullptr) return;
   FRecalc->NoteReport();  // also unhandled: a sweep never passes over a failing cell
   NoteEntryFailure(ACol, ARow, FailureMessage(CellType, Contents, std::exchange(FEvaluatorMessage, {})));
-  // What a screen reader tells of the cell: the evaluator's message for a formula it
-  // refused (its flag tells that the last evaluation, this one, failed).
-  const std::string message =
-      CellType == ctformula && FEvaluator && FEvaluator->ErrorFlag && !FEvaluator->ErrorText.empty()
-          ? "Invalid entry: " + FEvaluator->ErrorText
-          : std::string("Invalid entry");
-  NotifyAccessibleEntryError(*q, ACol, ARow, message);
+  NotifyAccessibleEntryError(*q, ACol, ARow);  // a screen reader reads the mark's message
   // A copy: the handler may change the sheet, and so the text the argument refers to.
   const std::string contents = Contents;
   // The signal, sent after the event, is queued before it: its cell follows what the
@@ -237,7 +231,7 @@ void TCalcoraPrivate::ReportEntryError(Longint ACol, Longint ARow, Tctype CellTy
   TCell* cell = q->Cell(ACol, ARow);
   if (cell == nullptr) return;
   PutEntryTexts(*cell, ACol, ARow, replacement);
-  NotifyAccessibleEntryError(*q, ACol, ARow, message);  // the replacement stands for the entry
+  NotifyAccessibleEntryError(*q, ACol, ARow);  // the replacement stands for the entry
 }
 
 void TCalcoraPrivate::PutEntryTexts(TCell& Cell, Longint Col, Longint Row, const std::string& Text) {

@@ -377,15 +377,14 @@ QString TCellAccessible::text(QAccessible::Text t) const {
   }
 }
 
-// The failed entry's message while that entry stands uncomputed; otherwise the
-// formula behind a computed text.
+// What the failed-entry mark's tooltip says ("B3: Division by zero") until the cell
+// computes cleanly; otherwise the formula behind a computed text.
 QString TCellAccessible::Description() const {
   const TCell* cell = FGrid->Cell(FCol, FRow);
   if (!cell) return {};
+  const std::string failed = TCalcoraPrivate::Of(*FGrid).EntryErrorText(FCol, FRow);
+  if (!failed.empty()) return FromStd(failed);
   const std::string& shown = FGrid->Cells(FCol, FRow);
-  const auto& failed = TCalcoraPrivate::Of(*FGrid).FFailedEntries;
-  if (auto it = failed.find({FCol, FRow}); it != failed.end() && cell->Modified && it->second.Shown == shown)
-    return FromStd(it->second.Message);
   if (!cell->Formula.empty() && cell->Formula != shown) return FromStd(cell->Formula);
   return {};
 }
@@ -493,8 +492,7 @@ void NotifyAccessibleSelection(TCalcora& Grid, Longint PrevCol, Longint PrevRow)
   QAccessible::updateAccessibility(&selection);
 }
 
-void NotifyAccessibleEntryError(TCalcora& Grid, Longint Col, Longint Row, const std::string& Message) {
-  TCalcoraPrivate::Of(Grid).FFailedEntries[{Col, Row}] = {Grid.Cells(Col, Row), Message};
+void NotifyAccessibleEntryError(TCalcora& Grid, Longint Col, Longint Row) {
   TGridAccessible* table = TableOf(Grid);
   if (!table) return;
   QAccessibleEvent described(&Grid, QAccessible::DescriptionChanged);

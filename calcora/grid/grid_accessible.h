@@ -24,8 +24,8 @@ void NotifyAccessibleText(TCalcora& Grid, Longint Col, Longint Row);
 // cell before.
 void NotifyAccessibleSelection(TCalcora& Grid, Longint PrevCol, Longint PrevRow);
 
-// An entry of (Col, Row) failed with `Message`; the cell's description tells it while
-// the failed entry stands.
-void NotifyAccessibleEntryError(TCalcora& Grid, Longint Col, Longint Row, const std::string& Message);
+// An entry of (Col, Row) failed: the cell's description, the failed-entry mark's text,
+// changed.
+void NotifyAccessibleEntryError(TCalcora& Grid, Longint Col, Longint Row);
 
 }  // namespace calcora

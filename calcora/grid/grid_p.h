@@ -502,13 +502,6 @@ class TCalcoraPrivate {
   std::uint64_t FStructure = 0;  // counts structure changes
   int FSweeping = 0;             // skipping sweeps running (a nested one is plain)
   bool FPlainSweeps = false;     // Recalculate computes every cell (tests compare the two)
-  // Each cell's last failed entry as shown and its message, for screen readers: it
-  // stands while the cell still shows that entry uncomputed (grid_accessible.cpp).
-  struct TFailedEntry {
-    std::string Shown;
-    std::string Message;
-  };
-  std::map<std::pair<Longint, Longint>, TFailedEntry> FFailedEntries;
   bool FTextFormulas = false;    // formulas skip their compiled forms (tests compare the two)
 };
 

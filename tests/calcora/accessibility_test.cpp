@@ -164,9 +164,8 @@ TEST_F(GridAccess, AFailedEntryIsTheCellsDescriptionUntilAGoodOneReplacesIt) {
   ASSERT_EQ(grid->Cells(2, 2), "=1/0");  // the failed entry stays as typed
   QAccessibleInterface* cell = CellAt(2, 2);
   ASSERT_NE(cell, nullptr);
-  const QString description = cell->text(QAccessible::Description);
-  EXPECT_TRUE(description.startsWith(QStringLiteral("Invalid entry"))) << description.toStdString();
-  EXPECT_TRUE(description.contains(QStringLiteral("Zero"), Qt::CaseInsensitive)) << description.toStdString();
+  // The same text as the failed-entry mark's tooltip.
+  EXPECT_EQ(cell->text(QAccessible::Description), QStringLiteral("B2: Divide by Zero"));
 
   Enter(2, 2, "=1/4");
   cell = CellAt(2, 2);
