@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QTest>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -322,6 +323,9 @@ TEST(CellStoreDeathTest, AHundredByTenMillionSheetOpensScrollsAndSumsInLittleMem
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
     std::fclose(statm);
+    // Threads that start later (Qt's own) would each reserve a malloc arena of 64 MiB
+    // of address space, which the limit counts: all share the main one here.
+    mallopt(M_ARENA_MAX, 1);
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
     limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
