@@ -101,12 +101,6 @@ void RecordInto(const TCalcora& grid, Longint c, Longint r, TRecordImage& image)
   ImageOf(read ? *read : scratch, image);
 }
 
-TRecordImage RecordOf(const TCalcora& grid, Longint c, Longint r) {
-  TRecordImage image;
-  RecordInto(grid, c, r, image);
-  return image;
-}
-
 // Whether a cell the file leaves out gets its default record by being left unmade.
 bool UnmadeIs(const TCalcora& grid, Longint c, Longint r, const TRecordImage& record) {
   TRecordImage unmade;
@@ -495,10 +489,14 @@ TSheetImage Capture(const TCalcora& grid) {
   const std::size_t cells = static_cast<std::size_t>(image.ColCount) * image.RowCount;
   image.Texts.reserve(cells);
   image.Records.reserve(cells);
+  // One scratch record for the cells never touched, each image filled in place.
+  const TCalcoraPrivate& d = TCalcoraPrivate::Of(grid);
+  TCell scratch;
   for (Longint r = 0; r < image.RowCount; ++r)
     for (Longint c = 0; c < image.ColCount; ++c) {
       image.Texts.push_back(grid.Cells(c, r));
-      image.Records.push_back(RecordOf(grid, c, r));
+      const TCell* read = d.ReadRecord(c, r, scratch);
+      ImageOf(read ? *read : scratch, image.Records.emplace_back());
     }
   return image;
 }

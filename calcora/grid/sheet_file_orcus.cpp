@@ -20,6 +20,9 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <deque>
+#include <exception>
+#include <thread>
 
 #include "calcora/grid/formula_detail.h"
 #include "calcora/grid/grid_p.h"
@@ -58,7 +61,7 @@ struct TImportedCell {
 struct TImportedSheet {
   // Ordered by row, then column: the files give their cells so, and a cell given
   // again (its format and its value apart) is found by a search.
-  std::vector<TImportedCell> cells;
+  std::deque<TImportedCell> cells;
   std::vector<std::string> texts;
   std::map<col_t, int> widths;  // pixels
   std::map<row_t, int> heights;
@@ -591,6 +594,30 @@ TEntry EntryOf(const TImportedCell& cell, TDateKind dateKind, const TImportedShe
   return e;
 }
 
+// A plain number entered in a formula cell of `format` and `decimals`, as SetCellText
+// computes it: `plain`, its text without the format's separators (the cell's entry),
+// and `shown`, its value as the cell shows it. False for an entry that is no plain
+// number or whose number lies beyond the real range (SetCellText raises that).
+// `scratch` lends FormatValue its format.
+bool ComputeNumber(const std::string& text, TFloatFormat format, std::int16_t decimals, bool showZeros,
+                   TCell& scratch, std::string& plain, std::string& shown) {
+  if (text.empty() || text[0] == '=' || text[0] == '@') return false;
+  plain = StripNumberFormat(text, format);
+  Extended number = 0;
+  if (plain.empty() || !TryStrToFloat(plain, number)) return false;
+  Real value;
+  try {
+    value = Real(number);
+  } catch (const std::exception&) {
+    return false;
+  }
+  scratch.Format = format;
+  scratch.Decimals = decimals;
+  if (!showZeros && value == Real()) shown.clear();
+  else shown = formula_detail::FormatValue(scratch, value);
+  return true;
+}
+
 // The entry put into its record as SetCellText computes it, where that runs no handler
 // and reads no other cell: a plain number in a formula cell, a text in a text cell, a
 // date or time its cell's type reads. False, with nothing written, for any other,
@@ -615,19 +642,11 @@ bool PutComputed(TCalcora& grid, TCell& cell, Longint c, Longint r, const std::s
       break;
     }
     case ctformula: {
-      if (text[0] == '=' || text[0] == '@') return false;
-      std::string plain = StripNumberFormat(text, cell.Format);
-      Extended number = 0;
-      if (plain.empty() || !TryStrToFloat(plain, number)) return false;
-      Real value;
-      try {
-        value = Real(number);
-      } catch (const std::exception&) {
-        return false;  // beyond the real range: SetCellText raises it
-      }
+      TCell scratch;
+      std::string plain, shown;
+      if (!ComputeNumber(text, cell.Format, cell.Decimals, grid.ShowZeros(), scratch, plain, shown)) return false;
       cell.Formula = std::move(plain);
-      if (!grid.ShowZeros() && value == Real()) cell.CellValue.clear();
-      else cell.CellValue = formula_detail::FormatValue(cell, value);
+      cell.CellValue = std::move(shown);
       break;
     }
     default:
@@ -636,6 +655,56 @@ bool PutComputed(TCalcora& grid, TCell& cell, Longint c, Longint r, const std::s
   cell.Modified = false;
   grid.SetCells(c, r, cell.CellValue);
   return true;
+}
+
+// A cell's entry, and for a plain number what SetCellText makes of it in a formula
+// cell of the format the cell is expected to have, worked out for all cells at once
+// before the records are written.
+struct TPrepared {
+  TEntry entry;
+  bool cut = false;     // its text was longer than the grid keeps
+  bool number = false;  // plain and shown hold the number's computation
+  TFloatFormat format = ffGeneral;
+  std::int16_t decimals = 0;
+  std::string plain, shown;
+};
+
+// The number of pieces InPieces cuts `count` into: one for each few ten thousand,
+// at most a few (the machine is the user's).
+std::size_t PieceCount(std::size_t count) {
+  constexpr std::size_t kPerPiece = std::size_t{1} << 16, kMaxPieces = 4;
+  return std::clamp<std::size_t>(count / kPerPiece, 1,
+                                 std::min<std::size_t>(kMaxPieces, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+// Runs part(piece, begin, end) for each of `pieces` even pieces of 0..count, on threads
+// of their own at once (the caller's among them); the first failure of a piece leaves
+// here once every piece is done. A thread that cannot be started leaves its piece to
+// the caller.
+void InPieces(std::size_t count, std::size_t pieces,
+              const std::function<void(std::size_t, std::size_t, std::size_t)>& part) {
+  std::vector<std::exception_ptr> failures(pieces);
+  const auto run = [&](std::size_t t) {
+    try {
+      part(t, count * t / pieces, count * (t + 1) / pieces);
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    std::vector<std::size_t> mine{0};
+    for (std::size_t t = 1; t < pieces; ++t) {
+      try {
+        helpers.emplace_back(run, t);
+      } catch (const std::system_error&) {
+        mine.push_back(t);
+      }
+    }
+    for (std::size_t t : mine) run(t);
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 bool theEntriesOneByOne = false;
@@ -702,17 +771,48 @@ void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, con
       bool dated;
     };
     std::vector<TFormulaEntry> formulas;
-    for (const TImportedCell& cell : sheet.cells) {
+    // The cells' entries and the numbers' texts are worked out at once, for records of
+    // the format and type each is expected to have: its file's format, else what a
+    // record made now gets.
+    const TCell made = d.CellList.Unmade(fixedCols, fixedRows);
+    const bool showZeros = grid.ShowZeros();
+    // In pieces, each made by the thread that fills it.
+    const std::size_t pieces = PieceCount(sheet.cells.size());
+    std::vector<std::vector<TPrepared>> prepared(pieces);
+    InPieces(sheet.cells.size(), pieces, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+      TCell scratch;
+      prepared[piece].resize(end - begin);
+      for (std::size_t i = begin; i < end; ++i) {
+        const TImportedCell& cell = sheet.cells[i];
+        const TLook& look = cell.xf < looks.size() ? looks[cell.xf] : plain;
+        TPrepared& p = prepared[piece][i - begin];
+        p.entry = EntryOf(cell, look.dateKind, sheet, factory.strings.list);
+        std::string& text = p.entry.text;
+        if (CutLength(text) != text.size()) {
+          CutTextInPlace(text);
+          p.cut = true;
+        }
+        p.format = look.format ? look.format->first : made.Format;
+        p.decimals = look.format ? look.format->second : made.Decimals;
+        const Tctype type = p.entry.type != ctnone ? p.entry.type : made.CellType;
+        if (theEntriesOneByOne || p.entry.formula || type != ctformula) continue;
+        p.number = ComputeNumber(text, p.format, p.decimals, showZeros, scratch, p.plain, p.shown);
+      }
+    });
+    // A handler run by an entry may change what the computations read (the settings,
+    // ShowZeros): from then on each cell is computed as it is written.
+    bool handlersMayHaveRun = false;
+    for (std::size_t i = 0, piece = 0, first = 0; i < sheet.cells.size(); ++i) {
+      while (i - first == prepared[piece].size()) first += prepared[piece++].size();
+      const TImportedCell& cell = sheet.cells[i];
+      TPrepared& p = prepared[piece][i - first];
+      TEntry& e = p.entry;
       const Longint c = fixedCols + static_cast<Longint>(cell.col);
       const Longint r = fixedRows + static_cast<Longint>(cell.row);
       const TLook& look = cell.xf < looks.size() ? looks[cell.xf] : plain;
-      TEntry e = EntryOf(cell, look.dateKind, sheet, factory.strings.list);
       if (e.asValue && asValues++ < 3)
         asValueNames += (asValueNames.empty() ? "" : ", ") + CellName(cell.col, cell.row);
-      if (CutLength(e.text) != e.text.size()) {
-        CutTextInPlace(e.text);
-        ++cut;
-      }
+      if (p.cut) ++cut;
       if (theEntriesOneByOne) {
         // Each cell through the grid's own operations, as a program would enter it.
         if (look.format) grid.SetCellFormat(c, r, look.format->first, look.format->second);
@@ -737,7 +837,16 @@ void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, con
         formulas.push_back({c, r, std::move(e.text), e.cached, e.type == ctdate || e.type == cttime});
         continue;
       }
-      if (!PutComputed(grid, *record, c, r, e.text)) grid.SetCellText(c, r, e.text);
+      if (p.number && !handlersMayHaveRun && record->CellType == ctformula && record->Format == p.format &&
+          record->Decimals == p.decimals) {
+        record->Formula = std::move(p.plain);
+        record->CellValue = std::move(p.shown);
+        record->Modified = false;
+        grid.SetCells(c, r, record->CellValue);
+      } else if (!PutComputed(grid, *record, c, r, e.text)) {
+        grid.SetCellText(c, r, e.text);
+        handlersMayHaveRun = true;
+      }
     }
     if (!theEntriesOneByOne) {
       if (grid.CalcOrder() == coCols)
