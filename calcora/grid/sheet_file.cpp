@@ -308,11 +308,10 @@ void Check(const TSheetImage& image, const QString& name, std::vector<std::strin
   if (same != names.end()) throw ReadError(name, "two controls are named " + *same);
 }
 
-// Runs `change` on the grid; when it fails, puts back what the grid held and raises
-// the failure as a file error.
+// Runs `change` on the grid; when it fails, puts back what the grid held (`before`, its
+// Capture) and raises the failure as a file error.
 template <typename Change>
-void Transaction(TCalcora& grid, const QString& name, Change change) {
-  TSheetImage before = Capture(grid);
+void Transaction(TCalcora& grid, const QString& name, Change change, const TSheetImage& before) {
   try {
     change();
   } catch (const std::exception& failure) {
@@ -324,6 +323,11 @@ void Transaction(TCalcora& grid, const QString& name, Change change) {
     if (dynamic_cast<const EFileError*>(&failure)) throw;
     throw ReadError(name, failure.what());
   }
+}
+
+template <typename Change>
+void Transaction(TCalcora& grid, const QString& name, Change change) {
+  Transaction(grid, name, change, Capture(grid));
 }
 
 QByteArray ReadAll(QIODevice& device, const QString& name) {
@@ -430,7 +434,7 @@ void PutTable(TCalcora& grid, const TTextTable& table, const QString& name, TFil
 
 }  // namespace
 
-void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
+void PutEntries(TCalcora& grid, const TSheetImage& before, Longint cols, Longint rows, const QString& name,
                 const std::function<void()>& fill) {
   Transaction(grid, name, [&] {
     KeepingHeaders(grid, [&] {
@@ -447,7 +451,7 @@ void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
       fill();
     }
     RecordsWritten(grid);
-  });
+  }, before);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <set>
 #include <deque>
 #include <exception>
+#include <future>
 #include <thread>
 
 #include "calcora/grid/formula_detail.h"
@@ -736,13 +737,31 @@ void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, con
                                : detected == orcus::format_t::ods ? " (it is an ODS file)"
                                                                   : ""));
   TFactory factory;
+  const auto read = [&] {
+    try {
+      std::unique_ptr<orcus::iface::import_filter> filter;
+      if (format == TFileFormat::Xlsx) filter = std::make_unique<orcus::orcus_xlsx>(&factory);
+      else filter = std::make_unique<orcus::orcus_ods>(&factory);
+      filter->read_stream(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::exception& e) {
+      throw ReadError(name, std::string("not a readable ") + wanted + " file (" + e.what() + ")");
+    }
+  };
+  // The grid's own copy, to put back should the load fail, is taken while the file is
+  // read on a thread of its own: reading touches nothing of the grid, and nothing
+  // changes the grid meanwhile.
+  TSheetImage before;
+  std::future<void> reading;
   try {
-    std::unique_ptr<orcus::iface::import_filter> filter;
-    if (format == TFileFormat::Xlsx) filter = std::make_unique<orcus::orcus_xlsx>(&factory);
-    else filter = std::make_unique<orcus::orcus_ods>(&factory);
-    filter->read_stream(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  } catch (const std::exception& e) {
-    throw ReadError(name, std::string("not a readable ") + wanted + " file (" + e.what() + ")");
+    reading = std::async(std::launch::async, read);
+  } catch (const std::system_error&) {
+  }
+  if (reading.valid()) {
+    before = Capture(grid);
+    reading.get();
+  } else {
+    read();
+    before = Capture(grid);
   }
 
   const TImportedSheet& sheet = factory.sheet;
@@ -756,7 +775,7 @@ void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, con
                               " rows is larger than the grid can hold");
   const std::vector<TLook> looks = LooksOf(factory.styles);
 
-  PutEntries(grid, static_cast<Longint>(needCols), static_cast<Longint>(needRows), name, [&] {
+  PutEntries(grid, before, static_cast<Longint>(needCols), static_cast<Longint>(needRows), name, [&] {
     TCalcoraPrivate& d = TCalcoraPrivate::Of(grid);
     const Longint fixedCols = grid.FixedCols(), fixedRows = grid.FixedRows();
     const TLook plain;
