@@ -2,6 +2,12 @@
 // number formats where they map, alignment, column widths, row heights and hidden
 // lines, collected whole before the grid changes. Formulas within the grid's language
 // are entered as formulas; the others enter their cached values, counted.
+//
+// Call flow: LoadPacked -> liborcus on a thread of its own (TFactory, TSheet: compact
+// cells) while the grid's copy is taken -> PutEntries -> the entries and the numbers'
+// texts worked out in pieces (EntryOf, ComputeNumber) -> each record written as
+// SetCellText would leave it, or SetCellText where that runs handlers -> the translated
+// formulas through SetCellText, in the sweep's order -> the cached values compared.
 #include <orcus/format_detection.hpp>
 #include <orcus/orcus_import_ods.hpp>
 #include <orcus/orcus_ods.hpp>
