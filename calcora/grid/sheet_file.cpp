@@ -101,12 +101,6 @@ void RecordInto(const TCalcora& grid, Longint c, Longint r, TRecordImage& image)
   ImageOf(read ? *read : scratch, image);
 }
 
-TRecordImage RecordOf(const TCalcora& grid, Longint c, Longint r) {
-  TRecordImage image;
-  RecordInto(grid, c, r, image);
-  return image;
-}
-
 // Whether a cell the file leaves out gets its default record by being left unmade.
 bool UnmadeIs(const TCalcora& grid, Longint c, Longint r, const TRecordImage& record) {
   TRecordImage unmade;
@@ -314,11 +308,10 @@ void Check(const TSheetImage& image, const QString& name, std::vector<std::strin
   if (same != names.end()) throw ReadError(name, "two controls are named " + *same);
 }
 
-// Runs `change` on the grid; when it fails, puts back what the grid held and raises
-// the failure as a file error.
+// Runs `change` on the grid; when it fails, puts back what the grid held (`before`, its
+// Capture) and raises the failure as a file error.
 template <typename Change>
-void Transaction(TCalcora& grid, const QString& name, Change change) {
-  TSheetImage before = Capture(grid);
+void Transaction(TCalcora& grid, const QString& name, Change change, const TSheetImage& before) {
   try {
     change();
   } catch (const std::exception& failure) {
@@ -330,6 +323,11 @@ void Transaction(TCalcora& grid, const QString& name, Change change) {
     if (dynamic_cast<const EFileError*>(&failure)) throw;
     throw ReadError(name, failure.what());
   }
+}
+
+template <typename Change>
+void Transaction(TCalcora& grid, const QString& name, Change change) {
+  Transaction(grid, name, change, Capture(grid));
 }
 
 QByteArray ReadAll(QIODevice& device, const QString& name) {
@@ -436,7 +434,7 @@ void PutTable(TCalcora& grid, const TTextTable& table, const QString& name, TFil
 
 }  // namespace
 
-void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
+void PutEntries(TCalcora& grid, const TSheetImage& before, Longint cols, Longint rows, const QString& name,
                 const std::function<void()>& fill) {
   Transaction(grid, name, [&] {
     KeepingHeaders(grid, [&] {
@@ -453,7 +451,7 @@ void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
       fill();
     }
     RecordsWritten(grid);
-  });
+  }, before);
 }
 
 namespace {
@@ -495,10 +493,14 @@ TSheetImage Capture(const TCalcora& grid) {
   const std::size_t cells = static_cast<std::size_t>(image.ColCount) * image.RowCount;
   image.Texts.reserve(cells);
   image.Records.reserve(cells);
+  // One scratch record for the cells never touched, each image filled in place.
+  const TCalcoraPrivate& d = TCalcoraPrivate::Of(grid);
+  TCell scratch;
   for (Longint r = 0; r < image.RowCount; ++r)
     for (Longint c = 0; c < image.ColCount; ++c) {
       image.Texts.push_back(grid.Cells(c, r));
-      image.Records.push_back(RecordOf(grid, c, r));
+      const TCell* read = d.ReadRecord(c, r, scratch);
+      ImageOf(read ? *read : scratch, image.Records.emplace_back());
     }
   return image;
 }

@@ -2,6 +2,12 @@
 // number formats where they map, alignment, column widths, row heights and hidden
 // lines, collected whole before the grid changes. Formulas within the grid's language
 // are entered as formulas; the others enter their cached values, counted.
+//
+// Call flow: LoadPacked -> liborcus on a thread of its own (TFactory, TSheet: compact
+// cells) while the grid's copy is taken -> PutEntries -> the entries and the numbers'
+// texts worked out in pieces (EntryOf, ComputeNumber) -> each record written as
+// SetCellText would leave it, or SetCellText where that runs handlers -> the translated
+// formulas through SetCellText, in the sweep's order -> the cached values compared.
 #include <orcus/format_detection.hpp>
 #include <orcus/orcus_import_ods.hpp>
 #include <orcus/orcus_ods.hpp>
@@ -20,7 +26,13 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <deque>
+#include <exception>
+#include <future>
+#include <thread>
 
+#include "calcora/grid/formula_detail.h"
+#include "calcora/grid/grid_p.h"
 #include "calcora/grid/sheet_file_p.h"
 #include "calcora/runtime/convert.h"
 #include "calcora/runtime/format_settings.h"
@@ -35,23 +47,54 @@ namespace iface = orcus::spreadsheet::iface;
 using ss::col_t;
 using ss::row_t;
 
+// A cell as the file gives it. Texts and formulas are kept in the sheet's list of
+// texts (a shared string in the file's own list), so that a million cells take little
+// more than their numbers.
 struct TImportedCell {
+  row_t row = 0;
+  col_t col = 0;
   enum Kind : std::uint8_t { Number, Text, Bool, DateTime, Formula } kind = Number;
-  double number = 0;
-  std::string text;
-  std::string formula;  // the spreadsheet's, without "=", references plain
   enum Result : std::uint8_t { NoResult, NumberResult, TextResult, BoolResult } result = NoResult;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  double second = 0;
+  bool sharedText = false;  // text indexes the shared strings, else the sheet's texts
+  std::uint32_t text = kNoText;     // a text, a formula's text result
+  std::uint32_t formula = kNoText;  // the spreadsheet's, without "=", references plain
+  double number = 0;                // a value, a formula's number result, a time's second
+  int year = 0;
+  std::int8_t month = 0, day = 0, hour = 0, minute = 0;
   std::size_t xf = 0;
+  static constexpr std::uint32_t kNoText = ~std::uint32_t{0};
 };
 
 struct TImportedSheet {
-  std::map<std::pair<row_t, col_t>, TImportedCell> cells;
+  // Ordered by row, then column: the files give their cells so, and a cell given
+  // again (its format and its value apart) is found by a search.
+  std::deque<TImportedCell> cells;
+  std::vector<std::string> texts;
   std::map<col_t, int> widths;  // pixels
   std::map<row_t, int> heights;
   std::set<col_t> hiddenCols;
   std::set<row_t> hiddenRows;
+
+  TImportedCell& At(row_t row, col_t col) {
+    const auto before = [](const TImportedCell& cell, std::pair<row_t, col_t> at) {
+      return std::pair{cell.row, cell.col} < at;
+    };
+    if (cells.empty() || before(cells.back(), {row, col})) {
+      TImportedCell& cell = cells.emplace_back();
+      cell.row = row, cell.col = col;
+      return cell;
+    }
+    if (cells.back().row == row && cells.back().col == col) return cells.back();
+    const auto at = std::lower_bound(cells.begin(), cells.end(), std::pair{row, col}, before);
+    if (at != cells.end() && at->row == row && at->col == col) return *at;
+    TImportedCell& cell = *cells.insert(at, TImportedCell{});
+    cell.row = row, cell.col = col;
+    return cell;
+  }
+  std::uint32_t AddText(std::string_view text) {
+    texts.emplace_back(text);
+    return static_cast<std::uint32_t>(texts.size() - 1);
+  }
 };
 
 struct TXf {
@@ -117,16 +160,17 @@ class TFormula : public iface::import_formula {
   void set_position(row_t row, col_t col) override {
     FCell = {};
     FCell.kind = TImportedCell::Formula;
-    FRow = row;
-    FCol = col;
+    FCell.row = row;
+    FCell.col = col;
   }
   void set_formula(ss::formula_grammar_t grammar, std::string_view formula) override {
-    FCell.formula = PlainFormula(grammar, formula);
+    FCell.formula = FSheet.AddText(PlainFormula(grammar, formula));
   }
   void set_shared_formula_index(std::size_t) override {}
   void set_result_string(std::string_view value) override {
     FCell.result = TImportedCell::TextResult;
-    FCell.text = std::string(value);
+    FCell.text = FSheet.AddText(value);
+    FCell.sharedText = false;
   }
   void set_result_value(double value) override {
     FCell.result = TImportedCell::NumberResult;
@@ -138,7 +182,7 @@ class TFormula : public iface::import_formula {
   }
   void set_result_empty() override {}
   void commit() override {
-    TImportedCell& cell = FSheet.cells[{FRow, FCol}];
+    TImportedCell& cell = FSheet.At(FCell.row, FCell.col);
     const std::size_t xf = cell.xf;
     cell = FCell;
     cell.xf = xf;
@@ -147,51 +191,51 @@ class TFormula : public iface::import_formula {
  private:
   TImportedSheet& FSheet;
   TImportedCell FCell;
-  row_t FRow = 0;
-  col_t FCol = 0;
 };
 
 class TSheet : public iface::import_sheet {
  public:
-  TSheet(TImportedSheet& sheet, const std::vector<std::string>& strings)
-      : FSheet(sheet), FStrings(strings), FProperties(sheet), FFormula(sheet) {}
+  explicit TSheet(TImportedSheet& sheet) : FSheet(sheet), FProperties(sheet), FFormula(sheet) {}
   iface::import_sheet_properties* get_sheet_properties() override { return &FProperties; }
   iface::import_formula* get_formula() override { return &FFormula; }
-  void set_auto(row_t row, col_t col, std::string_view s) override { Text(row, col, std::string(s)); }
+  void set_auto(row_t row, col_t col, std::string_view s) override {
+    Text(row, col, FSheet.AddText(s), false);
+  }
   void set_string(row_t row, col_t col, ss::string_id_t index) override {
-    Text(row, col, index < FStrings.size() ? FStrings[index] : std::string());
+    Text(row, col, static_cast<std::uint32_t>(index), true);
   }
   void set_value(row_t row, col_t col, double value) override {
-    TImportedCell& cell = At(row, col);
+    TImportedCell& cell = FSheet.At(row, col);
     cell.kind = TImportedCell::Number;
     cell.number = value;
   }
   void set_bool(row_t row, col_t col, bool value) override {
-    TImportedCell& cell = At(row, col);
+    TImportedCell& cell = FSheet.At(row, col);
     cell.kind = TImportedCell::Bool;
     cell.number = value ? 1 : 0;
   }
   void set_date_time(row_t row, col_t col, int year, int month, int day, int hour, int minute,
                      double second) override {
-    TImportedCell& cell = At(row, col);
+    TImportedCell& cell = FSheet.At(row, col);
     cell.kind = TImportedCell::DateTime;
-    cell.year = year, cell.month = month, cell.day = day, cell.hour = hour, cell.minute = minute;
-    cell.second = second;
+    const auto small = [](int v) { return static_cast<std::int8_t>(std::clamp(v, -128, 127)); };
+    cell.year = year, cell.month = small(month), cell.day = small(day), cell.hour = small(hour),
+    cell.minute = small(minute);
+    cell.number = second;
   }
-  void set_format(row_t row, col_t col, std::size_t xf) override { At(row, col).xf = xf; }
+  void set_format(row_t row, col_t col, std::size_t xf) override { FSheet.At(row, col).xf = xf; }
   void set_format(row_t, col_t, row_t, col_t, std::size_t) override {}
   void fill_down_cells(row_t, col_t, row_t) override {}
   ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
 
  private:
-  TImportedCell& At(row_t row, col_t col) { return FSheet.cells[{row, col}]; }
-  void Text(row_t row, col_t col, std::string text) {
-    TImportedCell& cell = At(row, col);
+  void Text(row_t row, col_t col, std::uint32_t text, bool shared) {
+    TImportedCell& cell = FSheet.At(row, col);
     cell.kind = TImportedCell::Text;
-    cell.text = std::move(text);
+    cell.text = text;
+    cell.sharedText = shared;
   }
   TImportedSheet& FSheet;
-  const std::vector<std::string>& FStrings;
   TSheetProperties FProperties;
   TFormula FFormula;
 };
@@ -354,7 +398,7 @@ class TFactory : public iface::import_factory {
   }
   iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view) override {
     if (index != 0) return nullptr;
-    FSheet = std::make_unique<TSheet>(sheet, strings.list);
+    FSheet = std::make_unique<TSheet>(sheet);
     return FSheet.get();
   }
   iface::import_sheet* get_sheet(std::string_view) override { return FSheet.get(); }
@@ -469,7 +513,212 @@ std::string CellName(Longint c, Longint r) {
   return letters + std::to_string(r + 1);
 }
 
+// What a cell format of the file means to the grid, worked out once for each format.
+struct TLook {
+  std::optional<std::pair<TFloatFormat, std::int16_t>> format;
+  TAlignment alignment = taLeftJustify;
+  bool aligned = false;
+  TDateKind dateKind = TDateKind::None;
+};
+
+std::vector<TLook> LooksOf(const TStyles& styles) {
+  std::vector<TLook> looks;
+  looks.reserve(styles.xfs.size());
+  for (const TXf& xf : styles.xfs) {
+    TLook& look = looks.emplace_back();
+    const auto code = styles.numberFormats.find(xf.numberFormat);
+    const std::string text = code != styles.numberFormats.end() ? code->second : std::string();
+    look.dateKind = DateKindOf(text);
+    if (look.dateKind == TDateKind::None) look.format = GridFormat(text);
+    look.aligned = xf.align == ss::hor_alignment_t::left || xf.align == ss::hor_alignment_t::right ||
+                   xf.align == ss::hor_alignment_t::center;
+    look.alignment = xf.align == ss::hor_alignment_t::right    ? taRightJustify
+                     : xf.align == ss::hor_alignment_t::center ? taCenter
+                                                               : taLeftJustify;
+  }
+  return looks;
+}
+
+// What one cell is entered as: its type (ctnone: the record's own) and its entry.
+struct TEntry {
+  Tctype type = ctnone;
+  std::string text;
+  bool formula = false;          // a translated formula, computed once the values are in
+  bool asValue = false;          // a formula outside the grid's language, read as its value
+  std::optional<double> cached;  // a translated formula's value in the file
+};
+
+TEntry EntryOf(const TImportedCell& cell, TDateKind dateKind, const TImportedSheet& sheet,
+               const std::vector<std::string>& shared) {
+  static const std::string none;
+  const auto text = [&](std::uint32_t index, bool isShared) -> const std::string& {
+    const std::vector<std::string>& list = isShared ? shared : sheet.texts;
+    return index < list.size() ? list[index] : none;
+  };
+  TEntry e;
+  switch (cell.kind) {
+    case TImportedCell::Number:
+      if (dateKind != TDateKind::None && cell.number >= 0 && cell.number < 3e6) {
+        // A serial date: days since 1899-12-30, the day's fraction its time.
+        const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(cell.number)));
+        const double seconds = std::round((cell.number - std::floor(cell.number)) * 86400);
+        if (dateKind == TDateKind::Date) {
+          e.type = ctdate, e.text = DateEntry(day.year(), day.month(), day.day());
+        } else {
+          const int s = static_cast<int>(seconds) % 86400;
+          e.type = cttime, e.text = TimeEntry(s / 3600, s / 60 % 60, s % 60);
+        }
+      } else {
+        e.text = NumberEntry(cell.number);
+      }
+      break;
+    case TImportedCell::Text: e.type = cttext, e.text = text(cell.text, cell.sharedText); break;
+    case TImportedCell::Bool: e.type = cttext, e.text = cell.number != 0 ? "TRUE" : "FALSE"; break;
+    case TImportedCell::DateTime:
+      if (cell.year > 1899 || (cell.year == 1899 && cell.month == 12 && cell.day > 30)) {
+        e.type = ctdate, e.text = DateEntry(cell.year, cell.month, cell.day);
+      } else {
+        e.type = cttime, e.text = TimeEntry(cell.hour, cell.minute, cell.number);
+      }
+      break;
+    case TImportedCell::Formula: {
+      std::optional<std::string> ours = FromSpreadsheetFormula(text(cell.formula, false));
+      if (ours) {
+        if (ours->rfind("@date(", 0) == 0) e.type = ctdate;
+        if (ours->rfind("@time(", 0) == 0) e.type = cttime;
+        e.text = std::move(*ours);
+        e.formula = true;
+        if (cell.result == TImportedCell::NumberResult) e.cached = cell.number;
+      } else {
+        e.asValue = true;
+        if (cell.result == TImportedCell::TextResult) e.type = cttext, e.text = text(cell.text, cell.sharedText);
+        else if (cell.result == TImportedCell::BoolResult) e.type = cttext, e.text = cell.number != 0 ? "TRUE" : "FALSE";
+        else if (cell.result == TImportedCell::NumberResult) e.text = NumberEntry(cell.number);
+      }
+      break;
+    }
+  }
+  return e;
+}
+
+// A plain number entered in a formula cell of `format` and `decimals`, as SetCellText
+// computes it: `plain`, its text without the format's separators (the cell's entry),
+// and `shown`, its value as the cell shows it. False for an entry that is no plain
+// number or whose number lies beyond the real range (SetCellText raises that).
+// `scratch` lends FormatValue its format.
+bool ComputeNumber(const std::string& text, TFloatFormat format, std::int16_t decimals, bool showZeros,
+                   TCell& scratch, std::string& plain, std::string& shown) {
+  if (text.empty() || text[0] == '=' || text[0] == '@') return false;
+  plain = StripNumberFormat(text, format);
+  Extended number = 0;
+  if (plain.empty() || !TryStrToFloat(plain, number)) return false;
+  Real value;
+  try {
+    value = Real(number);
+  } catch (const std::exception&) {
+    return false;
+  }
+  scratch.Format = format;
+  scratch.Decimals = decimals;
+  if (!showZeros && value == Real()) shown.clear();
+  else shown = formula_detail::FormatValue(scratch, value);
+  return true;
+}
+
+// The entry put into its record as SetCellText computes it, where that runs no handler
+// and reads no other cell: a plain number in a formula cell, a text in a text cell, a
+// date or time its cell's type reads. False, with nothing written, for any other,
+// which SetCellText then enters.
+bool PutComputed(TCalcora& grid, TCell& cell, Longint c, Longint r, const std::string& text) {
+  switch (cell.CellType) {
+    case cttext:
+      cell.Formula = text;
+      cell.CellValue = text;
+      break;
+    case ctdate:
+    case cttime: {
+      const bool isDate = cell.CellType == ctdate;
+      TDate date;
+      TTime time;
+      if (isDate ? !TryStrToDate(text, date) : !TryStrToTime(text, time)) return false;
+      std::string shown = isDate ? TCalcora::EvalDate(text) : TCalcora::EvalTime(text);
+      CutTextInPlace(shown);
+      if (shown.empty()) return false;
+      cell.Formula = text;
+      cell.CellValue = std::move(shown);
+      break;
+    }
+    case ctformula: {
+      TCell scratch;
+      std::string plain, shown;
+      if (!ComputeNumber(text, cell.Format, cell.Decimals, grid.ShowZeros(), scratch, plain, shown)) return false;
+      cell.Formula = std::move(plain);
+      cell.CellValue = std::move(shown);
+      break;
+    }
+    default:
+      return false;
+  }
+  cell.Modified = false;
+  grid.SetCells(c, r, cell.CellValue);
+  return true;
+}
+
+// A cell's entry, and for a plain number what SetCellText makes of it in a formula
+// cell of the format the cell is expected to have, worked out for all cells at once
+// before the records are written.
+struct TPrepared {
+  TEntry entry;
+  bool cut = false;     // its text was longer than the grid keeps
+  bool number = false;  // plain and shown hold the number's computation
+  TFloatFormat format = ffGeneral;
+  std::int16_t decimals = 0;
+  std::string plain, shown;
+};
+
+// The number of pieces InPieces cuts `count` into: one for each few ten thousand,
+// at most a few (the machine is the user's).
+std::size_t PieceCount(std::size_t count) {
+  constexpr std::size_t kPerPiece = std::size_t{1} << 16, kMaxPieces = 4;
+  return std::clamp<std::size_t>(count / kPerPiece, 1,
+                                 std::min<std::size_t>(kMaxPieces, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+// Runs part(piece, begin, end) for each of `pieces` even pieces of 0..count, on threads
+// of their own at once (the caller's among them); the first failure of a piece leaves
+// here once every piece is done. A thread that cannot be started leaves its piece to
+// the caller.
+void InPieces(std::size_t count, std::size_t pieces,
+              const std::function<void(std::size_t, std::size_t, std::size_t)>& part) {
+  std::vector<std::exception_ptr> failures(pieces);
+  const auto run = [&](std::size_t t) {
+    try {
+      part(t, count * t / pieces, count * (t + 1) / pieces);
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    std::vector<std::size_t> mine{0};
+    for (std::size_t t = 1; t < pieces; ++t) {
+      try {
+        helpers.emplace_back(run, t);
+      } catch (const std::system_error&) {
+        mine.push_back(t);
+      }
+    }
+    for (std::size_t t : mine) run(t);
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool theEntriesOneByOne = false;
+
 }  // namespace
+
+void SetPackedEntriesOneByOne(bool on) { theEntriesOneByOne = on; }
 
 void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, const QString& name,
                 TFileReport& report) {
@@ -494,143 +743,167 @@ void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, con
                                : detected == orcus::format_t::ods ? " (it is an ODS file)"
                                                                   : ""));
   TFactory factory;
+  const auto read = [&] {
+    try {
+      std::unique_ptr<orcus::iface::import_filter> filter;
+      if (format == TFileFormat::Xlsx) filter = std::make_unique<orcus::orcus_xlsx>(&factory);
+      else filter = std::make_unique<orcus::orcus_ods>(&factory);
+      filter->read_stream(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::exception& e) {
+      throw ReadError(name, std::string("not a readable ") + wanted + " file (" + e.what() + ")");
+    }
+  };
+  // The grid's own copy, to put back should the load fail, is taken while the file is
+  // read on a thread of its own: reading touches nothing of the grid, and nothing
+  // changes the grid meanwhile.
+  TSheetImage before;
+  std::future<void> reading;
   try {
-    std::unique_ptr<orcus::iface::import_filter> filter;
-    if (format == TFileFormat::Xlsx) filter = std::make_unique<orcus::orcus_xlsx>(&factory);
-    else filter = std::make_unique<orcus::orcus_ods>(&factory);
-    filter->read_stream(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  } catch (const std::exception& e) {
-    throw ReadError(name, std::string("not a readable ") + wanted + " file (" + e.what() + ")");
+    reading = std::async(std::launch::async, read);
+  } catch (const std::system_error&) {
+  }
+  if (reading.valid()) {
+    before = Capture(grid);
+    reading.get();
+  } else {
+    read();
+    before = Capture(grid);
   }
 
   const TImportedSheet& sheet = factory.sheet;
-  std::int64_t rows = 0, cols = 0;
-  for (const auto& [at, cell] : sheet.cells) {
-    rows = std::max<std::int64_t>(rows, std::int64_t{at.first} + 1);
-    cols = std::max<std::int64_t>(cols, std::int64_t{at.second} + 1);
-  }
+  std::int64_t rows = sheet.cells.empty() ? 0 : std::int64_t{sheet.cells.back().row} + 1, cols = 0;
+  for (const TImportedCell& cell : sheet.cells) cols = std::max<std::int64_t>(cols, std::int64_t{cell.col} + 1);
   const std::int64_t needCols = std::max<std::int64_t>(grid.ColCount(), grid.FixedCols() + cols);
   const std::int64_t needRows = std::max<std::int64_t>(grid.RowCount(), grid.FixedRows() + rows);
   if (needCols > std::numeric_limits<Longint>::max() || needRows > std::numeric_limits<Longint>::max() ||
       needCols * needRows > TCalcora::MaxCellCount())
     throw ReadError(name, "a sheet of " + std::to_string(needCols) + " columns by " + std::to_string(needRows) +
                               " rows is larger than the grid can hold");
+  const std::vector<TLook> looks = LooksOf(factory.styles);
 
-  // What each cell is entered as, worked out before the grid changes.
-  struct TEntry {
-    Longint c, r;
-    Tctype type;
-    std::string text;
-    std::optional<std::pair<TFloatFormat, std::int16_t>> format;
-    TAlignment alignment;
-    bool aligned;
-    std::optional<double> cached;  // a translated formula's value in the file
-    std::string cachedText;        // the entry when the grid computes otherwise
-    std::string where;
-  };
-  std::vector<TEntry> entries;
-  const auto note = [&report](std::int64_t& count, const std::string& where) {
-    if (count++ < 3) report.Notes += (report.Notes.empty() ? "" : ", ") + where;
-  };
-  std::int64_t cut = 0, asValues = 0;
-  for (const auto& [at, cell] : sheet.cells) {
-    const Longint c = grid.FixedCols() + static_cast<Longint>(at.second);
-    const Longint r = grid.FixedRows() + static_cast<Longint>(at.first);
-    TEntry e{c, r, ctnone, {}, std::nullopt, taLeftJustify, false, std::nullopt, {}, {}};
-    const TXf* xf = cell.xf < factory.styles.xfs.size() ? &factory.styles.xfs[cell.xf] : nullptr;
-    TDateKind dateKind = TDateKind::None;
-    if (xf) {
-      const auto code = factory.styles.numberFormats.find(xf->numberFormat);
-      const std::string text = code != factory.styles.numberFormats.end() ? code->second : std::string();
-      dateKind = DateKindOf(text);
-      if (dateKind == TDateKind::None) e.format = GridFormat(text);
-      e.aligned = xf->align == ss::hor_alignment_t::left || xf->align == ss::hor_alignment_t::right ||
-                  xf->align == ss::hor_alignment_t::center;
-      e.alignment = xf->align == ss::hor_alignment_t::right    ? taRightJustify
-                    : xf->align == ss::hor_alignment_t::center ? taCenter
-                                                               : taLeftJustify;
-    }
-    switch (cell.kind) {
-      case TImportedCell::Number:
-        if (dateKind != TDateKind::None && cell.number >= 0 && cell.number < 3e6) {
-          // A serial date: days since 1899-12-30, the day's fraction its time.
-          const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(cell.number)));
-          const double seconds = std::round((cell.number - std::floor(cell.number)) * 86400);
-          if (dateKind == TDateKind::Date) {
-            e.type = ctdate, e.text = DateEntry(day.year(), day.month(), day.day());
-          } else {
-            const int s = static_cast<int>(seconds) % 86400;
-            e.type = cttime, e.text = TimeEntry(s / 3600, s / 60 % 60, s % 60);
-          }
-        } else {
-          e.text = NumberEntry(cell.number);
+  PutEntries(grid, before, static_cast<Longint>(needCols), static_cast<Longint>(needRows), name, [&] {
+    TCalcoraPrivate& d = TCalcoraPrivate::Of(grid);
+    const Longint fixedCols = grid.FixedCols(), fixedRows = grid.FixedRows();
+    const TLook plain;
+    std::int64_t cut = 0, asValues = 0;
+    std::string asValueNames;
+    // The translated formulas, computed once every value is in (so that one reading a
+    // cell after it reads that cell's value), in the order a sweep computes them.
+    struct TFormulaEntry {
+      Longint c, r;
+      std::string text;
+      std::optional<double> cached;
+      bool dated;
+    };
+    std::vector<TFormulaEntry> formulas;
+    // The cells' entries and the numbers' texts are worked out at once, for records of
+    // the format and type each is expected to have: its file's format, else what a
+    // record made now gets.
+    const TCell made = d.CellList.Unmade(fixedCols, fixedRows);
+    const bool showZeros = grid.ShowZeros();
+    // In pieces, each made by the thread that fills it.
+    const std::size_t pieces = PieceCount(sheet.cells.size());
+    std::vector<std::vector<TPrepared>> prepared(pieces);
+    InPieces(sheet.cells.size(), pieces, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+      TCell scratch;
+      prepared[piece].resize(end - begin);
+      for (std::size_t i = begin; i < end; ++i) {
+        const TImportedCell& cell = sheet.cells[i];
+        const TLook& look = cell.xf < looks.size() ? looks[cell.xf] : plain;
+        TPrepared& p = prepared[piece][i - begin];
+        p.entry = EntryOf(cell, look.dateKind, sheet, factory.strings.list);
+        std::string& text = p.entry.text;
+        if (CutLength(text) != text.size()) {
+          CutTextInPlace(text);
+          p.cut = true;
         }
-        break;
-      case TImportedCell::Text: e.type = cttext, e.text = cell.text; break;
-      case TImportedCell::Bool: e.type = cttext, e.text = cell.number != 0 ? "TRUE" : "FALSE"; break;
-      case TImportedCell::DateTime:
-        if (cell.year > 1899 || (cell.year == 1899 && cell.month == 12 && cell.day > 30)) {
-          e.type = ctdate, e.text = DateEntry(cell.year, cell.month, cell.day);
-        } else {
-          e.type = cttime, e.text = TimeEntry(cell.hour, cell.minute, cell.second);
-        }
-        break;
-      case TImportedCell::Formula: {
-        std::optional<std::string> ours = FromSpreadsheetFormula(cell.formula);
-        if (ours && (ours->rfind("@date(", 0) == 0)) e.type = ctdate;
-        if (ours && (ours->rfind("@time(", 0) == 0)) e.type = cttime;
-        if (ours) {
-          e.text = *ours;
-          if (cell.result == TImportedCell::NumberResult) {
-            e.cached = cell.number;
-            e.cachedText = NumberEntry(cell.number);
-            e.where = CellName(at.second, at.first);
-          }
-        } else {
-          note(asValues, CellName(at.second, at.first));
-          if (cell.result == TImportedCell::TextResult) e.type = cttext, e.text = cell.text;
-          else if (cell.result == TImportedCell::BoolResult) e.type = cttext, e.text = cell.number != 0 ? "TRUE" : "FALSE";
-          else if (cell.result == TImportedCell::NumberResult) e.text = NumberEntry(cell.number);
-        }
-        break;
+        p.format = look.format ? look.format->first : made.Format;
+        p.decimals = look.format ? look.format->second : made.Decimals;
+        const Tctype type = p.entry.type != ctnone ? p.entry.type : made.CellType;
+        if (theEntriesOneByOne || p.entry.formula || type != ctformula) continue;
+        p.number = ComputeNumber(text, p.format, p.decimals, showZeros, scratch, p.plain, p.shown);
+      }
+    });
+    // A handler run by an entry may change what the computations read (the settings,
+    // ShowZeros): from then on each cell is computed as it is written.
+    bool handlersMayHaveRun = false;
+    for (std::size_t i = 0, piece = 0, first = 0; i < sheet.cells.size(); ++i) {
+      while (i - first == prepared[piece].size()) first += prepared[piece++].size();
+      const TImportedCell& cell = sheet.cells[i];
+      TPrepared& p = prepared[piece][i - first];
+      TEntry& e = p.entry;
+      const Longint c = fixedCols + static_cast<Longint>(cell.col);
+      const Longint r = fixedRows + static_cast<Longint>(cell.row);
+      const TLook& look = cell.xf < looks.size() ? looks[cell.xf] : plain;
+      if (e.asValue && asValues++ < 3)
+        asValueNames += (asValueNames.empty() ? "" : ", ") + CellName(cell.col, cell.row);
+      if (p.cut) ++cut;
+      if (theEntriesOneByOne) {
+        // Each cell through the grid's own operations, as a program would enter it.
+        if (look.format) grid.SetCellFormat(c, r, look.format->first, look.format->second);
+        if (look.aligned) grid.SetCellAlignment(c, r, look.alignment);
+        if (e.type != ctnone) grid.SetCellType(c, r, e.type);
+        if (!e.text.empty()) grid.SetCellText(c, r, e.text);
+        if (e.formula && e.cached) formulas.push_back({c, r, {}, e.cached, e.type == ctdate || e.type == cttime});
+        continue;
+      }
+      // A design-mode grid holds no records and takes no entries.
+      TCell* record = d.CellInGrid(c, r);
+      if (record == nullptr) continue;
+      d.TouchCell(c, r);
+      if (look.format) {
+        record->Format = look.format->first;
+        record->Decimals = look.format->second;
+      }
+      if (look.aligned) record->Alignment = look.alignment;
+      if (e.type != ctnone) record->CellType = e.type;
+      if (e.text.empty()) continue;
+      if (e.formula) {
+        formulas.push_back({c, r, std::move(e.text), e.cached, e.type == ctdate || e.type == cttime});
+        continue;
+      }
+      if (p.number && !handlersMayHaveRun && record->CellType == ctformula && record->Format == p.format &&
+          record->Decimals == p.decimals) {
+        record->Formula = std::move(p.plain);
+        record->CellValue = std::move(p.shown);
+        record->Modified = false;
+        grid.SetCells(c, r, record->CellValue);
+      } else if (!PutComputed(grid, *record, c, r, e.text)) {
+        grid.SetCellText(c, r, e.text);
+        handlersMayHaveRun = true;
       }
     }
-    if (CutLength(e.text) != e.text.size()) {
-      CutTextInPlace(e.text);
-      ++cut;
+    if (!theEntriesOneByOne) {
+      if (grid.CalcOrder() == coCols)
+        std::stable_sort(formulas.begin(), formulas.end(), [](const TFormulaEntry& a, const TFormulaEntry& b) {
+          return a.c < b.c;
+        });
+      for (const TFormulaEntry& f : formulas) grid.SetCellText(f.c, f.r, f.text);
+      grid.Invalidate();
     }
-    entries.push_back(std::move(e));
-  }
-  report.FormulasAsValues = asValues;
-  report.TextsCut = cut;
-  if (asValues > 0)
-    report.Notes = std::to_string(asValues) + " formula(s) outside the grid's language were read as their values (" +
-                   report.Notes + ")";
-  if (cut > 0)
-    report.Notes += std::string(report.Notes.empty() ? "" : "; ") + std::to_string(cut) +
-                    " text(s) longer than 255 characters were cut";
+    report.FormulasAsValues = asValues;
+    report.TextsCut = cut;
+    if (asValues > 0)
+      report.Notes = std::to_string(asValues) + " formula(s) outside the grid's language were read as their values (" +
+                     asValueNames + ")";
+    if (cut > 0)
+      report.Notes += std::string(report.Notes.empty() ? "" : "; ") + std::to_string(cut) +
+                      " text(s) longer than 255 characters were cut";
 
-  PutEntries(grid, static_cast<Longint>(needCols), static_cast<Longint>(needRows), name, [&] {
-    for (const TEntry& e : entries) {
-      if (e.format) grid.SetCellFormat(e.c, e.r, e.format->first, e.format->second);
-      if (e.aligned) grid.SetCellAlignment(e.c, e.r, e.alignment);
-      if (e.type != ctnone) grid.SetCellType(e.c, e.r, e.type);
-      if (!e.text.empty()) grid.SetCellText(e.c, e.r, e.text);
-    }
     // A translated formula the grid computes otherwise (its own number rules) enters
     // the file's value instead.
     std::int64_t differing = 0;
     std::string differ;
-    for (const TEntry& e : entries) {
-      if (!e.cached || e.type == ctdate || e.type == cttime) continue;
-      const TCell* cell = grid.Cell(e.c, e.r);
+    for (const TFormulaEntry& f : formulas) {
+      if (!f.cached || f.dated) continue;
+      const TCell* cell = grid.Cell(f.c, f.r);
       Extended mine = 0;
       const bool number = cell && TryStrToFloat(StripNumberFormat(cell->CellValue, cell->Format), mine);
-      if (number && std::fabs(static_cast<double>(mine) - *e.cached) <=
-                        ShownTolerance(cell->Format, cell->Decimals, *e.cached))
+      if (number && std::fabs(static_cast<double>(mine) - *f.cached) <=
+                        ShownTolerance(cell->Format, cell->Decimals, *f.cached))
         continue;
-      grid.SetCellText(e.c, e.r, e.cachedText);
-      if (differing++ < 3) differ += (differ.empty() ? "" : ", ") + e.where;
+      grid.SetCellText(f.c, f.r, NumberEntry(*f.cached));
+      if (differing++ < 3) differ += (differ.empty() ? "" : ", ") + CellName(f.c - fixedCols, f.r - fixedRows);
     }
     if (differing > 0) {
       report.FormulasAsValues += differing;
@@ -638,13 +911,13 @@ void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, con
                       " formula(s) the grid computes otherwise were read as their values (" + differ + ")";
     }
     for (const auto& [col, width] : sheet.widths)
-      if (grid.FixedCols() + std::int64_t{col} < grid.ColCount()) grid.SetColWidths(grid.FixedCols() + static_cast<Longint>(col), width);
+      if (fixedCols + std::int64_t{col} < grid.ColCount()) grid.SetColWidths(fixedCols + static_cast<Longint>(col), width);
     for (const auto& [row, height] : sheet.heights)
-      if (grid.FixedRows() + std::int64_t{row} < grid.RowCount()) grid.SetRowHeights(grid.FixedRows() + static_cast<Longint>(row), height);
+      if (fixedRows + std::int64_t{row} < grid.RowCount()) grid.SetRowHeights(fixedRows + static_cast<Longint>(row), height);
     for (col_t col : sheet.hiddenCols)
-      if (grid.FixedCols() + std::int64_t{col} < grid.ColCount()) grid.HideCol(grid.FixedCols() + static_cast<Longint>(col));
+      if (fixedCols + std::int64_t{col} < grid.ColCount()) grid.HideCol(fixedCols + static_cast<Longint>(col));
     for (row_t row : sheet.hiddenRows)
-      if (grid.FixedRows() + std::int64_t{row} < grid.RowCount()) grid.HideRow(grid.FixedRows() + static_cast<Longint>(row));
+      if (fixedRows + std::int64_t{row} < grid.RowCount()) grid.HideRow(fixedRows + static_cast<Longint>(row));
   });
 }
 

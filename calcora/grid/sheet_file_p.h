@@ -152,10 +152,15 @@ QByteArray WriteXlsx(const TCalcora& grid, const QString& name, TFileReport& rep
 // XLSX and ODS read with liborcus (sheet_file_orcus.cpp) and put into the grid.
 void LoadPacked(TCalcora& grid, const QByteArray& bytes, TFileFormat format, const QString& name,
                 TFileReport& report);
+// Tests only: the loads of XLSX and ODS enter every cell through SetCellFormat,
+// SetCellType and SetCellText, one cell after the other, instead of writing the
+// records (the two are compared).
+CALCORA_AUTOTEST_EXPORT void SetPackedEntriesOneByOne(bool on);
 
 // A sheet of `cols` by `rows` with new records (the header texts kept), filled by
-// `fill`; on a failure the grid is put back as it was (sheet_file.cpp).
-void PutEntries(TCalcora& grid, Longint cols, Longint rows, const QString& name,
+// `fill`; on a failure the grid is put back as it was, `before` (its Capture, taken
+// by the caller while nothing changed it since; sheet_file.cpp).
+void PutEntries(TCalcora& grid, const TSheetImage& before, Longint cols, Longint rows, const QString& name,
                 const std::function<void()>& fill);
 
 // The message of a file error: "Cannot read 'name': what".

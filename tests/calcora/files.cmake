@@ -11,3 +11,7 @@ calcora_add_test(calcora_files_tests
   QT)
 # The documented example is read by the tests: the documentation and the reader agree.
 target_compile_definitions(calcora_files_tests PRIVATE CALCORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The XLSX read tests write their sheets with libxlsxwriter, as another program would.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CALCORA_TEST_XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+target_link_libraries(calcora_files_tests PRIVATE PkgConfig::CALCORA_TEST_XLSXWRITER)

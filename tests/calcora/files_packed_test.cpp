@@ -2,9 +2,16 @@
 // same values and, where the grid's language has them, the same formulas; what we
 // write reads back; broken, oversized and mislabelled files are refused whole.
 #include <QWidget>
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
 
 #include "calcora/files_peer.h"
 #include "calcora/files_support.h"
+#include "calcora/grid/sheet_file_p.h"
 #include "qt_test_support.h"
 #include "calcora/runtime/format_settings.h"
 
@@ -37,10 +44,227 @@ class PackedFile : public ::testing::Test {
     return file.readAll();
   }
 
+  // A second grid as the fixture's was made.
+  TCalcora* Other() {
+    auto* other = new TCalcora(&otherForm);
+    other->setGeometry(0, 0, 780, 480);
+    other->SetColCount(6);
+    other->SetRowCount(6);
+    otherForm.show();
+    other->HandleNeeded();
+    return other;
+  }
+
   QTemporaryDir dir;
-  QWidget form;
+  QWidget form, otherForm;
   TCalcora* grid = nullptr;
 };
+
+// While one lives, XLSX and ODS loads enter each cell through the grid's operations.
+struct TEnteredOneByOne {
+  TEnteredOneByOne() { sheet_file::SetPackedEntriesOneByOne(true); }
+  ~TEnteredOneByOne() { sheet_file::SetPackedEntriesOneByOne(false); }
+  TEnteredOneByOne(const TEnteredOneByOne&) = delete;
+  TEnteredOneByOne& operator=(const TEnteredOneByOne&) = delete;
+};
+
+// An XLSX written cell by cell with libxlsxwriter, as another program writes one.
+class TWrittenXlsx {
+ public:
+  explicit TWrittenXlsx(const QString& path)
+      : FPath(path.toStdString()), FBook(workbook_new(FPath.c_str())), FSheet(workbook_add_worksheet(FBook, nullptr)) {}
+  ~TWrittenXlsx() { Close(); }
+  lxw_format* Format(const char* numberFormat, lxw_format_alignments align = LXW_ALIGN_NONE) {
+    lxw_format* format = workbook_add_format(FBook);
+    if (numberFormat) format_set_num_format(format, numberFormat);
+    if (align != LXW_ALIGN_NONE) format_set_align(format, align);
+    return format;
+  }
+  void Number(int r, int c, double v, lxw_format* f = nullptr) { worksheet_write_number(FSheet, r, c, v, f); }
+  void Text(int r, int c, const std::string& s, lxw_format* f = nullptr) {
+    worksheet_write_string(FSheet, r, c, s.c_str(), f);
+  }
+  void Bool(int r, int c, bool b) { worksheet_write_boolean(FSheet, r, c, b, nullptr); }
+  void Formula(int r, int c, const char* formula, double cached, lxw_format* f = nullptr) {
+    worksheet_write_formula_num(FSheet, r, c, formula, f, cached);
+  }
+  void Close() {
+    if (FBook) {
+      ASSERT_EQ(workbook_close(FBook), LXW_NO_ERROR);
+    }
+    FBook = nullptr;
+  }
+
+ private:
+  std::string FPath;
+  lxw_workbook* FBook;
+  lxw_worksheet* FSheet;
+};
+
+// Numbers at the ends of the grid's real range and beyond 15 digits, texts, booleans,
+// dates, times, formulas that translate and some that do not, the number formats that
+// map and alignments; every formula reads cells before it only.
+void WriteMixedSheet(TWrittenXlsx& x) {
+  lxw_format* fixed = x.Format("0.00");
+  lxw_format* grouped = x.Format("#,##0.00", LXW_ALIGN_RIGHT);
+  lxw_format* money = x.Format("$#,##0.00");
+  lxw_format* exponent = x.Format("0.00E+00", LXW_ALIGN_CENTER);
+  lxw_format* whole = x.Format("0");
+  lxw_format* date = x.Format("yyyy-mm-dd");
+  lxw_format* time = x.Format("hh:mm:ss");
+  lxw_format* stamp = x.Format("yyyy-mm-dd hh:mm");
+  lxw_format* centred = x.Format(nullptr, LXW_ALIGN_CENTER);
+  const double numbers[] = {0, -0.0, 1, -1, 0.1 + 0.2, 1e-39, 2.9e-39, 1.7e38, -1.7e38, 123456789012345678.0,
+                            1e15, 0.000123, 9007199254740993.0, -12345.678};
+  int c = 0;
+  for (double v : numbers) x.Number(0, c++, v);
+  c = 0;
+  for (lxw_format* f : {fixed, grouped, money, exponent, whole, centred})
+    for (double v : {0.0, 1234.5678, -0.004, 1.7e38}) x.Number(1, c++, v, f);
+  x.Text(2, 0, "hello");
+  x.Text(2, 1, "=not a formula");
+  x.Text(2, 2, "12.5");
+  x.Text(2, 3, std::string(300, 'x'));
+  x.Text(2, 4, "gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC");
+  x.Text(2, 5, "@sum(a1.b1)");
+  x.Text(2, 6, "  spaced  ", centred);
+  x.Bool(2, 7, true);
+  x.Bool(2, 8, false);
+  x.Number(3, 0, 46085, date);
+  x.Number(3, 1, 0.4375, time);
+  x.Number(3, 2, 46085.75, stamp);
+  x.Number(3, 3, 1, date);
+  x.Number(3, 4, 0.999994, time);
+  x.Formula(4, 0, "=A1*2", 0);
+  x.Formula(4, 1, "=C1+D1", 0);
+  x.Formula(4, 2, "=SUM(A2:D2)", 1234.5678 - 0.004 + 1.7e38, grouped);
+  x.Formula(4, 3, "=(C1+C2)/2-1", 0, fixed);
+  x.Formula(4, 4, "=DATE(2026,3,4)", 46085, date);
+  x.Formula(4, 5, "=E1>2", 0);         // outside the grid's language
+  x.Formula(4, 6, "=2^0.5", 1.4142135623730951);  // the grid's power computes otherwise
+  x.Formula(4, 7, "=A5*3", 5);         // a cached value the grid does not compute
+  x.Formula(4, 8, "=A2/0", 0);
+  x.Close();
+}
+
+// Enough cells for the load to share its work among threads: numbers in four formats,
+// a text in every seventh cell, a formula on the cell to its left in every eleventh.
+void WriteLargeSheet(TWrittenXlsx& x) {
+  lxw_format* formats[] = {nullptr, x.Format("0.00"), x.Format("#,##0.000"), x.Format("0.0E+00")};
+  for (int r = 0; r < 420; ++r)
+    for (int c = 0; c < 400; ++c) {
+      const int k = r * 400 + c;
+      if (k % 7 == 3) {
+        x.Text(r, c, "t" + std::to_string(k));
+      } else if (k % 11 == 5 && c > 0) {
+        const std::string formula = "=" + std::string(1, char('A' + (c - 1) % 26)) + std::to_string(r + 1) + "*2";
+        if (c - 1 < 26) x.Formula(r, c, formula.c_str(), 0);
+        else x.Number(r, c, -k);
+      } else {
+        x.Number(r, c, (k % 13 == 0 ? 0.0 : k * 1.37 - 50000), formats[k % 4]);
+      }
+    }
+  x.Close();
+}
+
+// A sheet loaded as the loader writes the records, and as entering each cell through
+// the grid's operations does: every field, the report and a failure come out the same.
+TEST_F(PackedFile, WritesTheRecordsThatEnteringEachCellGives) {
+  const std::pair<const char*, void (*)(TWrittenXlsx&)> sheets[] = {{"mixed.xlsx", WriteMixedSheet},
+                                                                     {"large.xlsx", WriteLargeSheet}};
+  for (const auto& [file, write] : sheets) {
+    SCOPED_TRACE(file);
+    {
+      TWrittenXlsx x(Path(file));
+      write(x);
+    }
+    TCalcora* mine = Other();
+    TCalcora* entered = Other();
+    const auto load = [&](TCalcora& g) {
+      try {
+        const TFileReport report = g.LoadFromFile(Path(file));
+        return std::to_string(report.FormulasAsValues) + "/" + std::to_string(report.TextsCut) + " " + report.Notes;
+      } catch (const EFileError& e) {
+        return std::string("failed: ") + e.what();
+      }
+    };
+    const std::string written = load(*mine);
+    const TEnteredOneByOne oneByOne;
+    EXPECT_EQ(written, load(*entered));
+    ExpectSameSheet(*mine, *entered);
+    // What the sheet holds reached the grid (not two equal failures).
+    EXPECT_GT(mine->ColCount(), 20);
+    EXPECT_FALSE(mine->Cell(2, 1)->Formula.empty());
+    delete mine;
+    delete entered;
+  }
+}
+
+// The same for the mixed sheet as LibreOffice's ODS, whose dates and times come as
+// such and whose formulas are in its own notation.
+TEST_F(PackedFile, WritesTheRecordsThatEnteringEachCellGivesFromOds) {
+  CALCORA_NEED_SOFFICE();
+  {
+    TWrittenXlsx x(Path("mixed.xlsx"));
+    WriteMixedSheet(x);
+  }
+  const QString ods = Convert(Path("mixed.xlsx"), "ods", "ods", dir.path());
+  ASSERT_FALSE(ods.isEmpty());
+  TCalcora* entered = Other();
+  const TFileReport mine = grid->LoadFromFile(ods);
+  const TFileReport theirs = [&] {
+    const TEnteredOneByOne oneByOne;
+    return entered->LoadFromFile(ods);
+  }();
+  EXPECT_EQ(mine.Notes, theirs.Notes);
+  ExpectSameSheet(*grid, *entered);
+  EXPECT_EQ(grid->Cell(1, 5)->Formula, "=a1*2");
+  EXPECT_EQ(grid->GetCellType(1, 4), ctdate);
+}
+
+TEST_F(PackedFile, ANumberBeyondTheRealRangeFailsTheLoadAsEnteringItDoes) {
+  {
+    TWrittenXlsx x(Path("huge.xlsx"));
+    x.Number(0, 0, 7);
+    x.Number(0, 1, 1e300);
+  }
+  grid->SetCellText(1, 1, "kept");
+  TCalcora* other = Other();
+  other->SetCellText(1, 1, "kept");
+  std::string messages[2];
+  for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+    std::optional<TEnteredOneByOne> entering;
+    if (oneByOne) entering.emplace();
+    TCalcora& g = oneByOne ? *other : *grid;
+    const QByteArray before = SheetBytes(g);
+    try {
+      g.LoadFromFile(Path("huge.xlsx"));
+    } catch (const EFileError& e) {
+      messages[oneByOne] = e.what();
+    }
+    EXPECT_EQ(SheetBytes(g), before);
+  }
+  EXPECT_FALSE(messages[0].empty());
+  EXPECT_EQ(messages[0], messages[1]);
+}
+
+// The formulas are computed once every value is in: one reading a number to its
+// right or below reads that number, and keeps its formula.
+TEST_F(PackedFile, AFormulaReadingACellAfterItKeepsItsFormula) {
+  {
+    TWrittenXlsx x(Path("ahead.xlsx"));
+    x.Formula(0, 0, "=B1*2", 6);
+    x.Number(0, 1, 3);
+    x.Formula(1, 0, "=A3+1", 11);
+    x.Number(2, 0, 10);
+  }
+  const TFileReport report = grid->LoadFromFile(Path("ahead.xlsx"));
+  EXPECT_EQ(report.FormulasAsValues, 0) << report.Notes;
+  EXPECT_EQ(grid->Cell(1, 1)->Formula, "=b1*2");
+  EXPECT_EQ(grid->Cells(1, 1), "6");
+  EXPECT_EQ(grid->Cell(1, 2)->Formula, "=a3+1");
+  EXPECT_EQ(grid->Cells(1, 2), "11");
+}
 
 class PeerMade : public PackedFile, public ::testing::WithParamInterface<const char*> {};
 
