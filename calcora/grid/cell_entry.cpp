@@ -79,6 +79,7 @@ bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown, i
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetEditText(Longint ACol, Longint ARow, const std::string& Value) {
+  d->FUndo->NoteEdit(ACol, ARow);
   TStringGrid::SetEditText(ACol, ARow, Value);
   if (TCell* cell = Cell(ACol, ARow)) {
     cell->Modified = true;
