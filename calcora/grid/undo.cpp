@@ -159,6 +159,9 @@ struct TCellPart : TPart {
     ++Cells;
   }
   void Put(TUndoRecorder& r, bool before) {
+    // A control made again grows its row and column as a new one does: every size
+    // the part did not change goes back to what it was before the cells were put back.
+    const std::vector<int> cols = r.CurrentSizes(TAxisKind::Cols), rows = r.CurrentSizes(TAxisKind::Rows);
     TReader in{Data};
     while (in.At < Data.size()) {
       const auto col = static_cast<Longint>(in.Number());
@@ -173,7 +176,22 @@ struct TCellPart : TPart {
       }
       r.PutState(col, row, before ? was : now, extra);
     }
-    PutSizes(r, before);
+    r.PutSizes(TAxisKind::Cols, Widened(Cols, cols), before);
+    r.PutSizes(TAxisKind::Rows, Widened(Rows, rows), before);
+  }
+  // The part's sizes over all of `now`: the lines it changed take its sizes, the
+  // others keep theirs.
+  static TAxisSizes Widened(const TAxisSizes& part, const std::vector<int>& now) {
+    if (part.Whole) return part;
+    TAxisSizes all;
+    all.Whole = true;
+    all.Before = all.After = now;
+    for (const TAxisSizes::TChange& c : part.Changed)
+      if (static_cast<std::size_t>(c.At) < now.size()) {
+        all.Before[static_cast<std::size_t>(c.At)] = c.Before;
+        all.After[static_cast<std::size_t>(c.At)] = c.After;
+      }
+    return all;
   }
   void Undo(TUndoRecorder& r) override { Put(r, true); }
   void Redo(TUndoRecorder& r) override { Put(r, false); }
@@ -498,7 +516,6 @@ TAxisSizes TUndoRecorder::SizesChange(TAxisKind Axis, bool Whole) {
 }
 
 void TUndoRecorder::PutSizes(TAxisKind Axis, const TAxisSizes& Sizes, bool Before) {
-  if (getenv("UNDO_DEBUG")) { fprintf(stderr, "PutSizes axis %d whole %d before %d:", int(Axis), Sizes.Whole, Before); for (int v : Before ? Sizes.Before : Sizes.After) fprintf(stderr, " %d", v); for (auto& c : Sizes.Changed) fprintf(stderr, " [%d:%d->%d]", c.At, c.Before, c.After); fprintf(stderr, "\n"); }
   if (Sizes.Whole) {
     const std::vector<int>& want = Before ? Sizes.Before : Sizes.After;
     const Longint count = std::min<Longint>(D.LineCount(Axis), static_cast<Longint>(want.size()));

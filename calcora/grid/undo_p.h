@@ -171,6 +171,7 @@ class TUndoRecorder {
   // Puts a cell back to State; WithExtra: its look, bitmap and controls too.
   void PutState(Longint Col, Longint Row, const undo_detail::TCellState& State, bool WithExtra);
   void PutSizes(TAxisKind Axis, const undo_detail::TAxisSizes& Sizes, bool Before);
+  std::vector<int> CurrentSizes(TAxisKind Axis) const;
   // Removes a line as undoing its insert: the texts the removal rewrites (a moved cell
   // showing another text than its value) are put back as they showed.
   void RemoveInsertedLine(TAxisKind Axis, Longint At);
@@ -184,7 +185,6 @@ class TUndoRecorder {
   // The stack's steps made again from a list (a smaller limit, memory over the budget).
   void Trim();
   void Rebuild(std::size_t DropOldest);
-  std::vector<int> CurrentSizes(TAxisKind Axis) const;
   undo_detail::TAxisSizes SizesChange(TAxisKind Axis, bool Whole);
   void RefreshSizes();
   std::shared_ptr<const undo_detail::TCellExtra> Shared(undo_detail::TCellExtra&& Extra);
