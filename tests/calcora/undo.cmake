@@ -2,6 +2,7 @@
 # model run of every kind of step.
 calcora_add_test(calcora_undo_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/undo_keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/undo_model_test.cpp
   LIBS Calcora::calcora
   QT)
