@@ -478,6 +478,8 @@ class TCalcoraPrivate {
   Longint FLayoutOrderCols = -1;
   bool FLayoutOrderStale = true;
   std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
+  // An undo step is put back with its own sizes: the layout grows no row or column.
+  bool FKeepSizes = false;
   // The scroll step being laid out moved the drawn pixels of `area` (viewport
   // coordinates) by `by`; empty area outside such a step.
   struct TDrawnMove {

@@ -885,6 +885,7 @@ void TUndoRecorder::Restoring(Put put) {
   const TCalcora::TEventHold hold(grid);
   {
     const QScopedValueRollback restoring(FRestoring, true);
+    const QScopedValueRollback keepSizes(D.FKeepSizes, true);
     if (grid.EditorMode()) grid.SetEditorMode(false);
     // The step holds what its own recomputation changed, so the cells come back as
     // computed then; the sweep learns of them (NoteEntryWritten) and, with
