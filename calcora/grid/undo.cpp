@@ -544,8 +544,17 @@ TStep& TUndoRecorder::Open() {
   return *FOpen;
 }
 
+void TUndoRecorder::Leaving(Longint Col, Longint Row) {
+  if (FEditing && Col == FEditCol && Row == FEditRow) FCommitting = true;
+}
+
+void TUndoRecorder::EndWaitingEntry() {
+  if (FEditing && !FCommitting && !D.q->EditorMode() && FGroupDepth == 0) CloseStep();
+}
+
 void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
   if (!Recording() || !D.InGrid(Col, Row) || FLine) return;
+  EndWaitingEntry();
   Open();
   const std::uint64_t key = KeyOf(Col, Row);
   if (!FCaptured.emplace(key, FBefore.size()).second) return;
@@ -582,6 +591,8 @@ void TUndoRecorder::TextChanging(Longint Col, Longint Row) {
 
 void TUndoRecorder::NoteEdit(Longint Col, Longint Row) {
   if (!Recording()) return;
+  // Typing again into the entry that waits (F2 after Enter) goes on with its step.
+  if (FEditing && Col == FEditCol && Row == FEditRow) FCommitting = true;
   Capture(Col, Row);
   FEditing = true;
   FEditCol = Col;
@@ -595,6 +606,7 @@ void TUndoRecorder::SizesChanged() {
     return;
   }
   if (!FShadowValid) return;  // the copy is taken as the step opens: this change is lost to it
+  EndWaitingEntry();
   Open();
   FSizesTouched = true;
   // A size set outside every operation (SetRowHeights by the program) is a step of its own.
@@ -699,6 +711,7 @@ void TUndoRecorder::FinishOpen(TStep& Step) {
 }
 
 void TUndoRecorder::HoldReleased() {
+  FCommitting = false;
   if (!FOpen || FRestoring) {
     if (!FOpen && !FRestoring && !FShadowValid && Recording()) RefreshSizes();
     return;
@@ -720,6 +733,7 @@ void TUndoRecorder::HoldReleased() {
 
 void TUndoRecorder::BeginInsert(TAxisKind Axis, Longint At) {
   if (!Recording()) return;
+  EndWaitingEntry();
   Open();
   CloseCellPart();
   auto line = std::make_unique<TLinePart>();
@@ -732,6 +746,7 @@ void TUndoRecorder::BeginInsert(TAxisKind Axis, Longint At) {
 
 void TUndoRecorder::BeginDelete(TAxisKind Axis, Longint At) {
   if (!Recording()) return;
+  EndWaitingEntry();
   Open();
   CloseCellPart();
   auto line = std::make_unique<TLinePart>();
@@ -762,6 +777,7 @@ void TUndoRecorder::EndLine() {
 
 void TUndoRecorder::Moved(TAxisKind Axis, Longint From, Longint To) {
   if (!Recording() || From == To) return;
+  EndWaitingEntry();
   Open();
   // The base grid has carried the sizes along already (and whatever that caused): the
   // move keeps the sizes of its axis whole, as of the last step, so that undoing it
@@ -844,7 +860,11 @@ std::int64_t TUndoRecorder::Bytes() const {
 }
 
 void TUndoRecorder::BeginGroup(const QString& Text) {
-  if (FGroupDepth++ == 0) FGroupText = Text;
+  if (FGroupDepth == 0) {
+    EndWaitingEntry();  // a typed entry still waiting to be computed is a step of its own
+    FGroupText = Text;
+  }
+  ++FGroupDepth;
 }
 
 void TUndoRecorder::EndGroup() {

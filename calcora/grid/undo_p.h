@@ -126,6 +126,9 @@ class TUndoRecorder {
   void TextChanging(Longint Col, Longint Row);
   // The editor stores a keystroke: the entry's step stays open until it is computed.
   void NoteEdit(Longint Col, Longint Row);
+  // The current cell is about to leave (Col, Row): when that is the entry being typed,
+  // what follows (its computation) belongs to the entry's step.
+  void Leaving(Longint Col, Longint Row);
   // A row height or column width changed.
   void SizesChanged();
   // The names the open step's undo and redo actions show (the first one named wins).
@@ -156,6 +159,8 @@ class TUndoRecorder {
   void SetLimit(int Steps);
   std::int64_t ByteLimit() const { return FByteLimit; }
   void SetByteLimit(std::int64_t Bytes);
+  // A typed entry's step is on the stack, still open (its entry waits to be computed).
+  bool EntryWaiting() const { return FOpen && FOpenPushed; }
   // What the steps on the stack keep, in bytes (their parts; a test and benchmark seam).
   std::int64_t Bytes() const;
 
@@ -181,6 +186,8 @@ class TUndoRecorder {
   void CloseCellPart();
   void CloseStep();
   bool EditPending() const;
+  // Another operation while the typed entry waits (editor closed) ends the entry's step.
+  void EndWaitingEntry();
   void PushStep(std::shared_ptr<undo_detail::TStep> Step);
   // The stack's steps made again from a list (a smaller limit, memory over the budget).
   void Trim();
@@ -208,6 +215,7 @@ class TUndoRecorder {
   bool FSizesTouched = false;
   std::unique_ptr<undo_detail::TPart> FLine;  // the line change under way
   bool FEditing = false;
+  bool FCommitting = false;  // the typed entry's cell is being left in this operation
   Longint FEditCol = 0, FEditRow = 0;
   // The sizes as of the last step (what the next one's changes are found against).
   std::vector<int> FShadowCols, FShadowRows;

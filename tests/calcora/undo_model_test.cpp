@@ -88,6 +88,7 @@ class UndoModel : public ::testing::Test {
     grid->SetShowoptions(ssvalue);
     grid->SetCalcOnChange(true);
     form.show();
+    form.activateWindow();
     grid->HandleNeeded();
     grid->SetUndoLimit(100000);
   }
@@ -114,7 +115,7 @@ class UndoModel : public ::testing::Test {
     TCalcora& g = *grid;
     const Longint c = AnyCol(), r = AnyRow();
     const auto at = [&] { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; };
-    switch (Pick(0, 27)) {
+    switch (Pick(0, 30)) {
       case 0:
       case 1:
       case 2: {
@@ -260,6 +261,37 @@ class UndoModel : public ::testing::Test {
         g.EndUndoGroup();
         break;
       }
+      case 28: {
+        // The current cell moves (the cell left is computed when its entry waits).
+        what = "MoveCurrent " + at();
+        g.MoveCurrent(c, r);
+        break;
+      }
+      case 29:
+      case 30: {
+        // Typed into the current cell through the editor, then left (or the typing
+        // taken back with Escape first), where the entry is computed as the cell is left
+        // (no control takes the keys, no type refuses it).
+        const std::string entry = Entry();
+        const bool escape = Pick(0, 3) == 0;
+        const Longint cc = g.Col(), cr = g.Row();
+        what = "typed (" + std::to_string(cc) + ", " + std::to_string(cr) + ") '" + entry + "'" +
+               (escape ? " Esc" : "");
+        const TCell* cell = g.Cell(cc, cr);
+        const bool plain = !cell->CheckBox && !cell->ComboBox && !cell->Button && !cell->SpinEdit &&
+                           !cell->Locked && !cell->Modified &&
+                           (cell->CellType == ctformula || cell->CellType == ctnone);
+        // Down must take the current cell on, computing the entry.
+        const TCell* below = cr + 1 < g.RowCount() ? g.Cell(cc, cr + 1) : nullptr;
+        const bool onward = below && !below->Locked && !below->CheckBox && !below->ComboBox &&
+                            !below->Button && !below->SpinEdit;
+        if (entry.empty() || !plain || !onward) break;
+        g.setFocus();
+        testing::TypeText(&g, entry);
+        testing::PressKey(&g, escape ? Qt::Key_Escape : Qt::Key_Return);
+        testing::PressKey(&g, Qt::Key_Down);
+        break;
+      }
       case 27: {
         what = "group";
         g.BeginUndoGroup(QStringLiteral("group"));
@@ -276,15 +308,21 @@ class UndoModel : public ::testing::Test {
   void Step(std::vector<TSheetImage>& snaps, int& index) {
     QUndoStack& stack = *grid->UndoStack();
     const int before = stack.index();
+    const bool waiting = TCalcoraPrivate::Of(*grid).FUndo->EntryWaiting();
     std::string what;
     Operate(what);
     const TSheetImage now = Snap();
     const std::string changed = Difference(snaps[static_cast<std::size_t>(index)], now);
     if (stack.index() == before) {
+      // A typed entry that waited (its cell not left) is computed now, in its own step.
+      if (waiting && !changed.empty()) {
+        snaps[static_cast<std::size_t>(index)] = now;
+        return;
+      }
       ASSERT_EQ(changed, "") << what << " changed the sheet without a step";
       return;
     }
-    ASSERT_EQ(stack.index(), before + 1) << what;
+    ASSERT_EQ(stack.index(), before + 1) << what << " (after " << ops[static_cast<std::size_t>(index)] << ")";
     ASSERT_EQ(stack.count(), stack.index()) << what;
     snaps.resize(static_cast<std::size_t>(++index));
     snaps.push_back(now);
