@@ -608,9 +608,9 @@ void TUndoRecorder::SizesChanged() {
   if (!FShadowValid) return;  // the copy is taken as the step opens: this change is lost to it
   EndWaitingEntry();
   Open();
+  // The step closes with the operation (a size the program sets alone holds events
+  // itself: TCalcora::RowHeightsChanged).
   FSizesTouched = true;
-  // A size set outside every operation (SetRowHeights by the program) is a step of its own.
-  if (D.q->EventHolds() == 0 && FGroupDepth == 0 && !FLine) CloseStep();
 }
 
 void TUndoRecorder::NameStep(const QString& Text) {
@@ -731,36 +731,38 @@ void TUndoRecorder::HoldReleased() {
   CloseStep();
 }
 
-void TUndoRecorder::BeginInsert(TAxisKind Axis, Longint At) {
-  if (!Recording()) return;
+undo_detail::TPart& TUndoRecorder::BeginLine(std::uint8_t Op, TAxisKind Axis, Longint At, Longint To,
+                                             const QString& Name) {
   EndWaitingEntry();
   Open();
   CloseCellPart();
   auto line = std::make_unique<TLinePart>();
-  line->Op = TLinePart::TOp::Insert;
+  line->Op = static_cast<TLinePart::TOp>(Op);
   line->Axis = Axis;
   line->At = At;
+  line->To = To;
   FLine = std::move(line);
-  NameStep(Axis == TAxisKind::Rows ? TCalcora::tr("Insert row") : TCalcora::tr("Insert column"));
+  NameStep(Name);
+  return *FLine;
+}
+
+void TUndoRecorder::BeginInsert(TAxisKind Axis, Longint At) {
+  if (!Recording()) return;
+  const bool rows = Axis == TAxisKind::Rows;
+  BeginLine(static_cast<std::uint8_t>(TLinePart::TOp::Insert), Axis, At, At,
+            rows ? TCalcora::tr("Insert row") : TCalcora::tr("Insert column"));
 }
 
 void TUndoRecorder::BeginDelete(TAxisKind Axis, Longint At) {
   if (!Recording()) return;
-  EndWaitingEntry();
-  Open();
-  CloseCellPart();
-  auto line = std::make_unique<TLinePart>();
-  line->Op = TLinePart::TOp::Delete;
-  line->Axis = Axis;
-  line->At = At;
   const bool rows = Axis == TAxisKind::Rows;
-  line->Birth = D.CellList.LineBirth(rows, At);
+  auto& line = static_cast<TLinePart&>(BeginLine(static_cast<std::uint8_t>(TLinePart::TOp::Delete), Axis, At,
+                                                 At, rows ? TCalcora::tr("Delete row") : TCalcora::tr("Delete column")));
+  line.Birth = D.CellList.LineBirth(rows, At);
   for (Longint i = 0; i < D.LineCount(Across(Axis)); ++i) {
     const Longint c = rows ? i : At, r = rows ? At : i;
-    if (D.FindRecord(c, r) || !D.q->Cells(c, r).empty()) line->Records.emplace_back(i, ReadState(c, r, false));
+    if (D.FindRecord(c, r) || !D.q->Cells(c, r).empty()) line.Records.emplace_back(i, ReadState(c, r, false));
   }
-  FLine = std::move(line);
-  NameStep(rows ? TCalcora::tr("Delete row") : TCalcora::tr("Delete column"));
 }
 
 void TUndoRecorder::EndLine() {
@@ -785,14 +787,8 @@ void TUndoRecorder::Moved(TAxisKind Axis, Longint From, Longint To) {
   std::vector<int>& shadow = Axis == TAxisKind::Rows ? FShadowRows : FShadowCols;
   std::vector<int> unmoved = shadow;
   shadow = CurrentSizes(Axis);
-  CloseCellPart();
-  auto line = std::make_unique<TLinePart>();
-  line->Op = TLinePart::TOp::Move;
-  line->Axis = Axis;
-  line->At = From;
-  line->To = To;
-  FLine = std::move(line);
-  NameStep(Axis == TAxisKind::Rows ? TCalcora::tr("Move row") : TCalcora::tr("Move column"));
+  BeginLine(static_cast<std::uint8_t>(TLinePart::TOp::Move), Axis, From, To,
+            Axis == TAxisKind::Rows ? TCalcora::tr("Move row") : TCalcora::tr("Move column"));
   EndLine();
   TAxisSizes& sizes = Axis == TAxisKind::Rows ? FOpen->Parts.back()->Rows : FOpen->Parts.back()->Cols;
   sizes.Whole = true;

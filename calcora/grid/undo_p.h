@@ -183,6 +183,8 @@ class TUndoRecorder {
 
  private:
   undo_detail::TStep& Open();
+  // A line change's part, begun: the step opened, the cell part before it closed.
+  undo_detail::TPart& BeginLine(std::uint8_t Op, TAxisKind Axis, Longint At, Longint To, const QString& Name);
   void CloseCellPart();
   void CloseStep();
   bool EditPending() const;
