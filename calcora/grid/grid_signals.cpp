@@ -34,7 +34,7 @@ bool TCalcoraPrivate::WantsCellChanges() const {
 }
 
 void TCalcoraPrivate::TouchCell(Longint Col, Longint Row) {
-  FUndo->Capture(Col, Row);
+  if (FUndo) FUndo->Capture(Col, Row);  // absent only while the grid goes
   if (!InGrid(Col, Row) || !WantsCellChanges()) return;
   if (!FPendingCells.insert(PendingKey(Col, Row)).second) return;  // copied already
   TPendingSignal cell = TPendingSignal::Of(TKind::Cell, Col, Row);
