@@ -429,6 +429,7 @@ void TCalcora::MakeNewSheet() {
       if (!cell.Formula.empty() || !cell.CellValue.empty() || d->FEntryMarks.contains({cell.Col, cell.Row}))
         held.emplace_back(cell.Col, cell.Row);
     });
+    d->FUndo->Reserve(held.size());
     for (auto [c, r] : held) d->FUndo->Capture(c, r);
   }
   d->FEntryMarks.clear();

@@ -376,6 +376,20 @@ TCellState TUndoRecorder::ReadState(Longint Col, Longint Row, bool FromControl) 
   s.CellValue = cell->CellValue;
   s.Shown = D.q->Cells(Col, Row);
   s.Modified = cell->Modified;
+  // Neighbouring cells mostly look alike: the last copy serves while the cell matches it
+  // (the common case, a cell without a bitmap, control or mark, checked field by field).
+  if (const TCellExtra* last = FLastExtra.get();
+      last && !cell->Bitmap && !last->Bitmap && !controls_detail::HoldsControl(*cell) &&
+      last->Controls.empty() && !last->Marked && !D.FEntryMarks.contains({Col, Row}) &&
+      cell->Font == last->Font && cell->Brush == last->Brush && cell->BorderColor == last->BorderColor &&
+      cell->BorderWidth == last->BorderWidth && cell->Decimals == last->Decimals &&
+      cell->CellType == last->CellType && cell->BorderSides == last->BorderSides &&
+      cell->BorderStyle == last->BorderStyle && cell->Alignment == last->Alignment &&
+      cell->Locked == last->Locked && cell->Format == last->Format &&
+      cell->ObjectAlignment == last->ObjectAlignment) {
+    s.Extra = FLastExtra;
+    return s;
+  }
   TCellExtra e;
   e.Font = cell->Font;
   e.Brush = cell->Brush;
@@ -550,6 +564,12 @@ void TUndoRecorder::Leaving(Longint Col, Longint Row) {
 
 void TUndoRecorder::EndWaitingEntry() {
   if (FEditing && !FCommitting && !D.q->EditorMode() && FGroupDepth == 0) CloseStep();
+}
+
+void TUndoRecorder::Reserve(std::size_t Cells) {
+  if (!Recording()) return;
+  FCaptured.reserve(FCaptured.size() + Cells);
+  FBefore.reserve(FBefore.size() + Cells);
 }
 
 void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {

@@ -122,6 +122,8 @@ class TUndoRecorder {
   // copy kept since the last step (the control has changed already when its event
   // comes).
   void Capture(Longint Col, Longint Row, bool FromControl = false);
+  // About this many cells are to be captured next (a new sheet).
+  void Reserve(std::size_t Cells);
   // SetCells is about to change a text (inside a line change: kept beside it).
   void TextChanging(Longint Col, Longint Row);
   // The editor stores a keystroke: the entry's step stays open until it is computed.
