@@ -13,6 +13,7 @@ namespace calcora {
 void TCalcora::PutBitMap(Longint Col, Longint Row, const TBitmap& Bitmap) {
   // The row and the column are sized as one change: a scroll handler runs after both.
   const TEventHold hold(*this);
+  d->FUndo->Capture(Col, Row);
   TCell* cell = d->CellInGrid(Col, Row);
   if (cell == nullptr) return;
   cell->Bitmap = std::make_unique<TBitmap>(Bitmap);
@@ -29,7 +30,10 @@ void TCalcora::ClearBitmap(Longint Col, Longint Row) {
   // An untouched cell has no bitmap to drop (its sizes are reset all the same).
   TCell scratch;
   if (!d->InGrid(Col, Row) || d->ReadRecord(Col, Row, scratch) == nullptr) return;
-  if (TCell* cell = d->FindRecord(Col, Row)) cell->Bitmap.reset();
+  if (TCell* cell = d->FindRecord(Col, Row)) {
+    d->FUndo->Capture(Col, Row);
+    cell->Bitmap.reset();
+  }
   if (!d->FStretchBitmap) {
     SetRowHeights(Row, DefaultRowHeight());
     SetColWidths(Col, DefaultColWidth());

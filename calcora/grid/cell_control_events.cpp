@@ -80,6 +80,12 @@ bool TCalcoraPrivate::LocateControlCell(const TControl& Sender, TCellControlKind
   return false;
 }
 
+void TCalcoraPrivate::CaptureControlCell(const TControl& Sender, TCellControlKind Kind) {
+  // The control holds its new state already: the undo step takes the one it had.
+  Longint col = 0, row = 0;
+  if (FUndo->Recording() && FindControlCell(&Sender, Kind, col, row)) FUndo->Capture(col, row, true);
+}
+
 // ---------------------------------------------------------------------------
 // 2. Buttons and check boxes
 // ---------------------------------------------------------------------------
@@ -121,6 +127,7 @@ void TCalcoraPrivate::CellButtonEnter(TButton& Sender) {
 
 void TCalcoraPrivate::CellCheckBoxClick(TCheckBox& Sender) {
   const TCalcora::TEventHold hold(*q);
+  CaptureControlCell(Sender, TCellControlKind::CheckBox);
   Longint col = 0, row = 0;
   LocateControlCell(Sender, TCellControlKind::CheckBox, TMoveOrder::None, col, row);
   const std::string name = Sender.Name();
@@ -173,6 +180,7 @@ void TCalcoraPrivate::ControlValueChanged(Control& Sender, TCellControlKind Kind
                                           Event event, Entry entry, bool modified) {
   if (FRenaming) return;  // a text following a rename is no change of the value
   const TCalcora::TEventHold hold(*q);
+  CaptureControlCell(Sender, Kind);
   const QPointer<Control> control(&Sender);
   auto value = read(Sender);
   std::string name = Sender.Name();

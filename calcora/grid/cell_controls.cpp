@@ -68,6 +68,7 @@ void TCalcoraPrivate::MakeControl(Longint Col, Longint Row, TCellControlKind Kin
                            const std::string& Name, SetUp setUp, Attach attach) {
   // A scroll that the growth below causes reaches the program once the control is made.
   const TCalcora::TEventHold hold(*q);
+  if (q->parentWidget()) FUndo->Capture(Col, Row);
   // The grid's parent names the controls; the viewport holds them, so that they are
   // clipped to the cells, hidden and shown with the grid, and part of it for the
   // splitter, tab page or layout it sits in.
@@ -188,7 +189,11 @@ void TCalcora::MakeSpinEdit(Longint Col, Longint Row, std::int16_t Value, const 
 
 void TCalcora::AddComboItem(Longint Col, Longint Row, const std::string& Text) {
   const TCell* cell = d->InGrid(Col, Row) ? d->FindRecord(Col, Row) : nullptr;
-  if (cell && cell->ComboBox) cell->ComboBox->AddItem(Text);
+  if (cell && cell->ComboBox) {
+    const TEventHold hold(*this);
+    d->FUndo->Capture(Col, Row);
+    cell->ComboBox->AddItem(Text);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -313,6 +318,7 @@ const std::vector<std::size_t>& TCalcoraPrivate::ControlCellsByColumn() {
 }
 
 void TCalcoraPrivate::ForgetControl(const QObject* control) {
+  if (FUndo) FUndo->ForgetControl(control);
   controls_detail::EraseSorted(FShownControls, control);
   auto forgetIn = [&](std::size_t index, TCell& cell) {
     bool held = false;

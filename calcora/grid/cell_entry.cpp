@@ -79,6 +79,7 @@ bool EnterCell(TCalcora& grid, Longint ACol, Longint ARow, bool& formulaShown, i
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetEditText(Longint ACol, Longint ARow, const std::string& Value) {
+  d->FUndo->NoteEdit(ACol, ARow);
   TStringGrid::SetEditText(ACol, ARow, Value);
   if (TCell* cell = Cell(ACol, ARow)) {
     cell->Modified = true;
@@ -101,6 +102,7 @@ bool TCalcora::SelectCell(Longint ACol, Longint ARow) {
   const Longint oldCol = Col();
   const Longint oldRow = Row();
   // The cell left is computed and the cell entered may show its formula.
+  d->FUndo->Leaving(oldCol, oldRow);
   d->TouchCell(oldCol, oldRow);
   d->TouchCell(ACol, ARow);
   // A move refused after the new cell's Formula was put on show leaves that cell

@@ -153,7 +153,7 @@ void TCalcoraPrivate::PlaceControl(const TCell& cell, TCellControlKind Kind, boo
   // to hold it, then it is placed on the cell's bottom edge in one geometry change.
   const int height = size.height();
   const int width = size.width();
-  if (pass) {
+  if (pass && !FKeepSizes) {
     auto growRow = [&] {
       if (q->RowHeights(row) >= height) return;
       ++FLayoutGrowths;

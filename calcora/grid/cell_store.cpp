@@ -427,6 +427,69 @@ void TCellStore::InsertCol(Longint At, const TCellTemplate& t, bool LastFixed, L
   if (FEager) MakeLineRecords(false, At);
 }
 
+TCellStore::TLineBirth TCellStore::LineBirth(bool Row, Longint At) const {
+  TLineBirth saved;
+  const std::uint32_t id = Row ? RowBirth(At) : ColBirth(At);
+  saved.Own = id > kBuiltFixed;
+  saved.Shared = saved.Own ? kBuilt : id;
+  if (saved.Own) {
+    const TBirth& birth = FBirths[id];
+    saved.Seq = birth.Seq;
+    saved.Template = FGens[birth.Gen];
+    saved.SelfFixed = birth.SelfFixed;
+    saved.FixedAcross = birth.FixedAcross;
+  }
+  const auto lists = [&](std::uint32_t other) {
+    if (other <= kBuiltFixed) return false;
+    const std::vector<Longint>& fixed = FBirths[other].FixedAcross;
+    return std::binary_search(fixed.begin(), fixed.end(), At);
+  };
+  if (Row) {
+    for (std::size_t c = 0; c < FColBirths.size(); ++c)
+      if (lists(FColBirths[c])) saved.ListedBy.push_back(static_cast<Longint>(c));
+  } else {
+    for (const TRow& row : FRows)
+      if (lists(row.Birth)) saved.ListedBy.push_back(row.Row);
+  }
+  return saved;
+}
+
+void TCellStore::RestoreLineBirth(bool Row, Longint At, const TLineBirth& Birth) {
+  if (!FFrozen || At < 0 || At >= (Row ? FRowCount : FCols)) return;
+  std::uint32_t id = Birth.Shared;
+  if (Birth.Own) {
+    auto gen = std::find(FGens.begin(), FGens.end(), Birth.Template);
+    if (gen == FGens.end()) gen = FGens.insert(FGens.end(), Birth.Template);
+    TBirth birth{.Seq = Birth.Seq, .Gen = static_cast<std::uint32_t>(gen - FGens.begin()),
+                 .SelfFixed = Birth.SelfFixed, .FixedAcross = Birth.FixedAcross};
+    if (!FFreeBirths.empty()) {
+      id = FFreeBirths.back();
+      FFreeBirths.pop_back();
+      FBirths[id] = std::move(birth);
+    } else {
+      FBirths.push_back(std::move(birth));
+      id = static_cast<std::uint32_t>(FBirths.size() - 1);
+    }
+  }
+  if (Row) {
+    TRow& row = Keep(At);
+    if (row.Birth != id) FreeBirth(row.Birth);
+    row.Birth = id;
+  } else {
+    if (FColBirths.size() <= Idx(At)) FColBirths.resize(Idx(At) + 1, kBuilt);
+    if (FColBirths[Idx(At)] != id) FreeBirth(FColBirths[Idx(At)]);
+    FColBirths[Idx(At)] = id;
+  }
+  for (Longint p : Birth.ListedBy) {
+    const std::uint32_t other = Row ? ColBirth(p) : RowBirth(p);
+    if (other <= kBuiltFixed) continue;
+    std::vector<Longint>& fixed = FBirths[other].FixedAcross;
+    if (auto at = std::lower_bound(fixed.begin(), fixed.end(), At); at == fixed.end() || *at != At)
+      fixed.insert(at, At);
+  }
+  TrimRows();
+}
+
 void TCellStore::InParts(std::size_t count, std::size_t records,
                          const std::function<void(std::size_t, std::size_t)>& part) {
   // Below this a pass takes well under a millisecond, less than waking the helpers.

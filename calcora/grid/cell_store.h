@@ -156,6 +156,23 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
     if (!RemoveColRecords(At)) return;
     CheckRows(0, static_cast<std::size_t>(At), check);
   }
+  // A line's birth as a value, to be given back to a line inserted again at the same
+  // place (an undone delete, a redone insert): the settings its unmade cells read, its
+  // order among the births, whether it was fixed, and which lines across count it as
+  // fixed in their own births.
+  struct TLineBirth {
+    bool Own = false;          // an inserted line's birth; else Shared (the build's)
+    std::uint32_t Shared = 0;
+    std::uint64_t Seq = 0;
+    TCellTemplate Template;
+    bool SelfFixed = false;
+    std::vector<Longint> FixedAcross;
+    std::vector<Longint> ListedBy;  // lines across whose births hold this one as fixed
+    std::size_t Bytes() const { return sizeof(*this) + (FixedAcross.size() + ListedBy.size()) * sizeof(Longint); }
+  };
+  TLineBirth LineBirth(bool Row, Longint At) const;
+  // Line At (inside the store, after the build) takes Birth in place of its own.
+  void RestoreLineBirth(bool Row, Longint At, const TLineBirth& Birth);
   // Moves row (column) From to position To, shifting the ones between by one place.
   void MoveRow(Longint From, Longint To);
   void MoveCol(Longint From, Longint To);

@@ -14,6 +14,8 @@ namespace calcora {
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetCellFont(Longint Col, Longint Row, const TFont& AFont) {
+  const TEventHold hold(*this);
+  d->FUndo->Capture(Col, Row);
   if (TCell* cell = d->CellInGrid(Col, Row)) {
     cell->Font = AFont;  // a copy: the caller's font stays the caller's
     Invalidate();
@@ -21,6 +23,8 @@ void TCalcora::SetCellFont(Longint Col, Longint Row, const TFont& AFont) {
 }
 
 void TCalcora::SetCellAlignment(Longint Col, Longint Row, TAlignment Value) {
+  const TEventHold hold(*this);
+  d->FUndo->Capture(Col, Row);
   if (TCell* cell = d->CellInGrid(Col, Row)) {
     cell->Alignment = Value;
     Invalidate();
@@ -28,6 +32,8 @@ void TCalcora::SetCellAlignment(Longint Col, Longint Row, TAlignment Value) {
 }
 
 void TCalcora::SetCellBrush(Longint Col, Longint Row, const TBrush& ABrush) {
+  const TEventHold hold(*this);
+  d->FUndo->Capture(Col, Row);
   if (TCell* cell = d->CellInGrid(Col, Row)) {
     cell->Brush = ABrush;
     Invalidate();
@@ -36,9 +42,10 @@ void TCalcora::SetCellBrush(Longint Col, Longint Row, const TBrush& ABrush) {
 
 void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
                              std::int16_t Decimals) {
+  const TEventHold hold(*this);
+  d->FUndo->Capture(Col, Row);
   TCell* cell = d->CellInGrid(Col, Row);
   if (!cell) return;
-  const TEventHold hold(*this);
   d->TouchCell(Col, Row);
   cell->Format = Format;
   cell->Decimals = Decimals;
@@ -60,34 +67,42 @@ void TCalcora::SetCellFormat(Longint Col, Longint Row, TFloatFormat Format,
 // ---------------------------------------------------------------------------
 
 void TCalcora::SetColFont(Longint Col, const TFont& AFont) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
 }
 
 void TCalcora::SetRowFont(Longint Row, const TFont& AFont) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFont(c, r, AFont); });
 }
 
 void TCalcora::SetColAlignment(Longint Col, TAlignment Value) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
 }
 
 void TCalcora::SetRowAlignment(Longint Row, TAlignment Value) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellAlignment(c, r, Value); });
 }
 
 void TCalcora::SetColBrush(Longint Col, const TBrush& ABrush) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkCol(Col, FixedRows(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
 }
 
 void TCalcora::SetRowBrush(Longint Row, const TBrush& ABrush) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkRow(Row, FixedCols(), [&](Longint c, Longint r) { SetCellBrush(c, r, ABrush); });
 }
 
 void TCalcora::SetColFormat(Longint Col, TFloatFormat Format, std::int16_t Decimals) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkCol(Col, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
 }
 
 void TCalcora::SetRowFormat(Longint Row, TFloatFormat Format, std::int16_t Decimals) {
+  const TEventHold hold(*this);  // the line is one undo step
   d->WalkRow(Row, 0, [&](Longint c, Longint r) { SetCellFormat(c, r, Format, Decimals); });
 }
 

@@ -547,6 +547,7 @@ std::string TCalcoraPrivate::ApplyEntries(Longint Col, Longint Row, const TEntry
         const TCell* settings = found ? found : ReadRecord(tc, tr, scratch);
         if (settings && !Block.LookIndex.empty() &&
             !(clipboard_detail::LookOf(*settings) == Block.Looks[Block.LookIndex[i]])) {
+          FUndo->Capture(tc, tr);
           if (TCell* cell = MakeRecord(tc, tr)) {
             clipboard_detail::ApplyLook(Block.Looks[Block.LookIndex[i]], *cell);
             NoteCellChanged(tc, tr);
@@ -634,6 +635,7 @@ void TCalcora::cut() {
   if (Designing()) return;
   if (QLineEdit* editor = OpenEditor(*this)) return editor->cut();
   const TEventHold hold(*this);
+  d->FUndo->NameStep(tr("Cut"));
   copy();
   clearSelectedCells();
 }
@@ -644,12 +646,14 @@ void TCalcora::paste() {
   const TEventHold hold(*this);  // the signals of the cells go once the paste is whole
   TEntryBlock block;
   if (!TCalcoraPrivate::ReadClipboardBlock(block) || block.Entries.empty()) return;
+  d->FUndo->NameStep(tr("Paste"));
   Report(d->ApplyEntries(Col(), Row(), block));
 }
 
 void TCalcora::clearSelectedCells() {
   if (Designing() || EditorMode()) return;
   const TEventHold hold(*this);
+  d->FUndo->NameStep(tr("Clear"));
   const TGridRect sel = Selection();
   TEntryBlock block;
   block.Cols = sel.Right - sel.Left + 1;
@@ -670,13 +674,24 @@ void TCalcora::selectAll() {
 
 bool TCalcoraPrivate::UsesKeys() const { return !q->Designing() && !q->EditorMode(); }
 
+bool TCalcoraPrivate::IsUndoKey(const QKeyEvent& Event) {
+  return Event.matches(QKeySequence::Undo);
+}
+
+bool TCalcoraPrivate::IsRedoKey(const QKeyEvent& Event) {
+  // Ctrl+Y and Ctrl+Shift+Z on every system, whatever its own redo key is.
+  const auto mods = Event.modifiers() & ~Qt::KeypadModifier;
+  return Event.matches(QKeySequence::Redo) || (mods == Qt::ControlModifier && Event.key() == Qt::Key_Y) ||
+         (mods == (Qt::ControlModifier | Qt::ShiftModifier) && Event.key() == Qt::Key_Z);
+}
+
 bool TCalcoraPrivate::IsEditKey(const QKeyEvent& Event) const {
   if (!UsesKeys()) return false;
   if (FUseClipboard && (Event.matches(QKeySequence::Copy) || Event.matches(QKeySequence::Cut) ||
                         Event.matches(QKeySequence::Paste)))
     return true;
   if (!FUseEditKeys) return false;
-  if (Event.matches(QKeySequence::SelectAll)) return true;
+  if (Event.matches(QKeySequence::SelectAll) || IsUndoKey(Event) || IsRedoKey(Event)) return true;
   const bool plain = (Event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   return plain && (Event.key() == Qt::Key_Delete || Event.key() == Qt::Key_Backspace);
 }
@@ -688,6 +703,8 @@ bool TCalcoraPrivate::RunEditKey(const QKeyEvent& Event) {
   else if (Event.matches(QKeySequence::Cut)) q->cut();
   else if (Event.matches(QKeySequence::Paste)) q->paste();
   else if (Event.matches(QKeySequence::SelectAll)) q->selectAll();
+  else if (IsRedoKey(Event)) q->redo();  // before undo: Ctrl+Shift+Z is no undo
+  else if (IsUndoKey(Event)) q->undo();
   else q->clearSelectedCells();
   return true;
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QUndoStack>
 
 #include "calcora/grid/clipboard_detail.h"
 #include "calcora/grid/grid_p.h"
@@ -45,9 +46,8 @@ void TCalcoraPrivate::FillCellMenu(QMenu& Menu) {
       [](TCalcora& g) { g.paste(); });
   add(TCalcora::tr("C&lear"), QKeySequence::Delete, true, [](TCalcora& g) { g.clearSelectedCells(); });
   Menu.addSeparator();
-  // No undo stack yet: shown, never enabled.
-  add(TCalcora::tr("&Undo"), QKeySequence::Undo, false, [](TCalcora&) {});
-  add(TCalcora::tr("&Redo"), QKeySequence::Redo, false, [](TCalcora&) {});
+  add(TCalcora::tr("&Undo"), QKeySequence::Undo, FUndo->Stack()->canUndo(), [](TCalcora& g) { g.undo(); });
+  add(TCalcora::tr("&Redo"), QKeySequence::Redo, FUndo->Stack()->canRedo(), [](TCalcora& g) { g.redo(); });
   Menu.addSeparator();
   add(TCalcora::tr("&Insert row"), QKeySequence(), true,
       [](TCalcora& g) { g.InsertRow(g.Row()); });

@@ -21,9 +21,11 @@
 #include "calcora/ui/string_grid.h"
 
 class QIODevice;
+class QUndoStack;
 
 namespace calcora {
 class TCalcoraPrivate;
+class TUndoRecorder;
 
 // Program-wide flags that link the grid's routines (one set for all grids).
 extern CALCORA_EXPORT bool DeletingColumn;  // set while a deleted column's cells are cleared
@@ -77,6 +79,7 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   Q_PROPERTY(bool UseEditKeys READ UseEditKeys WRITE SetUseEditKeys)
   Q_PROPERTY(bool UseCellMenu READ UseCellMenu WRITE SetUseCellMenu)
   Q_PROPERTY(bool MarkFailedEntries READ MarkFailedEntries WRITE SetMarkFailedEntries)
+  Q_PROPERTY(int UndoLimit READ UndoLimit WRITE SetUndoLimit)
 
  public:
   explicit TCalcora(QWidget* parent = nullptr, TComponent* owner = nullptr);
@@ -320,6 +323,34 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   bool MarkFailedEntries() const;
   void SetMarkFailedEntries(bool v);
 
+  // --- undo and redo (undo.cpp) ---
+  // Every change made through the grid (typing, pasting, clearing, the cell controls,
+  // dragging a header, and the operations above: entries, styles, locks, types, sizes,
+  // controls, bitmaps, rows and columns, MakeNewSheet) is one step of the grid's own
+  // undo stack, taken as the outermost operation ends: what handlers and the
+  // recalculation change meanwhile belongs to it. A typed entry is one step from its
+  // first keystroke until it is computed. Undo puts back the state before the step
+  // (records, texts, sizes, controls with their names and states, bitmaps), redo the
+  // state after; with CalcOnChange the sheet is then recalculated as after an entry.
+  // Not steps: settings, the current cell and selection, writes through a TCell* or a
+  // control the program holds, and loading a file or a direct change of ColCount or
+  // RowCount, which clear the history (it cannot be replayed across them). Nothing is
+  // recorded in design mode.
+  // The stack stays the grid's; a host puts its createUndoAction / createRedoAction
+  // into its Edit menu, and may push its own commands and macros onto it.
+  QUndoStack* UndoStack() const;
+  // The host's calls between these make one step (nested pairs count; Text names it).
+  void BeginUndoGroup(const QString& Text = {});
+  void EndUndoGroup();
+  // At most this many steps are kept (100 by default); 0 records nothing. A smaller
+  // limit drops the oldest steps.
+  int UndoLimit() const;
+  void SetUndoLimit(int Steps);
+  // The memory the steps may keep, in bytes (256 MiB by default): past it the oldest
+  // steps done are dropped; the newest step is always kept.
+  std::int64_t UndoMemoryLimit() const;
+  void SetUndoMemoryLimit(std::int64_t Bytes);
+
  public Q_SLOTS:
   // The selected range (or the current cell) onto the clipboard as tab-separated shown
   // values (text/plain), an HTML table (text/html) and the grid's own type carrying
@@ -338,6 +369,9 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void clearSelectedCells();
   // Every scrollable cell selected (with goRangeSelect; otherwise nothing).
   void selectAll();
+  // The stack's undo and redo; a typed entry not yet computed is taken as its step first.
+  void undo();
+  void redo();
 
  public:
   // Saved canvas objects (absent until the window is created).
@@ -383,6 +417,7 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
 
  protected:
   void TextsChanged(Longint c, Longint r) override;
+  void TextChanging(Longint c, Longint r) override;
   void SelectionMoved(Longint PrevCol, Longint PrevRow) override;  // grid_accessible.cpp
   // The signals held back meanwhile are sent.
   void HoldReleased(bool Later) override;
@@ -421,6 +456,7 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   // The store, the recalculation state, the control index, the saved canvas objects
   // and the helpers (grid_p.h).
   friend class TCalcoraPrivate;
+  friend class TUndoRecorder;
   std::unique_ptr<TCalcoraPrivate> d;
 };
 

@@ -61,6 +61,7 @@ TCellTemplate TCalcoraPrivate::CurrentTemplate() const {
 TCalcora::TCalcora(QWidget* parent, TComponent* owner)
     : TStringGrid(parent, owner), d(std::make_unique<TCalcoraPrivate>(this)) {
   d->CellList.Resize(ColCount(), RowCount());
+  d->FUndo = std::make_unique<TUndoRecorder>(*d);
   InstallGridAccessibility();
 }
 
@@ -69,6 +70,7 @@ TCalcora::~TCalcora() {
   // font, brush and bitmap. Cell controls go with the viewport, after the grid's
   // part: they lose its handlers first. Nothing is signalled any more.
   d->FGoing = true;
+  d->FUndo.reset();  // its commands before the records they name
   d->DetachControls();
   d->FEvaluator.reset();
   d->FSavedFont.reset();
@@ -178,6 +180,7 @@ void TCalcora::SizeChanging(Longint NewColCount, Longint NewRowCount) {
   // A count set by code adds lines at the end or takes them from it; the structure
   // operations note their own change.
   if (d->FRestructuring > 0) return;
+  if (NewColCount != ColCount() || NewRowCount != RowCount()) d->FUndo->ForgetHistory();
   auto note = [&](TAxisKind axis, Longint now, Longint next) {
     if (next > now)
       d->NoteLinesInserted(axis, now, next - now);
@@ -252,6 +255,8 @@ Tctype TCalcora::GetCellType(Longint Col, Longint Row) const {
 
 void TCalcora::SetCellType(Longint Col, Longint Row, Tctype Value) {
   if (Col < 0 || Col >= ColCount()) return;
+  const TEventHold hold(*this);
+  d->FUndo->Capture(Col, Row);
   if (TCell* cell = d->MakeRecord(Col, Row)) {
     cell->CellType = Value;
     d->NoteCellChanged(Col, Row);
@@ -269,11 +274,19 @@ void TCalcora::Resized() {
 }
 
 void TCalcora::ColWidthsChanged() {
+  // A size set by the program outside any operation is one undo step with what the
+  // layout it causes grows.
+  const TEventHold hold(*this);
+  if (d->FUndo) d->FUndo->SizesChanged();
   if (!Designing()) d->RequestLayout();
   TStringGrid::ColWidthsChanged();
 }
 
 void TCalcora::RowHeightsChanged() {
+  // A size set by the program outside any operation is one undo step with what the
+  // layout it causes grows.
+  const TEventHold hold(*this);
+  if (d->FUndo) d->FUndo->SizesChanged();
   if (!Designing()) d->RequestLayout();
   TStringGrid::RowHeightsChanged();
 }

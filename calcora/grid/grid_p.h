@@ -26,6 +26,7 @@
 #include "calcora/grid/cell_store.h"
 #include "calcora/grid/grid.h"
 #include "calcora/grid/recalc_state.h"
+#include "calcora/grid/undo_p.h"
 #include "calcora/ui/axis.h"
 
 class QKeyEvent;
@@ -132,6 +133,9 @@ class TCalcoraPrivate {
   void ShiftLineTexts(TAxisKind Axis, Longint From, Longint To);
   void AddLine(TAxisKind Axis);
   void InsertLine(TAxisKind Axis, Longint Position);
+  // A line of new cells at exactly At (0..count), the later ones moving on: the change
+  // InsertLine and AddLine make, and what an undone delete or a redone insert makes.
+  void InsertLineAt(TAxisKind Axis, Longint At);
   // DeleteLine's steps: whether the line may go (a scrollable one, not the last), its
   // cells emptied, then the line taken out of the texts, the counts and the store
   // (RemoveLineRecords: the records, and the texts of moved cells brought up to date).
@@ -241,6 +245,8 @@ class TCalcoraPrivate {
   bool ControlCellAfterHandlers(const TControl* control, TCellControlKind Kind,
                                 std::uint64_t& structure, Longint& col, Longint& row);
   void MoveCurrentTo(Longint col, Longint row, TMoveOrder order);
+  // The undo step's copy of the cell holding Sender, as it was before its change.
+  void CaptureControlCell(const TControl& Sender, TCellControlKind Kind);
   // The entry handlers' steps: the cell made current, the focus kept on the control.
   void EnterCellControl(TControl& Sender, TCellControlKind Kind, TMoveOrder onFinding);
   // A combo box's or spin edit's value as the cell's entry, computed (and the sheet
@@ -407,6 +413,8 @@ class TCalcoraPrivate {
   // A clipboard or editing key (UseClipboard, UseEditKeys): runs it and answers true.
   bool RunEditKey(const QKeyEvent& Event);
   bool IsEditKey(const QKeyEvent& Event) const;
+  static bool IsUndoKey(const QKeyEvent& Event);
+  static bool IsRedoKey(const QKeyEvent& Event);
   bool FUseClipboard = true;
   bool FUseEditKeys = true;
 
@@ -470,6 +478,8 @@ class TCalcoraPrivate {
   Longint FLayoutOrderCols = -1;
   bool FLayoutOrderStale = true;
   std::uint64_t FLayoutGrowths = 0;  // rows and columns grown by LayoutObjects
+  // An undo step is put back with its own sizes: the layout grows no row or column.
+  bool FKeepSizes = false;
   // The scroll step being laid out moved the drawn pixels of `area` (viewport
   // coordinates) by `by`; empty area outside such a step.
   struct TDrawnMove {
@@ -503,6 +513,9 @@ class TCalcoraPrivate {
   int FSweeping = 0;             // skipping sweeps running (a nested one is plain)
   bool FPlainSweeps = false;     // Recalculate computes every cell (tests compare the two)
   bool FTextFormulas = false;    // formulas skip their compiled forms (tests compare the two)
+
+  // The undo history (undo.cpp): told of each change before it is made.
+  std::unique_ptr<TUndoRecorder> FUndo;
 };
 
 }  // namespace calcora

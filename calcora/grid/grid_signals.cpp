@@ -34,6 +34,7 @@ bool TCalcoraPrivate::WantsCellChanges() const {
 }
 
 void TCalcoraPrivate::TouchCell(Longint Col, Longint Row) {
+  if (FUndo) FUndo->Capture(Col, Row);  // absent only while the grid goes
   if (!InGrid(Col, Row) || !WantsCellChanges()) return;
   if (!FPendingCells.insert(PendingKey(Col, Row)).second) return;  // copied already
   TPendingSignal cell = TPendingSignal::Of(TKind::Cell, Col, Row);
@@ -141,6 +142,8 @@ void TCalcoraPrivate::NoteSheetCleared() {
 
 void TCalcora::HoldReleased(bool Later) {
   TStringGrid::HoldReleased(Later);
+  // The operation's step is taken before its signals' slots change anything.
+  if (d->FUndo) d->FUndo->HoldReleased();  // absent while it is made and goes
   if (!Later) {
     // The operation is over: the records it reached that show their value are sure
     // of it again, and a delete's pass leaves them alone.

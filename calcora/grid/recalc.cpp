@@ -69,6 +69,10 @@ void TCalcoraPrivate::NoteEntryWritten(Longint Col, Longint Row) {
                        static_cast<CellKey>(Col));
 }
 
+void TCalcora::TextChanging(Longint c, Longint r) {
+  if (d->FUndo) d->FUndo->TextChanging(c, r);
+}
+
 void TCalcora::TextsChanged(Longint c, Longint r) {
   if (c < 0 || r < 0) {
     d->InvalidateRecalc();

@@ -570,6 +570,9 @@ TFileReport TCalcora::LoadFromFile(QIODevice& Device, TFileFormat Format, const 
   TFileReport report;
   // A scroll handler runs once the sheet is whole.
   const TEventHold hold(*this);
+  // A load is no step: the history before it is forgotten.
+  d->FUndo->Pause();
+  const auto resume = qScopeGuard([this] { d->FUndo->Resume(); });
   switch (Format) {
     case TFileFormat::CalcoraSheet:
       Apply(*this, ReadCalcoraSheet(bytes, Name, report), Name);

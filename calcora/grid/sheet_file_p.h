@@ -86,7 +86,7 @@ struct TSheetImage {
 };
 
 // The grid as data (what a failed load puts back).
-TSheetImage Capture(const TCalcora& grid);
+CALCORA_AUTOTEST_EXPORT TSheetImage Capture(const TCalcora& grid);
 
 // A Calcora sheet as read: the sheet's counts, sizes and settings (Texts and Records
 // empty), the two default records, and where its list of cells lies in its bytes. The

@@ -173,6 +173,7 @@ void TCalcoraPrivate::AddLine(TAxisKind Axis) {
   const TCalcora::TEventHold hold(*q);
   const Longint count = LineCount(Axis);
   const bool records = StoreComplete();
+  FUndo->BeginInsert(Axis, count);
   // The new line ends the sheet, so no existing record changes its place.
   const bool layout = Restructure(
       [&] {
@@ -181,6 +182,7 @@ void TCalcoraPrivate::AddLine(TAxisKind Axis) {
       },
       [](Longint&, Longint&) {});
   NoteLinesInserted(Axis, count, 1);
+  FUndo->EndLine();
   if (layout) LayoutObjects();
 }
 
@@ -203,19 +205,10 @@ void TCalcoraPrivate::InsertLine(TAxisKind Axis, Longint Position) {
   // past the old last line: that one always moves.
   const Longint at = std::min(Position, count - 1);
   PutSavedObjects(q->Canvas(), q->SavedPen(), q->SavedBrush(), q->SavedFont());
-  const bool records = StoreComplete();
   auto insert = [&] {
-    Restructure(
-        [&] {
-          SetLineCount(Axis, count + 1);
-          if (records) InsertLineRecords(Axis, at);
-          ShiftLineTexts(Axis, count, at);
-        },
-        [&](Longint& c, Longint& r) {
-          Longint& p = Pick(Axis, c, r);
-          if (records && p >= at) ++p;
-        });
-    NoteLinesInserted(Axis, at, 1);
+    FUndo->BeginInsert(Axis, at);
+    InsertLineAt(Axis, at);
+    FUndo->EndLine();
   };
   // The rows that moved down keep their look: their pixels move where the view allows.
   if (Axis == TAxisKind::Rows)
@@ -225,7 +218,24 @@ void TCalcoraPrivate::InsertLine(TAxisKind Axis, Longint Position) {
   ControlsMoved();
 }
 
+void TCalcoraPrivate::InsertLineAt(TAxisKind Axis, Longint At) {
+  const Longint count = LineCount(Axis);
+  const bool records = StoreComplete();
+  Restructure(
+      [&] {
+        SetLineCount(Axis, count + 1);
+        if (records) InsertLineRecords(Axis, At);
+        ShiftLineTexts(Axis, count, At);
+      },
+      [&](Longint& c, Longint& r) {
+        Longint& p = Pick(Axis, c, r);
+        if (records && p >= At) ++p;
+      });
+  NoteLinesInserted(Axis, At, 1);
+}
+
 void TCalcoraPrivate::ClearDeletedCell(Longint Col, Longint Row) {
+  if (FindRecord(Col, Row) || !q->Cells(Col, Row).empty()) FUndo->Capture(Col, Row);
   q->RemoveButton(Col, Row);
   q->RemoveSpinEdit(Col, Row);
   q->RemoveCheckBox(Col, Row);
@@ -260,7 +270,10 @@ void TCalcoraPrivate::DeleteLine(TAxisKind Axis, Longint Position) {
     ClearDeletedLine(Axis, Position);
     // A removed control may have given the focus away, and the handlers that ran may
     // have changed the sheet: the counts are read again.
-    if (LineDeletable(Axis, Position)) RemoveLine(Axis, Position);
+    if (!LineDeletable(Axis, Position)) return;
+    FUndo->BeginDelete(Axis, Position);
+    RemoveLine(Axis, Position);
+    FUndo->EndLine();
   };
   // Most of a row delete's cost on screen is repainting the view: the rows that moved
   // up keep their look, so their pixels move instead where the view allows it.
@@ -357,6 +370,7 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
   // whose focus changes run handlers, and before OnRowMoved.
   const auto inStore = [&](Longint row) { return row >= 0 && row < d->CellList.RowCount() && d->CellList.ColCount() > 0; };
   if (d->StoreComplete() && FromIndex != ToIndex && inStore(FromIndex) && inStore(ToIndex)) {
+    d->FUndo->Moved(TAxisKind::Rows, FromIndex, ToIndex);
     d->Restructure(
         [&] {
           d->CellList.MoveRow(FromIndex, ToIndex);
@@ -380,6 +394,7 @@ void TCalcora::RowMoved(Longint FromIndex, Longint ToIndex) {
 void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
   const auto inStore = [&](Longint col) { return col >= 0 && col < d->CellList.ColCount() && d->CellList.RowCount() > 0; };
   if (d->StoreComplete() && FromIndex != ToIndex && inStore(FromIndex) && inStore(ToIndex)) {
+    d->FUndo->Moved(TAxisKind::Cols, FromIndex, ToIndex);
     d->Restructure(
         [&] {
           d->CellList.MoveCol(FromIndex, ToIndex);
@@ -405,6 +420,18 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 
 void TCalcora::MakeNewSheet() {
   const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
+  // The undo step keeps what the sheet held: the cells with an entry or a text (the
+  // rest follows as the controls and bitmaps go).
+  if (d->FUndo->Recording()) {
+    d->FUndo->NameStep(tr("New sheet"));
+    std::vector<std::pair<Longint, Longint>> held;
+    d->CellList.ForEach([&](const TCell& cell) {
+      if (!cell.Formula.empty() || !cell.CellValue.empty() || d->FEntryMarks.contains({cell.Col, cell.Row}))
+        held.emplace_back(cell.Col, cell.Row);
+    });
+    d->FUndo->Reserve(held.size());
+    for (auto [c, r] : held) d->FUndo->Capture(c, r);
+  }
   d->FEntryMarks.clear();
   // A cell inside the store shows a text only with a record; outside it (after a
   // direct count change) any cell may.

@@ -148,6 +148,7 @@ void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   std::string& slot = row[static_cast<std::size_t>(c)];
   const std::size_t length = CutLength(text);
   if (slot.size() == length && slot.compare(0, length, text, 0, length) == 0) return;
+  TextChanging(c, r);
   slot.assign(text, 0, length);
   TextsChanged(c, r);
   d->UpdateCell({c, r});
@@ -480,6 +481,10 @@ TStringGrid::TEventHold::~TEventHold() noexcept(false) {
 }
 
 void TStringGrid::HoldReleased(bool) {}
+
+void TStringGrid::TextChanging(Longint, Longint) {}
+
+int TStringGrid::EventHolds() const { return d->eventHolds; }
 
 bool TStringGrid::event(QEvent* event) {
   return d->HandleHeld(*event, [&] { return QAbstractScrollArea::event(event); });

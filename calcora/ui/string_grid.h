@@ -283,6 +283,11 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // texts may have changed or moved anywhere (counts, fixed counts, row and column
   // moves). Base: nothing.
   virtual void TextsChanged(Longint c, Longint r);
+  // SetCells is about to change the text of (c, r) (it differs from the new one): a
+  // descendant that keeps the texts' history reads the old one here. Base: nothing.
+  virtual void TextChanging(Longint c, Longint r);
+  // How many TEventHolds are alive (0: no operation or input event is under way).
+  int EventHolds() const;
   // The current cell or the selected range changed (keys, mouse, code); (PrevCol,
   // PrevRow) is the current cell before, equal to Col(), Row() when only the range
   // changed. Base: nothing.

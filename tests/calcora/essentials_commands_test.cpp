@@ -124,7 +124,8 @@ TEST_F(Commands, RightClickMovesToTheCellAndOffersWhatCanAct) {
   const auto items = OpenMenu(*grid, click);
   EXPECT_EQ(grid->Col(), 2);
   EXPECT_EQ(grid->Row(), 2);
-  EXPECT_EQ(items, (std::vector<std::string>{"Cut", "Copy", "Paste (off)", "Clear", "Undo (off)",
+  // The fixture's entries are steps to undo; nothing is undone yet to redo.
+  EXPECT_EQ(items, (std::vector<std::string>{"Cut", "Copy", "Paste (off)", "Clear", "Undo",
                                              "Redo (off)", "Insert row", "Delete row",
                                              "Insert column", "Delete column"}));
   auto del = RightClickOn(*grid, 3, 1);

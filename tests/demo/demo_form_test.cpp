@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUndoStack>
 #include <vector>
 
 #include "demo_fixture.h"
@@ -357,6 +358,7 @@ TEST_F(DemoFormTest, EditMenuActsOnTheGrid) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(form->MainMenu1->actions().at(1), edit->menuAction());
   EXPECT_EQ(edit->title(), "E&dit");
+  Grid().UndoStack()->clear();
   std::vector<std::string> items;
   for (QAction* a : edit->actions())
     if (!a->isSeparator())
@@ -380,6 +382,19 @@ TEST_F(DemoFormTest, EditMenuActsOnTheGrid) {
   form->findChild<QAction*>("Delete1")->trigger();
   EXPECT_EQ(Grid().Cells(2, 2), "");
   EXPECT_EQ(Grid().Cells(3, 2), "");
+  // Undo and Redo follow the grid's steps; their keys act from the panel too.
+  auto* undo = form->findChild<QAction*>("Undo1");
+  auto* redo = form->findChild<QAction*>("Redo1");
+  ASSERT_TRUE(undo->isEnabled());
+  EXPECT_EQ(undo->text(), "&Undo Clear");
+  form->Button2->setFocus();
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Grid().Cells(2, 2), "7.00");
+  EXPECT_EQ(Grid().Cells(3, 2), "7.00");
+  EXPECT_EQ(QApplication::focusWidget(), &Grid());
+  ASSERT_TRUE(redo->isEnabled());
+  redo->trigger();
+  EXPECT_EQ(Grid().Cells(2, 2), "");
 }
 
 }  // namespace

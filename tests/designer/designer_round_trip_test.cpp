@@ -53,6 +53,7 @@ const StoredSetting kEverySetting[] = {
     {.name = "UseEditKeys", .value = false},
     {.name = "UseCellMenu", .value = false},
     {.name = "MarkFailedEntries", .value = false},
+    {.name = "UndoLimit", .value = 25},
 };
 
 // The property's value in the form the table holds (enumerations and flags as numbers).
