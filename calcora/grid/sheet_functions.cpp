@@ -73,9 +73,10 @@ namespace {
 // value (the same correctly rounded conversion, the same overflow error) with no event
 // and no message-loop turn, so it is read directly. Anything else goes through the
 // evaluator, whose numbers are locale-free.
-bool ReadPlainDecimal(std::string_view s, Real& value) {
+template <typename Format>
+bool ReadPlainDecimal(const std::string& text, Format format, Real& value) {
   Extended v = 0;
-  if (!TryStrToFloat(s, v)) return false;
+  if (!formula_detail::ReadShownNumber(text, format, v)) return false;
   value = Real(v);
   return true;
 }
@@ -154,17 +155,19 @@ TCalcoraPrivate::TSummed TCalcoraPrivate::ReadSummed(TAxisKind Axis, Longint Lin
   if (known == recalc_detail::kEmpty) return TSummed::Nothing;
   const Longint c = Axis == TAxisKind::Cols ? Line : At;
   const Longint r = Axis == TAxisKind::Cols ? At : Line;
-  TCell scratch;
-  const TCell* cell = c < q->ColCount() ? ReadRecord(c, r, scratch) : nullptr;
   const std::string& text = q->Cells(c, r);
-  if (cell == nullptr || text.empty()) {
+  if (c >= q->ColCount() || !Readable(c, r) || text.empty()) {
     if (cache) cache->Known[at] = recalc_detail::kEmpty;
     return TSummed::Nothing;
   }
   // Each summed cell's text is evaluated as an expression, not merely converted. Only
   // a number loses its separators and currency symbol: any other text is evaluated as
   // shown, as an entry is ("a,1" is no reference to a1).
-  if (ReadPlainDecimal(StripNumberFormat(text, cell->Format), value)) {
+  const auto format = [&] {
+    TCell scratch;
+    return ReadRecord(c, r, scratch)->Format;
+  };
+  if (ReadPlainDecimal(text, format, value)) {
     if (cache) {
       cache->Value[at] = value;
       cache->Known[at] = recalc_detail::kNumber;
