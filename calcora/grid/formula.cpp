@@ -286,7 +286,9 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
 
   // What this computation reads is recorded, so that a sweep can tell when computing
   // the cell again would give the same result; an error leaving it records nothing.
-  const bool tracked = d->FRecalc->Built() && d->FRecalc->Tracks(d->RecalcShape());
+  const auto key = CellKeyOf(ACol, ARow, static_cast<recalc_detail::CellKey>(ColCount()));
+  const bool tracked =
+      d->FRecalc->Built() && (d->FRecalc->Sweeping(key) || d->FRecalc->Tracks(d->RecalcShape()));
   struct Recording {
     recalc_detail::TRecalcState* State;
     bool Settled = false;
@@ -294,8 +296,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
       if (State) State->End(Settled);
     }
   } recording{tracked ? d->FRecalc.get() : nullptr};
-  if (tracked)
-    d->FRecalc->Begin(CellKeyOf(ACol, ARow, static_cast<recalc_detail::CellKey>(ColCount())));
+  if (tracked) d->FRecalc->Begin(key);
   const std::uint64_t marks = d->FMarkSerial;
   bool computed = false;
   try {
@@ -306,7 +307,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   }
   d->SettleEntryMark(ACol, ARow, marks);
   if (!tracked) return;
-  const TCell* after = Cell(ACol, ARow);
+  const TCell* after = d->FindRecord(ACol, ARow);
   // Settled: computing it again from its Formula repeats this result exactly. Dates
   // and times are not (their check reads the calendar); the current cell is not (its
   // computation depends on being current).

@@ -133,6 +133,10 @@ void TRecalcState::Begin(CellKey cell) {
   f.Started = FClock;
   f.Reports = FReports;
   f.Id = FBuilt ? EntryFor(cell) : kNone;
+  // The sweep's hint serves this computation only: one nested in it (a handler's) finds
+  // its entry, and whether the state still tracks the grid, for itself.
+  FHintCell = ~CellKey{0};
+  FHintId = kNone;
   if (f.Id != kNone) FData[f.Id].Settled = false;  // until it ends well
 }
 

@@ -188,6 +188,15 @@ class TRecalcState {
   // Cells computed for the first time since Prepare (a sweep visits none of them).
   std::size_t FreshCount() const { return FFresh.size(); }
   void HintSweepEntry(CellKey cell, std::uint32_t id) { FHintCell = cell, FHintId = id; }
+  // Whether the skipping sweep is about to compute `cell` (until its computation
+  // begins): the state tracks the grid's shape then, as the sweep checked before it.
+  bool Sweeping(CellKey cell) const { return FBuilt && cell == FHintCell; }
+  // Room for `entries` cells holding entries, before a rebuild adds them.
+  void Reserve(std::size_t entries) {
+    FData.reserve(entries);
+    FFresh.reserve(entries);
+    FSlotStamp.reserve(entries);
+  }
   Longint Cols() const { return FShape.Cols; }
 
   // Whether the regional settings differ from those the state was built with.
