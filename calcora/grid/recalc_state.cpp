@@ -182,10 +182,7 @@ void TRecalcState::End(bool settled) {
 
 // ===== 4. the skip test
 
-bool TRecalcState::CanSkip(const TEntry& e) const {
-  if (!e.Settled || FSlotStamp[e.OwnSlot] > e.Ended) return false;
-  if (e.Ref != kNone && FSlotStamp[e.Ref] > e.Started) return false;
-  if (e.Deps == kNone) return true;
+bool TRecalcState::DepsUnchanged(const TEntry& e) const {
   const TDeps& d = FDeps[e.Deps];
   for (std::uint32_t slot : d.Refs)
     if (FSlotStamp[slot] > e.Started) return false;

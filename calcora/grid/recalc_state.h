@@ -184,7 +184,13 @@ class TRecalcState {
 
   // --- the sweep
   TEntry& Entry(std::uint32_t id) { return FData[id]; }
-  bool CanSkip(const TEntry& e) const;
+  bool CanSkip(const TEntry& e) const {
+    // The common case inline (a sweep asks for every entry): settled, itself unchanged,
+    // reading one cell or none.
+    if (!e.Settled || FSlotStamp[e.OwnSlot] > e.Ended) return false;
+    if (e.Ref != kNone && FSlotStamp[e.Ref] > e.Started) return false;
+    return e.Deps == kNone || DepsUnchanged(e);
+  }
   // Cells computed for the first time since Prepare (a sweep visits none of them).
   std::size_t FreshCount() const { return FFresh.size(); }
   void HintSweepEntry(CellKey cell, std::uint32_t id) { FHintCell = cell, FHintId = id; }
@@ -218,6 +224,7 @@ class TRecalcState {
     std::vector<std::uint32_t> Refs;
     std::vector<TSpan> Spans;
   };
+  bool DepsUnchanged(const TEntry& e) const;
   std::uint32_t SlotFor(CellKey cell);
   std::uint32_t EntryFor(CellKey cell);
   void Rebuild();

@@ -14,6 +14,8 @@
 // names no cell, or a summed cell that fails) sets EvalFailed after reporting the
 // entry error, so that the sum cell stays as entered instead of showing a value.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -93,6 +95,20 @@ Real TCalcora::SumRow(Longint Row, Longint FromCol, Longint ToCol) {
 
 namespace {
 
+// sum + value as a sum adds them: Real(Extended(sum) + Extended(value)). Whole numbers
+// below 2^39 add exactly in both (the result fits the real's 40-bit mantissa, which is
+// what the rounding then gives back), so they are added as doubles, off the rounding's
+// call: a long running sum is a chain of these.
+Real AddSummed(Real sum, Real value) {
+  constexpr double kExactBelow = 549755813888.0;  // 2^39
+  const auto a = static_cast<double>(sum);
+  const auto b = static_cast<double>(value);
+  if (a > -kExactBelow && a < kExactBelow && b > -kExactBelow && b < kExactBelow && a == std::trunc(a) &&
+      b == std::trunc(b))
+    return std::bit_cast<Real>(a + b);
+  return Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
+}
+
 // The cells from `i` on that the cache knows (numbers, and cells adding nothing) added
 // to `sum`, as ReadSummed would give them: nothing is read, fired or written meanwhile,
 // so neither the sheet nor the cache changes during the run. The first position not
@@ -103,7 +119,7 @@ Longint AddKnownCells(recalc_detail::TLineCache& cache, Longint i, Longint To, R
   for (; i <= To; ++i) {
     const std::uint8_t k = known[static_cast<std::size_t>(i)];
     if (k == recalc_detail::kNumber)
-      sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(values[static_cast<std::size_t>(i)]));
+      sum = AddSummed(sum, values[static_cast<std::size_t>(i)]);
     else if (k != recalc_detail::kEmpty)
       break;
     cache.Sums.Remember(i, sum);
@@ -129,7 +145,7 @@ Real TCalcoraPrivate::SumRun(TAxisKind Axis, Longint Line, Longint From, Longint
     Real value;
     const TSummed read = ReadSummed(Axis, Line, i, cache, value);
     if (read == TSummed::Failed) return sum;
-    if (read == TSummed::Number) sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
+    if (read == TSummed::Number) sum = AddSummed(sum, value);
     if (cache) cache->Sums.Remember(i, sum);
     if (i >= LineCount(Across(Axis)) - 1) break;  // past the grid's end
   }
