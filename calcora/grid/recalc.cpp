@@ -151,7 +151,8 @@ void TCalcoraPrivate::SkippingSweep() {
     FRecalc->Reserve(CellList.RecordCount());
     const auto storeCols = static_cast<CellKey>(CellList.ColCount());
     CellList.ForEach([&](const TCell& cell) {
-      if (!cell.Formula.empty() || !cell.CellValue.empty()) add(CellKeyOf(cell.Col, cell.Row, storeCols));
+      if (!cell.Formula.empty() || !cell.CellValue.empty())
+        add(CellKeyOf(cell.Col, cell.Row, storeCols), cell.Col, cell.Row);
     });
   });
   const auto cols = static_cast<CellKey>(shape.Cols);

@@ -63,14 +63,18 @@ std::uint32_t TRecalcState::SlotFor(CellKey cell) {
 
 std::uint32_t TRecalcState::EntryFor(CellKey cell) {
   if (cell == FHintCell) return FHintId;
+  const auto cols = static_cast<CellKey>(FShape.Cols);
+  return AddEntry(cell, static_cast<Longint>(cell % cols), static_cast<Longint>(cell / cols));
+}
+
+std::uint32_t TRecalcState::AddEntry(CellKey cell, Longint col, Longint row) {
   const auto [id, fresh] = FIdOf.TryEmplace(cell, static_cast<std::uint32_t>(FData.size()));
   if (fresh) {
-    TEntry e;
+    TEntry& e = FData.emplace_back();
     e.Cell = cell;
-    e.Col = static_cast<Longint>(cell % static_cast<CellKey>(FShape.Cols));
-    e.Row = static_cast<Longint>(cell / static_cast<CellKey>(FShape.Cols));
+    e.Col = col;
+    e.Row = row;
     e.OwnSlot = SlotFor(cell);
-    FData.push_back(e);
     FFresh.push_back(id);
   }
   return id;

@@ -156,7 +156,7 @@ class TRecalcState {
   // Forgets everything; nothing is tracked until the next Prepare.
   void Reset();
   // Before a skipping sweep: (re)builds the entries from `eachEntry(add)`, which calls
-  // add(key) for each cell holding an entry, when the shape or settings changed, then
+  // add(key, col, row) for each cell holding an entry, when the shape or settings changed, then
   // takes in the cells whose first computation came since the last sweep. Answers the
   // entry ids in sweep order.
   template <typename EachEntry>
@@ -227,6 +227,8 @@ class TRecalcState {
   bool DepsUnchanged(const TEntry& e) const;
   std::uint32_t SlotFor(CellKey cell);
   std::uint32_t EntryFor(CellKey cell);
+  // EntryFor of a cell whose position is known (a rebuild's, in store order).
+  std::uint32_t AddEntry(CellKey cell, Longint col, Longint row);
   void Rebuild();
   static std::uint64_t LineKey(Longint line, TAxisKind axis) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 1) | (axis == TAxisKind::Cols ? 1u : 0u);
@@ -266,7 +268,15 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
     const CellKey cells = static_cast<CellKey>(shape.Cols) * static_cast<CellKey>(shape.Rows);
     FSlotOf.Reset(cells);
     FIdOf.Reset(cells);
-    eachEntry([this](CellKey key) { EntryFor(key); });
+    const auto cols = static_cast<CellKey>(shape.Cols);
+    eachEntry([this, cols](CellKey key, Longint col, Longint row) {
+      // The position is the key's unless the store's columns are not the grid's.
+      if (CellKeyOf(col, row, cols) == key) {
+        AddEntry(key, col, row);
+      } else {
+        EntryFor(key);
+      }
+    });
   }
   Rebuild();
   if (byRows) return FRowOrder;
