@@ -15,7 +15,7 @@
 // entry error, so that the sum cell stays as entered instead of showing a value.
 #include <algorithm>
 #include <bit>
-#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -99,12 +99,13 @@ namespace {
 // below 2^39 add exactly in both (the result fits the real's 40-bit mantissa, which is
 // what the rounding then gives back), so they are added as doubles, off the rounding's
 // call: a long running sum is a chain of these.
-Real AddSummed(Real sum, Real value) {
+inline Real AddSummed(Real sum, Real value) {
   constexpr double kExactBelow = 549755813888.0;  // 2^39
   const auto a = static_cast<double>(sum);
   const auto b = static_cast<double>(value);
-  if (a > -kExactBelow && a < kExactBelow && b > -kExactBelow && b < kExactBelow && a == std::trunc(a) &&
-      b == std::trunc(b))
+  // In range, the round trip through a 64-bit integer tells a whole number.
+  if (a > -kExactBelow && a < kExactBelow && b > -kExactBelow && b < kExactBelow &&
+      a == static_cast<double>(static_cast<std::int64_t>(a)) && b == static_cast<double>(static_cast<std::int64_t>(b)))
     return std::bit_cast<Real>(a + b);
   return Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
 }
