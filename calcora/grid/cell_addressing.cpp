@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "calcora/grid/formula_detail.h"
 #include "calcora/grid/grid_accessible.h"
 #include "calcora/grid/grid_p.h"
 #include "calcora/grid/recalc_state.h"
@@ -188,13 +189,14 @@ bool TCalcoraPrivate::ReadCellNumber(Longint c, Longint r, bool negative, Real& 
                       static_cast<recalc_detail::CellKey>(c));
   const std::string& text = q->Cells(c, r);
   VarVal = Real();
-  TCell scratch;
-  const TCell* cell = ReadRecord(c, r, scratch);
-  if (text.empty() || cell == nullptr) return true;
+  if (text.empty() || !Readable(c, r)) return true;
   // A text that is no number, or a number beyond the real range, counts as 0.
   Extended v = 0;
-  if (!TryStrToFloat(StripNumberFormat(text, cell->Format), v))
-    return true;
+  const auto format = [&] {
+    TCell scratch;
+    return ReadRecord(c, r, scratch)->Format;
+  };
+  if (!formula_detail::ReadShownNumber(text, format, v)) return true;
   try {
     const Real value(negative ? -v : v);
     VarVal = value;

@@ -43,9 +43,10 @@ constexpr bool EndsOperand(char c) {
   }
 }
 
-void PutOffset(std::string& key, std::int32_t offset) {
+char* PutOffset(char* key, std::int32_t offset) {
   const auto v = static_cast<std::uint32_t>(offset + kOffsetBias);
-  for (int shift = 21; shift >= 0; shift -= 7) key += static_cast<char>(0x80 | ((v >> shift) & 0x7F));
+  for (int shift = 21; shift >= 0; shift -= 7) *key++ = static_cast<char>(0x80 | ((v >> shift) & 0x7F));
+  return key;
 }
 
 std::int32_t GetOffset(std::string_view bytes) {
@@ -89,7 +90,12 @@ bool PlainNameAt(std::string_view text, std::size_t i, TPlainName& out) {
 // marks (it is then left to the text evaluator).
 bool BuildKey(std::string_view text, Longint col, Longint row, int fixedCols, int fixedRows,
               std::string& key) {
-  key.clear();
+  // Written into room enough for the longest key (every name of two characters grows
+  // to kCellNameBytes), then taken in one piece.
+  constexpr std::size_t kRoom = (detail::TExprText::MaxBytes / 2 + 1) * kCellNameBytes;
+  if (text.size() > detail::TExprText::MaxBytes) return false;
+  char room[kRoom];
+  char* at = room;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == kCellNameMark || c == '\x02') return false;
@@ -98,17 +104,18 @@ bool BuildKey(std::string_view text, Longint col, Longint row, int fixedCols, in
       const std::int64_t dc = fixedCols + name.Column - col;
       const std::int64_t dr = fixedRows + name.Row - 1 - row;
       if (dc > -kOffsetBias && dc < kOffsetBias && dr > -kOffsetBias && dr < kOffsetBias) {
-        key += kCellNameMark;
-        key += static_cast<char>(0x80 | (name.Upper ? 1 : 0));
-        PutOffset(key, static_cast<std::int32_t>(dc));
-        PutOffset(key, static_cast<std::int32_t>(dr));
+        *at++ = kCellNameMark;
+        *at++ = static_cast<char>(0x80 | (name.Upper ? 1 : 0));
+        at = PutOffset(at, static_cast<std::int32_t>(dc));
+        at = PutOffset(at, static_cast<std::int32_t>(dr));
         i += name.Length;
         continue;
       }
     }
-    key += c;
+    *at++ = c;
     ++i;
   }
+  key.assign(room, static_cast<std::size_t>(at - room));
   return true;
 }
 

@@ -107,6 +107,13 @@ Entry ClassifyEntry(const TCell& cell, std::string& source) {
       e.Type = cttime;
     }
   } else {
+    bool grouped = false;
+    if (TryReadPlainRegionalNumber(source, e.Number, grouped)) {
+      e.Type = ctformula;
+      e.Kind = EntryKind::Number;
+      if (grouped) source = StripNumberFormat(source, cell.Format);  // its plain text
+      return e;
+    }
     std::string stripped = StripNumberFormat(source, cell.Format);
     if (stripped.empty()) {
       // Separators and currency symbols alone: a text with nothing in it to compute,
@@ -174,8 +181,8 @@ bool ConfirmEntryType(TCalcora& grid, Longint ACol, Longint ARow, Tctype entryTy
 // 4. Computation by type
 // ---------------------------------------------------------------------------
 
-void TCalcoraPrivate::ComputeExpression(Longint ACol, Longint ARow, const std::string& Source) {
-  q->Cell(ACol, ARow)->Formula = Source;
+void TCalcoraPrivate::ComputeExpression(Longint ACol, Longint ARow, const std::string& Source, TCell& Cell) {
+  Cell.Formula = Source;
   std::string_view expression = Source;
   if (expression.starts_with('=')) expression.remove_prefix(1);
   Real value;
@@ -212,12 +219,11 @@ bool ComputeDateOrTime(TCalcora& grid, Longint ACol, Longint ARow, const std::st
   return true;
 }
 
-void ComputeText(TCalcora& grid, Longint ACol, Longint ARow) {
+void ComputeText(TCalcora& grid, Longint ACol, Longint ARow, TCell& cell) {
   // The shown text as typed: a number's separators stay.
-  TCell* cell = grid.Cell(ACol, ARow);
-  cell->CellValue = grid.Cells(ACol, ARow);
-  cell->Formula = cell->CellValue;
-  cell->Modified = false;
+  cell.CellValue = grid.Cells(ACol, ARow);
+  cell.Formula = cell.CellValue;
+  cell.Modified = false;
 }
 
 void ComputeSum(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source) {
@@ -237,14 +243,13 @@ void ComputeSum(TCalcora& grid, Longint ACol, Longint ARow, const std::string& s
 }
 
 void ComputeNumber(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source,
-                   Extended number) {
-  TCell* cell = grid.Cell(ACol, ARow);
-  cell->Formula = source;
+                   Extended number, TCell& cell) {
+  cell.Formula = source;
   const Real value(number);  // beyond the real range: EOverflow, the cell stays as typed
   const bool hideZero = !grid.ShowZeros() && value == Real();
-  cell->CellValue = hideZero ? std::string() : FormatValue(*cell, value);
-  cell->Modified = false;
-  grid.SetCells(ACol, ARow, cell->CellValue);
+  cell.CellValue = hideZero ? std::string() : FormatValue(cell, value);
+  cell.Modified = false;
+  grid.SetCells(ACol, ARow, cell.CellValue);
 }
 
 }  // namespace
@@ -281,7 +286,9 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
 
   // What this computation reads is recorded, so that a sweep can tell when computing
   // the cell again would give the same result; an error leaving it records nothing.
-  const bool tracked = d->FRecalc->Built() && d->FRecalc->Tracks(d->RecalcShape());
+  const auto key = CellKeyOf(ACol, ARow, static_cast<recalc_detail::CellKey>(ColCount()));
+  const bool tracked =
+      d->FRecalc->Built() && (d->FRecalc->Sweeping(key) || d->FRecalc->Tracks(d->RecalcShape()));
   struct Recording {
     recalc_detail::TRecalcState* State;
     bool Settled = false;
@@ -289,19 +296,18 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
       if (State) State->End(Settled);
     }
   } recording{tracked ? d->FRecalc.get() : nullptr};
-  if (tracked)
-    d->FRecalc->Begin(CellKeyOf(ACol, ARow, static_cast<recalc_detail::CellKey>(ColCount())));
+  if (tracked) d->FRecalc->Begin(key);
   const std::uint64_t marks = d->FMarkSerial;
   bool computed = false;
   try {
-    computed = d->ComputeEntry(ACol, ARow, source);
+    computed = d->ComputeEntry(ACol, ARow, source, cell);
   } catch (const std::exception& e) {
     d->NoteEntryFailure(ACol, ARow, e.what());  // the platform's error, shown as well
     throw;
   }
   d->SettleEntryMark(ACol, ARow, marks);
   if (!tracked) return;
-  const TCell* after = Cell(ACol, ARow);
+  const TCell* after = d->FindRecord(ACol, ARow);
   // Settled: computing it again from its Formula repeats this result exactly. Dates
   // and times are not (their check reads the calendar); the current cell is not (its
   // computation depends on being current).
@@ -310,45 +316,48 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
                       after->CellType != cttime && !(ACol == Col() && ARow == Row());
 }
 
-bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
+bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& source, TCell* cell) {
   // Classifying runs no handler: the record found stays the cell's until the check.
-  const TCell& cell = *q->Cell(ACol, ARow);
-  const Entry entry = ClassifyEntry(cell, source);
-  // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
-  if (entry.Type != cell.CellType) FRecalc->NoteReport();
-  if (!ConfirmEntryType(*q, ACol, ARow, entry.Type, source)) {
-    NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
-    return false;
+  const Entry entry = ClassifyEntry(*cell, source);
+  if (entry.Type != cell->CellType) {
+    // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
+    FRecalc->NoteReport();
+    if (!ConfirmEntryType(*q, ACol, ARow, entry.Type, source)) {
+      NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
+      return false;
+    }
+    cell = q->Cell(ACol, ARow);  // the handler may have changed the sheet
+    if (cell == nullptr) return false;
   }
 
-  switch (q->Cell(ACol, ARow)->CellType) {
+  switch (cell->CellType) {
     case ctdate:
     case cttime: {
-      const Tctype type = q->Cell(ACol, ARow)->CellType;
+      const Tctype type = cell->CellType;
       // A failed entry, as a failed formula is: a blank would hide what was typed.
       if (!ComputeDateOrTime(*q, ACol, ARow, source, type == ctdate))
         ReportEntryError(ACol, ARow, type, q->Cells(ACol, ARow), std::string());
       break;
     }
     case cttext:
-      ComputeText(*q, ACol, ARow);
+      ComputeText(*q, ACol, ARow, *cell);
       break;
     case ctformula:
       if (entry.Kind == EntryKind::Sum) {
         ComputeSum(*q, ACol, ARow, source);
       } else if (entry.Kind == EntryKind::Number) {
-        ComputeNumber(*q, ACol, ARow, source, entry.Number);
+        ComputeNumber(*q, ACol, ARow, source, entry.Number, *cell);
       } else if (entry.Kind == EntryKind::FormatSymbols) {
         // Nothing to evaluate: a failed entry, not the value of an empty expression.
-        q->Cell(ACol, ARow)->Formula = source;
+        cell->Formula = source;
         ReportEntryError(ACol, ARow, ctformula, q->Cells(ACol, ARow), std::string());
       } else {
-        ComputeExpression(ACol, ARow, source);
+        ComputeExpression(ACol, ARow, source, *cell);
       }
       break;
     case ctnone:
     case ctobject:
-      q->Cell(ACol, ARow)->Modified = false;
+      cell->Modified = false;
       break;
   }
   return true;

@@ -7,6 +7,8 @@
 
 #include "calcora/grid/cell.h"
 #include "calcora/evaluator/evaluator.h"
+#include "calcora/grid/grid.h"
+#include "calcora/runtime/convert.h"
 #include "calcora/runtime/real.h"
 
 namespace calcora::formula_detail {
@@ -19,6 +21,16 @@ bool RunEvaluator(TFigura& evaluator, std::string_view expression, Real& value);
 
 // `value` in the cell's format: FloatToStrF with precision 18 and the cell's decimals.
 std::string FormatValue(const TCell& cell, Real value);
+
+// The number a cell's text reads as (StripNumberFormat in the cell's format, then
+// TryStrToFloat); false for a text that is no number, `value` then left alone. The
+// plainest form (digits, separators where they group, the point) is read in one pass,
+// without the format: `format()` gives it for the others.
+template <typename Format>
+bool ReadShownNumber(const std::string& text, Format format, Extended& value) {
+  bool grouped = false;
+  return TryReadPlainRegionalNumber(text, value, grouped) || TryStrToFloat(StripNumberFormat(text, format()), value);
+}
 
 // Whether `text` begins with `lowerPrefix`, ASCII letters compared without case.
 bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix);

@@ -73,6 +73,10 @@ class TCalcoraPrivate {
   // All three give nullptr outside the store, and in design mode (no records then).
   TCell* FindRecord(Longint Col, Longint Row) const;
   const TCell* ReadRecord(Longint Col, Longint Row, TCell& scratch) const;
+  // Whether ReadRecord gives a record (or its values) for the cell, without reading it.
+  bool Readable(Longint Col, Longint Row) const {
+    return !q->Designing() && Col >= 0 && Row >= 0 && Col < CellList.ColCount() && Row < CellList.RowCount();
+  }
   TCell* MakeRecord(Longint Col, Longint Row);
   // What the skipping sweep relies on (recalc.cpp). Grid code that changes records
   // outside CalculateCell tells it with one of these three:
@@ -113,7 +117,8 @@ class TCalcoraPrivate {
   void SkippingSweep();
   // CalculateCell's steps after its preconditions; answers whether the cell ended
   // computed (a result that computing it again from the same reads would repeat).
-  bool ComputeEntry(Longint ACol, Longint ARow, std::string& source);
+  // `cell` is the cell's record, looked up by the caller with nothing run since.
+  bool ComputeEntry(Longint ACol, Longint ARow, std::string& source, TCell* cell);
   // Runs a structural change of the store and the base grid; map(c, r) moves a cell's
   // position as the change moves its record (the control index follows it). Layouts
   // that size and scroll notifications ask for meanwhile wait, since the store and the
@@ -293,7 +298,7 @@ class TCalcoraPrivate {
   bool StoreComplete() const;
   // Formula calculation steps: an expression cell's evaluation (formula.cpp) and the
   // walk shared by SumColumn and SumRow (sheet_functions.cpp).
-  void ComputeExpression(Longint ACol, Longint ARow, const std::string& Source);
+  void ComputeExpression(Longint ACol, Longint ARow, const std::string& Source, TCell& Cell);
   // Sums positions From..To of the column (Axis Cols) or row (Axis Rows) Line.
   Real SumRun(TAxisKind Axis, Longint Line, Longint From, Longint To);
   // SumRun's steps: the line's cache when the recalculation state tracks the grid and

@@ -152,9 +152,11 @@ void TCalcoraPrivate::SkippingSweep() {
   const bool byRows = q->CalcOrder() == coRows;
   // The cells holding an entry have records: only those are looked at.
   const std::vector<std::uint32_t>& order = FRecalc->Prepare(shape, byRows, [this](auto add) {
+    FRecalc->Reserve(CellList.RecordCount());
     const auto storeCols = static_cast<CellKey>(CellList.ColCount());
     CellList.ForEach([&](const TCell& cell) {
-      if (!cell.Formula.empty() || !cell.CellValue.empty()) add(CellKeyOf(cell.Col, cell.Row, storeCols));
+      if (!cell.Formula.empty() || !cell.CellValue.empty())
+        add(CellKeyOf(cell.Col, cell.Row, storeCols), cell.Col, cell.Row);
     });
   });
   const auto cols = static_cast<CellKey>(shape.Cols);

@@ -63,14 +63,18 @@ std::uint32_t TRecalcState::SlotFor(CellKey cell) {
 
 std::uint32_t TRecalcState::EntryFor(CellKey cell) {
   if (cell == FHintCell) return FHintId;
+  const auto cols = static_cast<CellKey>(FShape.Cols);
+  return AddEntry(cell, static_cast<Longint>(cell % cols), static_cast<Longint>(cell / cols));
+}
+
+std::uint32_t TRecalcState::AddEntry(CellKey cell, Longint col, Longint row) {
   const auto [id, fresh] = FIdOf.TryEmplace(cell, static_cast<std::uint32_t>(FData.size()));
   if (fresh) {
-    TEntry e;
+    TEntry& e = FData.emplace_back();
     e.Cell = cell;
-    e.Col = static_cast<Longint>(cell % static_cast<CellKey>(FShape.Cols));
-    e.Row = static_cast<Longint>(cell / static_cast<CellKey>(FShape.Cols));
+    e.Col = col;
+    e.Row = row;
     e.OwnSlot = SlotFor(cell);
-    FData.push_back(e);
     FFresh.push_back(id);
   }
   return id;
@@ -133,6 +137,10 @@ void TRecalcState::Begin(CellKey cell) {
   f.Started = FClock;
   f.Reports = FReports;
   f.Id = FBuilt ? EntryFor(cell) : kNone;
+  // The sweep's hint serves this computation only: one nested in it (a handler's) finds
+  // its entry, and whether the state still tracks the grid, for itself.
+  FHintCell = ~CellKey{0};
+  FHintId = kNone;
   if (f.Id != kNone) FData[f.Id].Settled = false;  // until it ends well
 }
 
@@ -178,10 +186,7 @@ void TRecalcState::End(bool settled) {
 
 // ===== 4. the skip test
 
-bool TRecalcState::CanSkip(const TEntry& e) const {
-  if (!e.Settled || FSlotStamp[e.OwnSlot] > e.Ended) return false;
-  if (e.Ref != kNone && FSlotStamp[e.Ref] > e.Started) return false;
-  if (e.Deps == kNone) return true;
+bool TRecalcState::DepsUnchanged(const TEntry& e) const {
   const TDeps& d = FDeps[e.Deps];
   for (std::uint32_t slot : d.Refs)
     if (FSlotStamp[slot] > e.Started) return false;

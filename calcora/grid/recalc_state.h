@@ -156,7 +156,7 @@ class TRecalcState {
   // Forgets everything; nothing is tracked until the next Prepare.
   void Reset();
   // Before a skipping sweep: (re)builds the entries from `eachEntry(add)`, which calls
-  // add(key) for each cell holding an entry, when the shape or settings changed, then
+  // add(key, col, row) for each cell holding an entry, when the shape or settings changed, then
   // takes in the cells whose first computation came since the last sweep. Answers the
   // entry ids in sweep order.
   template <typename EachEntry>
@@ -184,10 +184,25 @@ class TRecalcState {
 
   // --- the sweep
   TEntry& Entry(std::uint32_t id) { return FData[id]; }
-  bool CanSkip(const TEntry& e) const;
+  bool CanSkip(const TEntry& e) const {
+    // The common case inline (a sweep asks for every entry): settled, itself unchanged,
+    // reading one cell or none.
+    if (!e.Settled || FSlotStamp[e.OwnSlot] > e.Ended) return false;
+    if (e.Ref != kNone && FSlotStamp[e.Ref] > e.Started) return false;
+    return e.Deps == kNone || DepsUnchanged(e);
+  }
   // Cells computed for the first time since Prepare (a sweep visits none of them).
   std::size_t FreshCount() const { return FFresh.size(); }
   void HintSweepEntry(CellKey cell, std::uint32_t id) { FHintCell = cell, FHintId = id; }
+  // Whether the skipping sweep is about to compute `cell` (until its computation
+  // begins): the state tracks the grid's shape then, as the sweep checked before it.
+  bool Sweeping(CellKey cell) const { return FBuilt && cell == FHintCell; }
+  // Room for `entries` cells holding entries, before a rebuild adds them.
+  void Reserve(std::size_t entries) {
+    FData.reserve(entries);
+    FFresh.reserve(entries);
+    FSlotStamp.reserve(entries);
+  }
   Longint Cols() const { return FShape.Cols; }
 
   // Whether the regional settings differ from those the state was built with.
@@ -209,8 +224,11 @@ class TRecalcState {
     std::vector<std::uint32_t> Refs;
     std::vector<TSpan> Spans;
   };
+  bool DepsUnchanged(const TEntry& e) const;
   std::uint32_t SlotFor(CellKey cell);
   std::uint32_t EntryFor(CellKey cell);
+  // EntryFor of a cell whose position is known (a rebuild's, in store order).
+  std::uint32_t AddEntry(CellKey cell, Longint col, Longint row);
   void Rebuild();
   static std::uint64_t LineKey(Longint line, TAxisKind axis) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 1) | (axis == TAxisKind::Cols ? 1u : 0u);
@@ -250,7 +268,15 @@ const std::vector<std::uint32_t>& TRecalcState::Prepare(const TShape& shape, boo
     const CellKey cells = static_cast<CellKey>(shape.Cols) * static_cast<CellKey>(shape.Rows);
     FSlotOf.Reset(cells);
     FIdOf.Reset(cells);
-    eachEntry([this](CellKey key) { EntryFor(key); });
+    const auto cols = static_cast<CellKey>(shape.Cols);
+    eachEntry([this, cols](CellKey key, Longint col, Longint row) {
+      // The position is the key's unless the store's columns are not the grid's.
+      if (CellKeyOf(col, row, cols) == key) {
+        AddEntry(key, col, row);
+      } else {
+        EntryFor(key);
+      }
+    });
   }
   Rebuild();
   if (byRows) return FRowOrder;

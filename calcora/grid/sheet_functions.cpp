@@ -14,6 +14,8 @@
 // names no cell, or a summed cell that fails) sets EvalFailed after reporting the
 // entry error, so that the sum cell stays as entered instead of showing a value.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -73,9 +75,10 @@ namespace {
 // value (the same correctly rounded conversion, the same overflow error) with no event
 // and no message-loop turn, so it is read directly. Anything else goes through the
 // evaluator, whose numbers are locale-free.
-bool ReadPlainDecimal(std::string_view s, Real& value) {
+template <typename Format>
+bool ReadPlainDecimal(const std::string& text, Format format, Real& value) {
   Extended v = 0;
-  if (!TryStrToFloat(s, v)) return false;
+  if (!formula_detail::ReadShownNumber(text, format, v)) return false;
   value = Real(v);
   return true;
 }
@@ -92,6 +95,21 @@ Real TCalcora::SumRow(Longint Row, Longint FromCol, Longint ToCol) {
 
 namespace {
 
+// sum + value as a sum adds them: Real(Extended(sum) + Extended(value)). Whole numbers
+// below 2^39 add exactly in both (the result fits the real's 40-bit mantissa, which is
+// what the rounding then gives back), so they are added as doubles, off the rounding's
+// call: a long running sum is a chain of these.
+inline Real AddSummed(Real sum, Real value) {
+  constexpr double kExactBelow = 549755813888.0;  // 2^39
+  const auto a = static_cast<double>(sum);
+  const auto b = static_cast<double>(value);
+  // In range, the round trip through a 64-bit integer tells a whole number.
+  if (a > -kExactBelow && a < kExactBelow && b > -kExactBelow && b < kExactBelow &&
+      a == static_cast<double>(static_cast<std::int64_t>(a)) && b == static_cast<double>(static_cast<std::int64_t>(b)))
+    return std::bit_cast<Real>(a + b);
+  return Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
+}
+
 // The cells from `i` on that the cache knows (numbers, and cells adding nothing) added
 // to `sum`, as ReadSummed would give them: nothing is read, fired or written meanwhile,
 // so neither the sheet nor the cache changes during the run. The first position not
@@ -102,7 +120,7 @@ Longint AddKnownCells(recalc_detail::TLineCache& cache, Longint i, Longint To, R
   for (; i <= To; ++i) {
     const std::uint8_t k = known[static_cast<std::size_t>(i)];
     if (k == recalc_detail::kNumber)
-      sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(values[static_cast<std::size_t>(i)]));
+      sum = AddSummed(sum, values[static_cast<std::size_t>(i)]);
     else if (k != recalc_detail::kEmpty)
       break;
     cache.Sums.Remember(i, sum);
@@ -128,7 +146,7 @@ Real TCalcoraPrivate::SumRun(TAxisKind Axis, Longint Line, Longint From, Longint
     Real value;
     const TSummed read = ReadSummed(Axis, Line, i, cache, value);
     if (read == TSummed::Failed) return sum;
-    if (read == TSummed::Number) sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(value));
+    if (read == TSummed::Number) sum = AddSummed(sum, value);
     if (cache) cache->Sums.Remember(i, sum);
     if (i >= LineCount(Across(Axis)) - 1) break;  // past the grid's end
   }
@@ -154,17 +172,19 @@ TCalcoraPrivate::TSummed TCalcoraPrivate::ReadSummed(TAxisKind Axis, Longint Lin
   if (known == recalc_detail::kEmpty) return TSummed::Nothing;
   const Longint c = Axis == TAxisKind::Cols ? Line : At;
   const Longint r = Axis == TAxisKind::Cols ? At : Line;
-  TCell scratch;
-  const TCell* cell = c < q->ColCount() ? ReadRecord(c, r, scratch) : nullptr;
   const std::string& text = q->Cells(c, r);
-  if (cell == nullptr || text.empty()) {
+  if (c >= q->ColCount() || !Readable(c, r) || text.empty()) {
     if (cache) cache->Known[at] = recalc_detail::kEmpty;
     return TSummed::Nothing;
   }
   // Each summed cell's text is evaluated as an expression, not merely converted. Only
   // a number loses its separators and currency symbol: any other text is evaluated as
   // shown, as an entry is ("a,1" is no reference to a1).
-  if (ReadPlainDecimal(StripNumberFormat(text, cell->Format), value)) {
+  const auto format = [&] {
+    TCell scratch;
+    return ReadRecord(c, r, scratch)->Format;
+  };
+  if (ReadPlainDecimal(text, format, value)) {
     if (cache) {
       cache->Value[at] = value;
       cache->Known[at] = recalc_detail::kNumber;

@@ -217,6 +217,42 @@ bool ParseDecimal(std::string_view s, std::string_view point, Extended& value) {
   return FastValue(d, value) || LibraryValue(s, point, d, value);
 }
 
+// The regional symbols TryReadPlainRegionalNumber reads: single ASCII characters that
+// cannot be mistaken for a digit, a sign or each other, and a currency string that no
+// such text can hold (its first byte is none of them). Other settings: no fast reading.
+struct PlainSymbols {
+  char Point = '.';
+  char Thousand = 0;  // 0: no grouping
+  int Primary = 3, Secondary = 3;
+};
+
+constexpr auto kPlainSymbol = [] {
+  std::array<bool, 256> t{};
+  for (int c = '!'; c < 0x7F; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("0123456789+-Ee'()")) t[static_cast<unsigned char>(c)] = false;
+  return t;
+}();
+
+bool IsPlainSymbol(char c) { return kPlainSymbol[static_cast<unsigned char>(c)]; }
+
+bool PlainSymbolsOf(const FormatSettings& fs, PlainSymbols& sym) {
+  if (fs.DecimalSeparator.size() != 1 || !IsPlainSymbol(fs.DecimalSeparator[0])) return false;
+  sym.Point = fs.DecimalSeparator[0];
+  if (fs.ThousandSeparator.size() > 1) return false;
+  if (!fs.ThousandSeparator.empty() && fs.ThousandSeparator[0] != sym.Point && fs.GroupSize != 0) {
+    if (!IsPlainSymbol(fs.ThousandSeparator[0])) return false;
+    sym.Thousand = fs.ThousandSeparator[0];
+    // The group sizes FloatToStrF writes with, as the regional reading checks them.
+    sym.Primary = std::max<int>(fs.GroupSize, 2);
+    sym.Secondary = fs.SecondaryGroupSize == 0 ? sym.Primary : std::max<int>(fs.SecondaryGroupSize, 2);
+  }
+  if (!fs.CurrencyString.empty()) {
+    const char c = fs.CurrencyString[0];
+    if (IsDigitChar(c) || c == '-' || c == '+' || c == sym.Point || c == sym.Thousand) return false;
+  }
+  return true;
+}
+
 // ---- the current year and the two-digit year window ----
 
 std::atomic<int> g_pinnedYear{0};
@@ -269,6 +305,64 @@ Extended StrToFloat(std::string_view text) {
   Extended v = 0;
   if (!TryStrToFloat(text, v)) throw EConvertError::InvalidFloat(text);
   return v;
+}
+
+bool TryReadPlainRegionalNumber(std::string_view text, Extended& value, bool& grouped) {
+  PlainSymbols sym;
+  if (!PlainSymbolsOf(Settings(), sym)) return false;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  Decimal d;
+  if (at != end && *at == '-') {
+    d.Negative = true;
+    ++at;
+  }
+  // The digits as ScanDecimal takes them: up to 19 significant ones (the leading zeros
+  // leave the number 0), the scale counted by the digits after the point.
+  std::uint64_t n = 0;
+  int significant = 0;
+  const char* const first = at;
+  // The integer digits, grouped as TryReadRegionalNumber accepts them: a separator
+  // between two digits, the group before the point Primary digits, each before it
+  // Secondary, the first 1 to Secondary.
+  int groups = 0, firstGroup = 0, last = 0;
+  bool middleOk = true;
+  for (;;) {
+    for (; at != end && IsDigitChar(*at); ++at, ++last) {
+      n = n * 10 + static_cast<std::uint64_t>(*at - '0');
+      significant += n != 0;
+    }
+    if (last == 0 || sym.Thousand == 0 || end - at < 2 || *at != sym.Thousand || !IsDigitChar(at[1])) break;
+    if (groups == 0) {
+      firstGroup = last;
+    } else if (last != sym.Secondary) {
+      middleOk = false;
+    }
+    ++groups;
+    last = 0;
+    ++at;
+  }
+  if (groups > 0 && (!middleOk || firstGroup > sym.Secondary || last != sym.Primary)) return false;
+  const bool integerDigits = at != first;
+  int fraction = 0;
+  if (at != end && *at == sym.Point) {
+    for (++at; at != end && IsDigitChar(*at); ++at, ++fraction) {
+      n = n * 10 + static_cast<std::uint64_t>(*at - '0');
+      significant += n != 0;
+    }
+  }
+  // Anything more (blanks, an exponent, a currency string, a misplaced separator), no
+  // digit, or more digits than the exact quotient takes: the general way.
+  if (at != end || (!integerDigits && fraction == 0) || significant > 19) return false;
+  grouped = groups > 0;
+  if (n == 0) {
+    value = d.Negative ? -0.0L : 0.0L;
+    return true;
+  }
+  d.Significand = n;
+  d.Scale = -fraction;
+  d.AllZero = false;
+  return FastValue(d, value);
 }
 
 bool TryStrToInt(std::string_view text, Longint& value) {

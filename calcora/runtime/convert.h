@@ -40,6 +40,16 @@ CALCORA_RUNTIME_EXPORT bool TryPlainNumber(std::string_view text, Extended& valu
 CALCORA_RUNTIME_EXPORT bool TryReadRegionalNumber(std::string_view text, bool parentheses,
                                                   std::string& plain);
 
+// The plainest regional form of a number, read fast: an optional minus, digits plain or
+// grouped by the thousands separator exactly as TryReadRegionalNumber accepts them, an
+// optional decimal separator and digits; nothing else, not even a blank. For such a
+// text (with single ASCII separators, and a currency string that cannot occur in it)
+// `value` gets what TryStrToFloat gives for TryReadRegionalNumber's plain text, and
+// `grouped` whether a separator was taken out. False for any other text, `value` left
+// alone: the caller reads it the general way.
+CALCORA_RUNTIME_EXPORT bool TryReadPlainRegionalNumber(std::string_view text, Extended& value,
+                                                       bool& grouped);
+
 // Text to a 32-bit integer: blanks around, optional sign, decimal digits; a value
 // outside -2147483648..2147483647 is not converted.
 CALCORA_RUNTIME_EXPORT bool TryStrToInt(std::string_view text, Longint& value);

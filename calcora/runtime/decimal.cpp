@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -298,16 +299,66 @@ DecimalDigits Round(const Truncated& t, int n, int keep, bool negative) {
   return out;
 }
 
+// Integers and values of few binary places, what a sheet mostly holds, have a short
+// expansion: m * 2^e with m odd is m * 5^-e / 10^-e when e < 0.
+bool ShortExpansion(const Binary& b, int precision, ShortDecimal& out) {
+  const int scale = b.Exponent < 0 ? -b.Exponent : 0;
+  if (scale >= 28) return false;  // 5^27 < 2^63
+  const U128 odd = static_cast<U128>(b.Mantissa) * kPow5[scale];
+  const int shift = b.Exponent + scale;  // 0 when e < 0
+  if (BitLength(odd) + shift > 64) return false;
+  const auto n = static_cast<std::uint64_t>(odd << shift);
+  if (n >= static_cast<std::uint64_t>(kPow10[precision])) return false;
+  out = {n, scale, b.Negative};
+  return true;
+}
+
+DecimalDigits FromShort(const ShortDecimal& s) {
+  DecimalDigits out;
+  const int count = static_cast<int>(std::to_chars(out.Digits, out.Digits + sizeof out.Digits, s.N).ptr - out.Digits);
+  out.Exponent = count - s.Scale;
+  out.Count = count;
+  while (out.Digits[out.Count - 1] == '0') --out.Count;  // N is not 0
+  out.Negative = s.Negative;
+  return out;
+}
+
 }  // namespace
 
 DecimalDigits ToDecimal(Extended v, int precision) {
   const Binary b = Decompose(v);
   if (b.Mantissa == 0) return {};
   const int p = std::clamp(precision, 1, kMaxDigits - 1);
-  return Round(TruncatedDigits(b, p + 1), p + 1, p, b.Negative);
+  if (ShortDecimal s; ShortExpansion(b, p, s)) return FromShort(s);
+  return RoundedDecimal(v, p);
 }
 
 DecimalDigits ToDecimalPlaces(Extended v, int precision, int decimals) {
+  const Binary b = Decompose(v);
+  if (b.Mantissa == 0) return {};
+  const int p = std::clamp(precision, 1, kMaxDigits - 1);
+  if (ShortDecimal s; ShortExpansion(b, p, s) && s.Scale <= decimals) return FromShort(s);
+  return RoundedDecimalPlaces(v, p, decimals);
+}
+
+bool ToShortDecimal(Extended v, int precision, ShortDecimal& out) {
+  const Binary b = Decompose(v);
+  if (b.Mantissa == 0) {
+    if (!std::isfinite(v)) return false;
+    out = {};
+    return true;
+  }
+  return ShortExpansion(b, std::clamp(precision, 1, kMaxDigits - 1), out);
+}
+
+DecimalDigits RoundedDecimal(Extended v, int precision) {
+  const Binary b = Decompose(v);
+  if (b.Mantissa == 0) return {};
+  const int p = std::clamp(precision, 1, kMaxDigits - 1);
+  return Round(TruncatedDigits(b, p + 1), p + 1, p, b.Negative);
+}
+
+DecimalDigits RoundedDecimalPlaces(Extended v, int precision, int decimals) {
   const Binary b = Decompose(v);
   if (b.Mantissa == 0) return {};
   const int p = std::clamp(precision, 1, kMaxDigits - 1);

@@ -28,4 +28,21 @@ CALCORA_RUNTIME_EXPORT DecimalDigits ToDecimal(Extended v, int precision);
 // below half of the last place gives Count 0 (and Negative false).
 CALCORA_RUNTIME_EXPORT DecimalDigits ToDecimalPlaces(Extended v, int precision, int decimals);
 
+// |v| = N / 10^Scale exactly with N below 10^precision (1..19): a value whose whole
+// decimal expansion has at most `precision` digits (0 included: N 0, Negative false),
+// which no rounding to that precision, nor to Scale or more decimals, changes. False
+// for any other value, and for NaN and infinities.
+struct ShortDecimal {
+  std::uint64_t N = 0;
+  int Scale = 0;
+  bool Negative = false;
+};
+CALCORA_RUNTIME_EXPORT bool ToShortDecimal(Extended v, int precision, ShortDecimal& out);
+
+// The same two, always by scaling the binary value and rounding on the first dropped
+// digit; the two above take a shortcut for a value whose whole decimal expansion fits
+// the digits kept. Tests compare the two ways.
+CALCORA_RUNTIME_EXPORT DecimalDigits RoundedDecimal(Extended v, int precision);
+CALCORA_RUNTIME_EXPORT DecimalDigits RoundedDecimalPlaces(Extended v, int precision, int decimals);
+
 }  // namespace calcora

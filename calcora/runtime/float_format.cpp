@@ -9,6 +9,7 @@
 #include "calcora/runtime/float_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -51,7 +52,6 @@ class Writer {
 struct Symbols {
   std::string_view Thousand;
   std::string_view Decimal;
-  std::string_view Currency;
 };
 
 // The first `chars` characters of a setting: at most 4 bytes each, malformed or not, so
@@ -66,7 +66,6 @@ Symbols RegionalSymbols() {
   s.Thousand = Leading(fs.ThousandSeparator, 1);
   s.Decimal = Leading(fs.DecimalSeparator, 1);
   if (s.Decimal.empty()) s.Decimal = ".";  // a number without its point would read wrong
-  s.Currency = Leading(fs.CurrencyString, kCurrencyChars);
   return s;
 }
 
@@ -93,34 +92,71 @@ void WriteUnsigned(Writer& w, unsigned v, int minDigits) {
   while (n) w.Put(buf[--n]);
 }
 
+// The `whole` (> 0) integer digits, put(from, to) writing digits from..to - 1, grouped
+// by `thousand` unless it is empty. The integer part has at most 18 digits.
+template <class PutDigits>
+void WriteWhole(Writer& w, int whole, std::string_view thousand, PutDigits put) {
+  // Groups have at least two digits: two or fewer are never grouped.
+  if (thousand.empty() || whole <= 2) {
+    put(0, whole);
+    return;
+  }
+  const FormatSettings& fs = Settings();
+  // Groups of at least two digits keep the text within FloatTextCapacity.
+  const int primary = fs.GroupSize == 0 ? 0 : std::max<int>(fs.GroupSize, 2);
+  const int secondary = fs.SecondaryGroupSize == 0 ? primary : std::max<int>(fs.SecondaryGroupSize, 2);
+  if (primary <= 0 || whole <= primary) {
+    put(0, whole);
+    return;
+  }
+  // The group next to the point has `primary` digits, each before it `secondary`, the
+  // first 1 to `secondary`.
+  int group = (whole - primary - 1) % secondary + 1;
+  put(0, group);
+  for (; group < whole - primary; group += secondary) {
+    w.Put(thousand);
+    put(group, group + secondary);
+  }
+  w.Put(thousand);
+  put(whole - primary, whole);
+}
+
 // The integer part (at least "0"), grouped by `thousand` unless it is empty, then
 // `point` and exactly `decimals` digits. The integer part has at most 18 digits.
 void WriteFixed(Writer& w, const DecimalDigits& d, int decimals, std::string_view thousand,
                 std::string_view point) {
   const int whole = std::max(d.Exponent, 0);
-  const FormatSettings& fs = Settings();
-  // Groups of at least two digits keep the text within FloatTextCapacity.
-  const int primary = fs.GroupSize == 0 ? 0 : std::max<int>(fs.GroupSize, 2);
-  const int secondary = fs.SecondaryGroupSize == 0 ? primary : std::max<int>(fs.SecondaryGroupSize, 2);
   if (whole == 0) {
     w.Put('0');
-  } else if (thousand.empty() || primary <= 0 || whole <= primary) {
-    WriteDigits(w, d, 0, whole);
   } else {
-    // The group next to the point has `primary` digits, each before it `secondary`,
-    // the first 1 to `secondary`.
-    int group = (whole - primary - 1) % secondary + 1;
-    WriteDigits(w, d, 0, group);
-    for (; group < whole - primary; group += secondary) {
-      w.Put(thousand);
-      WriteDigits(w, d, group, group + secondary);
-    }
-    w.Put(thousand);
-    WriteDigits(w, d, whole - primary, whole);
+    WriteWhole(w, whole, thousand, [&](int from, int to) { WriteDigits(w, d, from, to); });
   }
   if (decimals <= 0) return;
   w.Put(point);
   WriteDigits(w, d, d.Exponent, d.Exponent + decimals);
+}
+
+// WriteFixed for a value whose whole expansion fits (ToShortDecimal, Scale <= decimals):
+// straight from the digits of N, nothing to round.
+void WriteShortFixed(Writer& w, const ShortDecimal& s, int decimals, std::string_view thousand,
+                     std::string_view point) {
+  char digits[24];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, s.N).ptr - digits);
+  const int whole = count - s.Scale;  // digits before the point; below 0: zeros after it
+  if (whole <= 0) {
+    w.Put('0');
+  } else {
+    WriteWhole(w, whole, thousand, [&](int from, int to) {
+      w.Put(std::string_view(digits + from, static_cast<std::size_t>(to - from)));
+    });
+  }
+  if (decimals <= 0) return;
+  w.Put(point);
+  const int lead = std::max(-whole, 0);
+  const int own = count - std::max(whole, 0);
+  w.Zeros(lead);
+  w.Put(std::string_view(digits + (count - own), static_cast<std::size_t>(own)));
+  w.Zeros(decimals - lead - own);
 }
 
 // d1[.d2...] with `mantissaDigits` digits, "E", the exponent's sign ("+" only when
@@ -180,10 +216,10 @@ void WriteCurrency(Writer& w, bool negative, std::string_view currency, const Bo
   }
 }
 
-}  // namespace
-
-std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format, int precision,
-                        int digits) {
+// FloatToStrF; `shortcut`: values whose whole expansion fits the digits shown take the
+// straight path (without it every value is scaled and rounded, which tests compare).
+std::size_t Format(char* out, Extended value, TFloatFormat format, int precision, int digits,
+                   bool shortcut) {
   Writer w(out);
   if (!std::isfinite(value)) {
     w.Put(std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF");
@@ -193,7 +229,7 @@ std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format, int prec
   const Symbols sym = RegionalSymbols();
   switch (format) {
     case ffExponent: {
-      const DecimalDigits d = ToDecimal(value, p);
+      const DecimalDigits d = shortcut ? ToDecimal(value, p) : RoundedDecimal(value, p);
       if (d.Negative) w.Put('-');
       WriteScientific(w, d, p, true, std::clamp(digits, 0, kMaxExponentDigits), sym.Decimal);
       break;
@@ -202,34 +238,52 @@ std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format, int prec
     case ffNumber:
     case ffCurrency: {
       const int decimals = std::clamp(digits, 0, kMaxDecimals);
+      ShortDecimal s;
+      const bool isShort = shortcut && ToShortDecimal(value, p, s) && s.Scale <= decimals;
       // With more integer digits than the precision this is ToDecimal(value, p): the
       // general form then shows the same digits.
-      const DecimalDigits d = ToDecimalPlaces(value, p, decimals);
+      const DecimalDigits d = isShort ? DecimalDigits{}
+                              : shortcut ? ToDecimalPlaces(value, p, decimals)
+                                         : RoundedDecimalPlaces(value, p, decimals);
+      const bool negative = isShort ? s.Negative : d.Negative;
+      const std::string_view thousand = format == ffFixed ? std::string_view{} : sym.Thousand;
       const auto body = [&] {
-        if (d.Exponent > p) {
+        if (isShort) {
+          WriteShortFixed(w, s, decimals, thousand, sym.Decimal);
+        } else if (d.Exponent > p) {
           WriteGeneral(w, d, p, 0, sym.Decimal);
         } else {
-          WriteFixed(w, d, decimals, format == ffFixed ? std::string_view{} : sym.Thousand,
-                     sym.Decimal);
+          WriteFixed(w, d, decimals, thousand, sym.Decimal);
         }
       };
       if (format == ffCurrency) {
-        WriteCurrency(w, d.Negative, sym.Currency, body);
+        WriteCurrency(w, negative, Leading(Settings().CurrencyString, kCurrencyChars), body);
       } else {
-        if (d.Negative) w.Put('-');
+        if (negative) w.Put('-');
         body();
       }
       break;
     }
     case ffGeneral:
     default: {
-      const DecimalDigits d = ToDecimal(value, p);
+      const DecimalDigits d = shortcut ? ToDecimal(value, p) : RoundedDecimal(value, p);
       if (d.Negative) w.Put('-');
       WriteGeneral(w, d, p, std::clamp(digits, 0, kMaxExponentDigits), sym.Decimal);
       break;
     }
   }
   return w.Finish();
+}
+
+}  // namespace
+
+std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format, int precision, int digits) {
+  return Format(out, value, format, precision, digits, true);
+}
+
+std::size_t FloatToStrFRounded(char* out, Extended value, TFloatFormat format, int precision,
+                               int digits) {
+  return Format(out, value, format, precision, digits, false);
 }
 
 std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int digits) {

@@ -30,4 +30,9 @@ CALCORA_RUNTIME_EXPORT std::string FloatToStrF(Extended value, TFloatFormat form
 CALCORA_RUNTIME_EXPORT std::size_t FloatToStrF(char* out, Extended value, TFloatFormat format,
                                                int precision, int digits);
 
+// The same by scaling and rounding every value (FloatToStrF writes a value whose whole
+// expansion fits the digits shown straight from them). Tests compare the two ways.
+CALCORA_RUNTIME_EXPORT std::size_t FloatToStrFRounded(char* out, Extended value, TFloatFormat format,
+                                                      int precision, int digits);
+
 }  // namespace calcora

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formulas_fixture.h"
 #include "calcora/runtime/errors.h"
@@ -66,25 +67,31 @@ TEST_F(SheetSums, SkipsEmptyCellsAndEvaluatesTheOthersAsExpressions) {
   EXPECT_EQ(Shown(1, 5), "0.004075");
 }
 
-// Plain numbers are summed at exactly the values the evaluator gives them.
+// Plain numbers are summed at exactly the values the evaluator gives them, each step
+// rounded to a real: fractions, and whole numbers about 2^39 and 2^40, where a sum stops
+// fitting the real's mantissa.
 TEST_F(SheetSums, PlainNumbersAddUpAsTheEvaluatorReadsThem) {
-  const char* texts[] = {"0.1", "-2.5", "1234567.891", "0.000000123456789", "5.",
-                         "-0", "98765432109876543210"};
-  Extended expected = 0;
-  Real sum;
-  for (const char* t : texts) {
-    TFigura& ev = grid->Evaluator();
-    ev.Expression = t;
-    ev.Evaluate();
-    ASSERT_FALSE(ev.ErrorFlag) << t;
-    sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(ev.Value));
+  const std::vector<std::vector<const char*>> columns = {
+      {"0.1", "-2.5", "1234567.891", "0.000000123456789", "5.", "-0", "98765432109876543210"},
+      {"549755813887", "549755813887", "3", "-1099511627775", "549755813888", "1", "7"},
+      {"1099511627775", "1099511627775", "-549755813887", "0.5", "-549755813889", "2", "-3"},
+      {"-549755813887", "-1", "-549755813887", "-549755813887", "1099511627776", "0", "9"},
+  };
+  for (const auto& texts : columns) {
+    Real sum;
+    for (const char* t : texts) {
+      TFigura& ev = grid->Evaluator();
+      ev.Expression = t;
+      ev.Evaluate();
+      ASSERT_FALSE(ev.ErrorFlag) << t;
+      sum = Real(static_cast<Extended>(sum) + static_cast<Extended>(ev.Value));
+    }
+    for (Longint r = 1; r <= 7; ++r) {
+      grid->SetCells(1, r, texts[static_cast<std::size_t>(r - 1)]);
+      CellAt(1, r).Format = ffGeneral;
+    }
+    EXPECT_EQ(static_cast<Extended>(grid->SumColumn(1, 1, 7)), static_cast<Extended>(sum)) << texts[0];
   }
-  expected = static_cast<Extended>(sum);
-  for (Longint r = 1; r <= 7; ++r) {
-    grid->SetCells(1, r, texts[r - 1]);
-    CellAt(1, r).Format = ffGeneral;
-  }
-  EXPECT_EQ(static_cast<Extended>(grid->SumColumn(1, 1, 7)), expected);
 }
 
 TEST_F(SheetSums, SumInsideItsOwnSpanIsRefusedAndLeftAsEntered) {

@@ -1,4 +1,5 @@
 #include "calcora/runtime/decimal.h"
+#include "calcora/runtime/real.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,47 @@ TEST(ToDecimal, MatchesTheExactExpansionAcrossTheRange) {
         << static_cast<double>(v) << " p=" << precision << " d=" << decimals;
     if (places.Count) {
       ASSERT_EQ(places.Exponent, wantPlaces.Exponent);
+    }
+  }
+}
+
+// The shortcut for values whose whole expansion fits the digits kept against the
+// general scaling and rounding, field by field, over millions of values around its
+// edges: integers at every power of ten and at 2^64, values of few binary places
+// (halves up to 2^-30, where 5^k leaves 64 bits), Reals of every exponent near the
+// 28-decimal cut, each at every precision and with decimals on both sides of its own.
+TEST(ToDecimal, ShortcutGivesTheDigitsOfTheGeneralRounding) {
+  std::mt19937_64 rng(20261226);
+  std::vector<long double> values;
+  for (int k = 0; k <= 19; ++k) {
+    long double p10 = 1;
+    for (int i = 0; i < k; ++i) p10 *= 10;
+    for (long double d = -3; d <= 3; ++d) values.push_back(p10 + d);
+    values.push_back(p10 / 2);
+  }
+  for (long double d = -3; d <= 3; ++d) values.push_back(std::ldexp(1.0L, 64) + d * 4096);
+  for (int i = 0; i < 150000; ++i) {
+    const int bits = 1 + static_cast<int>(rng() % 64);
+    const std::uint64_t m = bits == 64 ? rng() : rng() & ((1ULL << bits) - 1);
+    const int e = static_cast<int>(rng() % 100) - 40;
+    values.push_back(std::ldexp(static_cast<long double>(m | 1), e));
+    values.push_back(static_cast<long double>(Real(std::ldexp(static_cast<double>(rng() >> 24), e - 20))));
+  }
+  values.push_back(LDBL_MAX);
+  values.push_back(LDBL_TRUE_MIN);
+  const auto same = [](const DecimalDigits& a, const DecimalDigits& b) {
+    return a.Count == b.Count && a.Negative == b.Negative && (a.Count == 0 || a.Exponent == b.Exponent) &&
+           DigitsOf(a) == DigitsOf(b);
+  };
+  for (const long double magnitude : values) {
+    for (const long double v : {magnitude, -magnitude}) {
+      const int precision = 1 + static_cast<int>(rng() % 19);
+      ASSERT_TRUE(same(ToDecimal(v, precision), RoundedDecimal(v, precision)))
+          << static_cast<double>(v) << " p=" << precision;
+      for (const int decimals : {0, 1, 2, static_cast<int>(rng() % 30) - 1}) {
+        ASSERT_TRUE(same(ToDecimalPlaces(v, precision, decimals), RoundedDecimalPlaces(v, precision, decimals)))
+            << static_cast<double>(v) << " p=" << precision << " d=" << decimals;
+      }
     }
   }
 }

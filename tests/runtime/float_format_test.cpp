@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -227,6 +230,65 @@ TEST_F(FloatToStrFTest, NotANumberAndInfinity) {
     EXPECT_EQ(FloatToStrF(std::nanl(""), f, 18, 2), "NAN");
     EXPECT_EQ(FloatToStrF(HUGE_VALL, f, 18, 2), "INF");
     EXPECT_EQ(FloatToStrF(-HUGE_VALL, f, 18, 2), "-INF");
+  }
+}
+
+// The straight path for values whose whole expansion fits against scaling and rounding
+// every value, text for text: millions of values (integers about every power of ten and
+// 2^64, halves down to 2^-30, Reals, zeros and their halfway neighbours) in every format,
+// precision and number of decimals, under groupings of every kind.
+TEST_F(FloatToStrFTest, StraightDigitsGiveTheTextsOfTheRounding) {
+  struct Regional {
+    const char* Thousand;
+    int Group, Secondary;
+    const char* Decimal;
+    const char* Currency;
+    int CurrencyFormat, NegCurrFormat;
+  };
+  const Regional regionals[] = {{",", 3, 3, ".", "$", 0, 0},
+                                {".", 3, 2, ",", "EUR", 3, 8},
+                                {"\u202F", 2, 0, "\u066B", "\u20AC", 1, 15},
+                                {"", 3, 3, ".", "", 2, 4},
+                                {",", 0, 0, ".", "$", 0, 1}};
+  std::mt19937_64 rng(20261228);
+  std::vector<long double> values = {0.0L, -0.0L, 0.5L, 0.05L, 0.005L, 9.995L, 0.125L, 1e18L, 1e18L - 1};
+  for (int k = 0; k <= 19; ++k) {
+    const long double p10 = std::pow(10.0L, static_cast<long double>(k));
+    for (int d = -2; d <= 2; ++d) values.push_back(p10 + d);
+    values.push_back(p10 / 2);
+    values.push_back(p10 / 2 - 0.5L);
+  }
+  for (int i = 0; i < 60000; ++i) {
+    const int bits = 1 + static_cast<int>(rng() % 64);
+    const std::uint64_t m = bits == 64 ? rng() : rng() & ((1ULL << bits) - 1);
+    values.push_back(std::ldexp(static_cast<long double>(m | 1), static_cast<int>(rng() % 80) - 34));
+    values.push_back(static_cast<long double>(Real(std::ldexp(static_cast<double>(rng() >> 24), static_cast<int>(rng() % 60) - 40))));
+  }
+  char fast[FloatTextCapacity];
+  char rounded[FloatTextCapacity];
+  for (const Regional& r : regionals) {
+    ResetSettings();
+    FormatSettings& fs = Settings();
+    fs.ThousandSeparator = r.Thousand;
+    fs.GroupSize = static_cast<std::uint8_t>(r.Group);
+    fs.SecondaryGroupSize = static_cast<std::uint8_t>(r.Secondary);
+    fs.DecimalSeparator = r.Decimal;
+    fs.CurrencyString = r.Currency;
+    fs.CurrencyFormat = static_cast<std::uint8_t>(r.CurrencyFormat);
+    fs.NegCurrFormat = static_cast<std::uint8_t>(r.NegCurrFormat);
+    for (const long double magnitude : values) {
+      for (const long double v : {magnitude, -magnitude}) {
+        const auto format = static_cast<TFloatFormat>(rng() % 5);
+        const int precision = rng() % 4 == 0 ? 18 : 1 + static_cast<int>(rng() % 18);
+        for (const int digits : {0, 2, static_cast<int>(rng() % 20)}) {
+          const std::size_t n = FloatToStrF(fast, v, format, precision, digits);
+          const std::size_t m = FloatToStrFRounded(rounded, v, format, precision, digits);
+          ASSERT_EQ(std::string(fast, n), std::string(rounded, m))
+              << static_cast<double>(v) << " format " << format << " p=" << precision << " d=" << digits
+              << " thousands \"" << r.Thousand << '"';
+        }
+      }
+    }
   }
 }
 

@@ -281,5 +281,84 @@ TEST_F(NumberReading, GeneratedIntegersAgreeWithTheStandardConversion) {
   }
 }
 
+// The fast reading of the plainest regional form against the general one
+// (TryReadRegionalNumber, then TryStrToFloat of its plain text), bit for bit, over texts
+// made of the characters that form takes and those it leaves to the general way, under
+// settings it reads and settings it must leave alone.
+TEST_F(NumberReading, PlainRegionalNumbersReadAsTheGeneralWayReadsThem) {
+  struct Case {
+    const char* Decimal;
+    const char* Thousand;
+    int Group, Secondary;
+    const char* Currency;
+    const char* Grouped;  // a grouped number in these settings; nullptr: read the general way
+  };
+  const Case cases[] = {
+      {".", ",", 3, 3, "$", "-12,345,678.05"},
+      {",", ".", 3, 3, "EUR", "12.345,5"},
+      {".", ",", 3, 2, "$", "1,23,45,678.9"},
+      {".", "'", 3, 3, "$", nullptr},          // apostrophes stand for each other
+      {",", " ", 3, 3, "$", nullptr},          // blanks of every width stand for each other
+      {".", "\u00A0", 3, 3, "$", nullptr},     // a separator of two bytes
+      {".", ".", 3, 3, "$", "1234.5"},         // no grouping where it is the point
+      {".", ",", 0, 0, "$", "1234.5"},         // no grouping without a group size
+      {".", ",", 3, 3, "1$", nullptr},         // a currency string that starts with a digit
+      {".", ",", 3, 3, ",", nullptr},          // one that starts with the separator
+  };
+  std::mt19937_64 rng(20261227);
+  // `read`: whether the fast way read it.
+  const auto check = [](const std::string& text, bool& read) {
+    Extended fast = -99;
+    bool grouped = false;
+    read = TryReadPlainRegionalNumber(text, fast, grouped);
+    if (!read) {
+      ASSERT_EQ(fast, -99) << '"' << text << '"';
+      return;
+    }
+    for (const bool parentheses : {false, true}) {
+      std::string plain;
+      ASSERT_TRUE(TryReadRegionalNumber(text, parentheses, plain)) << '"' << text << '"';
+      Extended general = 0;
+      ASSERT_TRUE(TryStrToFloat(plain, general)) << '"' << text << "\" -> \"" << plain << '"';
+      ASSERT_EQ(fast, general) << '"' << text << '"';
+      ASSERT_EQ(std::signbit(fast), std::signbit(general)) << '"' << text << '"';
+      ASSERT_EQ(grouped, plain != text) << '"' << text << '"';
+    }
+  };
+  for (const Case& c : cases) {
+    ResetSettings();
+    FormatSettings& fs = Settings();
+    fs.DecimalSeparator = c.Decimal;
+    fs.ThousandSeparator = c.Thousand;
+    fs.GroupSize = static_cast<std::uint8_t>(c.Group);
+    fs.SecondaryGroupSize = static_cast<std::uint8_t>(c.Secondary);
+    fs.CurrencyString = c.Currency;
+    SCOPED_TRACE(std::string("point ") + c.Decimal + " thousands " + c.Thousand + " currency " + c.Currency);
+    bool read = false;
+    check(c.Grouped ? c.Grouped : "12", read);
+    EXPECT_EQ(read, c.Grouped != nullptr);
+    // Every digit count up to past 19 significant ones and 28 decimals, grouped and not.
+    for (int i = 0; i < 60000; ++i) {
+      std::string text = NumberText(rng, 1 + rng() % 34);
+      if (text.find_first_of("eE+") != std::string::npos && rng() % 2) text = NumberText(rng, 1 + rng() % 34);
+      text = Replaced(text, '.', "\x01");
+      if (rng() % 2) text = WithThousands(text, c.Thousand);
+      text = Replaced(text, '\x01', c.Decimal);
+      check(text, read);
+      if (HasFatalFailure()) return;
+    }
+    // Texts of those characters in any order, and of the ones that end the fast way.
+    const std::string alphabet = std::string("0123456789-") + c.Decimal + c.Thousand + c.Currency + " e(";
+    for (int i = 0; i < 60000; ++i) {
+      std::string text;
+      const std::size_t n = rng() % 12;
+      const std::size_t letters = rng() % 2 ? 13 : alphabet.size();
+      for (std::size_t k = 0; k < n; ++k) text += alphabet[rng() % letters];
+      check(text, read);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace calcora

@@ -80,6 +80,10 @@ std::size_t GroupsEnd(const char* p, std::size_t n, std::size_t at) {
 void NormaliseText(std::string_view text, TExprText& out) {
   out.Assign(text);  // the cut comes first, as assigning to a 255-character text would
   char* p = out.Data();
+  // Without a blank or a comma there is nothing to take out (most formulas).
+  std::size_t first = 0;
+  while (first < out.Size() && p[first] != ' ' && p[first] != ',') ++first;
+  if (first == out.Size()) return;
   std::size_t n = 0;
   for (std::size_t r = 0; r < out.Size(); ++r) {
     if (p[r] != ' ') p[n++] = p[r];
