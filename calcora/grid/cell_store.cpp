@@ -207,29 +207,38 @@ bool TCellStore::IsUnsure(Longint Col, Longint Row) const {
 }
 
 TCell* TCellStore::Make(Longint Col, Longint Row) {
-  if (TCell* cell = Find(Col, Row)) return cell;
   if (!InStore(Col, Row)) return nullptr;
-  TCell made = Unmade(Col, Row);
+  // One look for the row: an entry makes its record here, and a fill makes one per cell.
+  auto* kept = const_cast<TRow*>(KeptRow(Row));
+  if (kept && Idx(Col) < kept->Slots.size() && kept->Slots[Idx(Col)] != 0) {
+    std::uint32_t& slot = kept->Slots[Idx(Col)];
+    Mark(*kept, slot, Col);
+    return Placed(slot, Col, Row);
+  }
+  // Read before anything is taken: asking the live settings may fail.
+  TLiveSettings live;
+  bool fixed = false;
+  const TCellTemplate& t = TemplateOf(Col, Row, live, fixed);
   const std::uint32_t slot = Allocate();
-  std::vector<std::uint32_t>* line = nullptr;
-  TRow* kept = nullptr;
   try {
-    kept = &Keep(Row);
-    line = &kept->Slots;
-    if (line->size() <= Idx(Col)) {
+    if (kept == nullptr) kept = &Keep(Row);
+    std::vector<std::uint32_t>& line = kept->Slots;
+    if (line.size() <= Idx(Col)) {
       // Doubling, but never past the row's end: a full row costs one slot per column.
-      if (line->capacity() <= Idx(Col)) line->reserve(std::min(Cols(), std::max(Idx(Col) + 1, 2 * line->capacity())));
-      line->resize(Idx(Col) + 1, 0);
+      if (line.capacity() <= Idx(Col)) line.reserve(std::min(Cols(), std::max(Idx(Col) + 1, 2 * line.capacity())));
+      line.resize(Idx(Col) + 1, 0);
     }
   } catch (...) {
     Release(slot);
     throw;
   }
-  std::vector<std::uint32_t>& held = *line;
-  held[Idx(Col)] = slot;
-  Mark(*kept, held[Idx(Col)], Col);  // handed out
+  std::uint32_t& held = kept->Slots[Idx(Col)];
+  held = slot;
+  Mark(*kept, held, Col);  // handed out
+  // A pool slot holds a blank record (new, or blanked when released): only what the
+  // template sets is written.
   TCell* cell = Placed(slot, Col, Row);
-  *cell = std::move(made);
+  Apply(*cell, t, fixed);
   return cell;
 }
 
@@ -244,42 +253,48 @@ const TCell* TCellStore::Read(Longint Col, Longint Row, TCell& scratch) const {
 
 TCell TCellStore::Unmade(Longint Col, Longint Row) const {
   TLiveSettings live;
-  const TCellTemplate* t = nullptr;
   bool fixed = false;
-  if (!FFrozen) {
-    if (FLive) live = FLive();
-    t = &live.Template;
-    fixed = Row < live.FixedRows || Col < live.FixedCols;
-  } else {
-    const TBirth& row = FBirths[RowBirth(Row)];
-    const TBirth& col = FBirths[ColBirth(Col)];
-    // A cell was made with the later of its two lines (both at the build: either).
-    if (row.Seq == col.Seq) {
-      t = &FGens[row.Gen];
-      fixed = row.SelfFixed || col.SelfFixed;
-    } else if (row.Seq > col.Seq) {
-      t = &FGens[row.Gen];
-      fixed = row.SelfFixed || std::binary_search(row.FixedAcross.begin(), row.FixedAcross.end(), Col);
-    } else {
-      t = &FGens[col.Gen];
-      fixed = col.SelfFixed || std::binary_search(col.FixedAcross.begin(), col.FixedAcross.end(), Row);
-    }
-  }
+  const TCellTemplate& t = TemplateOf(Col, Row, live, fixed);
   TCell cell;
   cell.Col = Col;
   cell.Row = Row;
-  cell.Font = t->Font;
-  cell.Brush = t->Brush;
-  if (fixed) cell.Brush.Color = t->FixedColor;
-  cell.Alignment = t->Alignment;
-  cell.Format = t->Format;
-  cell.Decimals = t->Decimals;
-  cell.CellType = t->CellType;
-  if (t->Built) {
+  Apply(cell, t, fixed);
+  return cell;
+}
+
+const TCellTemplate& TCellStore::TemplateOf(Longint Col, Longint Row, TLiveSettings& live, bool& fixed) const {
+  if (!FFrozen) {
+    if (FLive) live = FLive();
+    fixed = Row < live.FixedRows || Col < live.FixedCols;
+    return live.Template;
+  }
+  const TBirth& row = FBirths[RowBirth(Row)];
+  const TBirth& col = FBirths[ColBirth(Col)];
+  // A cell was made with the later of its two lines (both at the build: either).
+  if (row.Seq == col.Seq) {
+    fixed = row.SelfFixed || col.SelfFixed;
+    return FGens[row.Gen];
+  }
+  if (row.Seq > col.Seq) {
+    fixed = row.SelfFixed || std::binary_search(row.FixedAcross.begin(), row.FixedAcross.end(), Col);
+    return FGens[row.Gen];
+  }
+  fixed = col.SelfFixed || std::binary_search(col.FixedAcross.begin(), col.FixedAcross.end(), Row);
+  return FGens[col.Gen];
+}
+
+void TCellStore::Apply(TCell& cell, const TCellTemplate& t, bool fixed) {
+  cell.Font = t.Font;
+  cell.Brush = t.Brush;
+  if (fixed) cell.Brush.Color = t.FixedColor;
+  cell.Alignment = t.Alignment;
+  cell.Format = t.Format;
+  cell.Decimals = t.Decimals;
+  cell.CellType = t.CellType;
+  if (t.Built) {
     cell.BorderSides = {bdNone};
     cell.BorderStyle = psClear;
   }
-  return cell;
 }
 
 void TCellStore::clear() {

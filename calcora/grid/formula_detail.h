@@ -19,6 +19,8 @@ bool RunEvaluator(TFigura& evaluator, std::string_view expression, Real& value);
 
 // `value` in the cell's format: FloatToStrF with precision 18 and the cell's decimals.
 std::string FormatValue(const TCell& cell, Real value);
+// The same written into `out`, which keeps its room.
+void FormatValueInto(std::string& out, const TCell& cell, Real value);
 
 // Whether `text` begins with `lowerPrefix`, ASCII letters compared without case.
 bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix);

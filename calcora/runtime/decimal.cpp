@@ -298,12 +298,29 @@ DecimalDigits Round(const Truncated& t, int n, int keep, bool negative) {
   return out;
 }
 
+// A whole number of at most `precision` digits has nothing to round: its own digits,
+// without the scaled truncation (a sheet of entered numbers is mostly such values).
+bool WholeDigits(const Binary& b, int precision, DecimalDigits& out) {
+  if (b.Exponent < 0 || BitLength(b.Mantissa) + b.Exponent > 63) return false;
+  std::uint64_t head = b.Mantissa << b.Exponent;
+  int count = 1;
+  while (count < 19 && head >= static_cast<std::uint64_t>(kPow10[count])) ++count;
+  if (count > precision) return false;
+  out.Exponent = count;
+  StripZeros(head, count);
+  WriteDigits(head, count, out.Digits);
+  out.Count = count;
+  out.Negative = b.Negative;
+  return true;
+}
+
 }  // namespace
 
 DecimalDigits ToDecimal(Extended v, int precision) {
   const Binary b = Decompose(v);
   if (b.Mantissa == 0) return {};
   const int p = std::clamp(precision, 1, kMaxDigits - 1);
+  if (DecimalDigits whole; WholeDigits(b, p, whole)) return whole;
   return Round(TruncatedDigits(b, p + 1), p + 1, p, b.Negative);
 }
 
@@ -311,6 +328,8 @@ DecimalDigits ToDecimalPlaces(Extended v, int precision, int decimals) {
   const Binary b = Decompose(v);
   if (b.Mantissa == 0) return {};
   const int p = std::clamp(precision, 1, kMaxDigits - 1);
+  // Whole, it keeps every digit whatever the decimals.
+  if (DecimalDigits whole; WholeDigits(b, p, whole)) return whole;
   const Truncated t = TruncatedDigits(b, p + 1);
   // Past the point: decimals; before it: Exponent digits (negative for 0.00ddd).
   const int keep = std::min<long long>(p, static_cast<long long>(t.Exponent) +

@@ -463,7 +463,8 @@ void TStringGrid::TopLeftChanged() {
 }
 
 TStringGrid::TEventHold::TEventHold(TStringGrid& grid)
-    : FGrid(grid), FErrors(std::uncaught_exceptions()) {
+    // Only the outermost hold reads its count when it ends; an entry opens several.
+    : FGrid(grid), FErrors(grid.d->eventHolds == 0 ? std::uncaught_exceptions() : 0) {
   ++FGrid.d->eventHolds;
 }
 
