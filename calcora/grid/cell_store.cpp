@@ -164,6 +164,8 @@ const TCellStore::TRow* TCellStore::KeptRow(Longint Row) const {
   // kept after it. Rows are kept once each, so a match is the row.
   if (FLastRow < FRows.size() && FRows[FLastRow].Row == Row) return &FRows[FLastRow];
   if (FLastRow + 1 < FRows.size() && FRows[FLastRow + 1].Row == Row) return &FRows[++FLastRow];
+  // A row past the last kept one (a sheet filled downwards) is not kept.
+  if (FRows.empty() || FRows.back().Row < Row) return nullptr;
   auto it = std::lower_bound(FRows.begin(), FRows.end(), Row, [](const TRow& row, Longint r) { return row.Row < r; });
   if (it == FRows.end() || it->Row != Row) return nullptr;
   FLastRow = static_cast<std::size_t>(it - FRows.begin());
@@ -175,6 +177,7 @@ std::vector<TCellStore::TRow>::iterator TCellStore::FirstFrom(Longint Row) {
 }
 
 TCellStore::TRow& TCellStore::Keep(Longint Row) {
+  if (FRows.empty() || FRows.back().Row < Row) return FRows.emplace_back(TRow{.Row = Row, .Birth = kBuilt, .Slots = {}});
   auto it = FirstFrom(Row);
   if (it != FRows.end() && it->Row == Row) return *it;
   return *FRows.insert(it, TRow{.Row = Row, .Birth = kBuilt, .Slots = {}});
@@ -225,7 +228,15 @@ TCell* TCellStore::Make(Longint Col, Longint Row) {
     std::vector<std::uint32_t>& line = kept->Slots;
     if (line.size() <= Idx(Col)) {
       // Doubling, but never past the row's end: a full row costs one slot per column.
-      if (line.capacity() <= Idx(Col)) line.reserve(std::min(Cols(), std::max(Idx(Col) + 1, 2 * line.capacity())));
+      // A row's first slots take the room of the smallest block the heap gives anyway,
+      // or as many as the kept row just above holds (rows are mostly filled alike).
+      constexpr std::size_t kFirstSlots = 6;
+      std::size_t grown = 2 * line.capacity();
+      if (line.capacity() == 0) {
+        grown = kFirstSlots;
+        if (kept != FRows.data() && (kept - 1)->Row == Row - 1) grown = std::max(grown, (kept - 1)->Slots.size());
+      }
+      if (line.capacity() <= Idx(Col)) line.reserve(std::min(Cols(), std::max(Idx(Col) + 1, grown)));
       line.resize(Idx(Col) + 1, 0);
     }
   } catch (...) {

@@ -350,7 +350,7 @@ bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& sour
   // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
   const bool mismatch = entry.Type != cell->CellType;
   if (mismatch) FRecalc->NoteReport();
-  if (!ConfirmEntryType(*q, ACol, ARow, entry.Type, source)) {
+  if (mismatch && !ConfirmEntryType(*q, ACol, ARow, entry.Type, source)) {
     NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
     return false;
   }

@@ -205,6 +205,7 @@ bool TCalcoraPrivate::SignalsPending() const {
 
 void TCalcoraPrivate::FlushSignals() {
   if (FFlushing || FGoing) return;  // the running flush sends what its slots change too
+  if (!SignalsPending()) return;  // most operations of a program that nobody watches
   const QPointer<TCalcora> alive(q);
   FFlushing = true;
   struct TEnd {
