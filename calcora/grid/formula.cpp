@@ -327,7 +327,7 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   const std::uint64_t marks = d->FMarkSerial;
   bool computed = false;
   try {
-    computed = d->ComputeEntry(ACol, ARow, source);
+    computed = d->ComputeEntry(ACol, ARow, source, *cell);
   } catch (const std::exception& e) {
     d->NoteEntryFailure(ACol, ARow, e.what());  // the platform's error, shown as well
     throw;
@@ -343,9 +343,9 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
                       after->CellType != cttime && !(ACol == Col() && ARow == Row());
 }
 
-bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& source) {
+bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& source, TCell& found) {
   // Classifying runs no handler: the record found stays the cell's until the check.
-  TCell* cell = q->Cell(ACol, ARow);
+  TCell* cell = &found;
   const Entry entry = ClassifyEntry(*cell, source);
   // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
   const bool mismatch = entry.Type != cell->CellType;

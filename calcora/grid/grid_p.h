@@ -113,7 +113,8 @@ class TCalcoraPrivate {
   void SkippingSweep();
   // CalculateCell's steps after its preconditions; answers whether the cell ended
   // computed (a result that computing it again from the same reads would repeat).
-  bool ComputeEntry(Longint ACol, Longint ARow, std::string& source);
+  // `cell`: the cell's record, found with nothing run since.
+  bool ComputeEntry(Longint ACol, Longint ARow, std::string& source, TCell& cell);
   // Runs a structural change of the store and the base grid; map(c, r) moves a cell's
   // position as the change moves its record (the control index follows it). Layouts
   // that size and scroll notifications ask for meanwhile wait, since the store and the

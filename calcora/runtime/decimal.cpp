@@ -307,7 +307,7 @@ bool WholeDigits(const Binary& b, int precision, DecimalDigits& out) {
   while (count < 19 && head >= static_cast<std::uint64_t>(kPow10[count])) ++count;
   if (count > precision) return false;
   out.Exponent = count;
-  StripZeros(head, count);
+  if (head % 10 == 0) StripZeros(head, count);
   WriteDigits(head, count, out.Digits);
   out.Count = count;
   out.Negative = b.Negative;
