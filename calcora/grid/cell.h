@@ -40,23 +40,24 @@ class TBorderSides {
   std::uint8_t FBits = 0;
 };
 
-// Fields grouped by size so that a record stays small on big sheets.
+// Fields ordered so that a record stays small on big sheets: the one-byte fields fill
+// the padding that Font and Brush leave at their ends (no_unique_address lets them).
 struct TCell {
   std::string Formula;    // the text as entered (at most 255 characters)
   std::string CellValue;  // the computed text to show
-  TFont Font;             // owned
-  TBrush Brush;           // owned
+  [[no_unique_address]] TFont Font;  // owned
+  Tctype CellType = ctnone;
+  bool Modified = false;  // changed since last computed
+  TBorderSides BorderSides;
+  [[no_unique_address]] TBrush Brush;  // owned
+  TPenStyle BorderStyle = psSolid;
+  TAlignment Alignment = taLeftJustify;
+  bool Locked = false;    // refuses to become the current cell
   Longint Col = 0;        // kept equal to the cell's position
   Longint Row = 0;
   TColor BorderColor = 0;
   std::int16_t BorderWidth = 0;  // outline width, also the text's indent from its edge
   std::int16_t Decimals = 0;
-  Tctype CellType = ctnone;
-  bool Modified = false;  // changed since last computed
-  TBorderSides BorderSides;
-  TPenStyle BorderStyle = psSolid;
-  TAlignment Alignment = taLeftJustify;
-  bool Locked = false;    // refuses to become the current cell
   TFloatFormat Format = ffGeneral;
   Talignoptions ObjectAlignment = alcenter;
   std::unique_ptr<TBitmap> Bitmap;  // owned; drawn instead of the text

@@ -164,6 +164,8 @@ const TCellStore::TRow* TCellStore::KeptRow(Longint Row) const {
   // kept after it. Rows are kept once each, so a match is the row.
   if (FLastRow < FRows.size() && FRows[FLastRow].Row == Row) return &FRows[FLastRow];
   if (FLastRow + 1 < FRows.size() && FRows[FLastRow + 1].Row == Row) return &FRows[++FLastRow];
+  // A row past the last kept one (a sheet filled downwards) is not kept.
+  if (FRows.empty() || FRows.back().Row < Row) return nullptr;
   auto it = std::lower_bound(FRows.begin(), FRows.end(), Row, [](const TRow& row, Longint r) { return row.Row < r; });
   if (it == FRows.end() || it->Row != Row) return nullptr;
   FLastRow = static_cast<std::size_t>(it - FRows.begin());
@@ -175,6 +177,7 @@ std::vector<TCellStore::TRow>::iterator TCellStore::FirstFrom(Longint Row) {
 }
 
 TCellStore::TRow& TCellStore::Keep(Longint Row) {
+  if (FRows.empty() || FRows.back().Row < Row) return FRows.emplace_back(TRow{.Row = Row, .Birth = kBuilt, .Slots = {}});
   auto it = FirstFrom(Row);
   if (it != FRows.end() && it->Row == Row) return *it;
   return *FRows.insert(it, TRow{.Row = Row, .Birth = kBuilt, .Slots = {}});
@@ -207,29 +210,46 @@ bool TCellStore::IsUnsure(Longint Col, Longint Row) const {
 }
 
 TCell* TCellStore::Make(Longint Col, Longint Row) {
-  if (TCell* cell = Find(Col, Row)) return cell;
   if (!InStore(Col, Row)) return nullptr;
-  TCell made = Unmade(Col, Row);
+  // One look for the row: an entry makes its record here, and a fill makes one per cell.
+  auto* kept = const_cast<TRow*>(KeptRow(Row));
+  if (kept && Idx(Col) < kept->Slots.size() && kept->Slots[Idx(Col)] != 0) {
+    std::uint32_t& slot = kept->Slots[Idx(Col)];
+    Mark(*kept, slot, Col);
+    return Placed(slot, Col, Row);
+  }
+  // Read before anything is taken: asking the live settings may fail.
+  TLiveSettings live;
+  bool fixed = false;
+  const TCellTemplate& t = TemplateOf(Col, Row, live, fixed);
   const std::uint32_t slot = Allocate();
-  std::vector<std::uint32_t>* line = nullptr;
-  TRow* kept = nullptr;
   try {
-    kept = &Keep(Row);
-    line = &kept->Slots;
-    if (line->size() <= Idx(Col)) {
+    if (kept == nullptr) kept = &Keep(Row);
+    std::vector<std::uint32_t>& line = kept->Slots;
+    if (line.size() <= Idx(Col)) {
       // Doubling, but never past the row's end: a full row costs one slot per column.
-      if (line->capacity() <= Idx(Col)) line->reserve(std::min(Cols(), std::max(Idx(Col) + 1, 2 * line->capacity())));
-      line->resize(Idx(Col) + 1, 0);
+      // A row's first slots take the room of the smallest block the heap gives anyway,
+      // or as many as the kept row just above holds (rows are mostly filled alike).
+      constexpr std::size_t kFirstSlots = 6;
+      std::size_t grown = 2 * line.capacity();
+      if (line.capacity() == 0) {
+        grown = kFirstSlots;
+        if (kept != FRows.data() && (kept - 1)->Row == Row - 1) grown = std::max(grown, (kept - 1)->Slots.size());
+      }
+      if (line.capacity() <= Idx(Col)) line.reserve(std::min(Cols(), std::max(Idx(Col) + 1, grown)));
+      line.resize(Idx(Col) + 1, 0);
     }
   } catch (...) {
     Release(slot);
     throw;
   }
-  std::vector<std::uint32_t>& held = *line;
-  held[Idx(Col)] = slot;
-  Mark(*kept, held[Idx(Col)], Col);  // handed out
+  std::uint32_t& held = kept->Slots[Idx(Col)];
+  held = slot;
+  Mark(*kept, held, Col);  // handed out
+  // A pool slot holds a blank record (new, or blanked when released): only what the
+  // template sets is written.
   TCell* cell = Placed(slot, Col, Row);
-  *cell = std::move(made);
+  Apply(*cell, t, fixed);
   return cell;
 }
 
@@ -244,42 +264,48 @@ const TCell* TCellStore::Read(Longint Col, Longint Row, TCell& scratch) const {
 
 TCell TCellStore::Unmade(Longint Col, Longint Row) const {
   TLiveSettings live;
-  const TCellTemplate* t = nullptr;
   bool fixed = false;
-  if (!FFrozen) {
-    if (FLive) live = FLive();
-    t = &live.Template;
-    fixed = Row < live.FixedRows || Col < live.FixedCols;
-  } else {
-    const TBirth& row = FBirths[RowBirth(Row)];
-    const TBirth& col = FBirths[ColBirth(Col)];
-    // A cell was made with the later of its two lines (both at the build: either).
-    if (row.Seq == col.Seq) {
-      t = &FGens[row.Gen];
-      fixed = row.SelfFixed || col.SelfFixed;
-    } else if (row.Seq > col.Seq) {
-      t = &FGens[row.Gen];
-      fixed = row.SelfFixed || std::binary_search(row.FixedAcross.begin(), row.FixedAcross.end(), Col);
-    } else {
-      t = &FGens[col.Gen];
-      fixed = col.SelfFixed || std::binary_search(col.FixedAcross.begin(), col.FixedAcross.end(), Row);
-    }
-  }
+  const TCellTemplate& t = TemplateOf(Col, Row, live, fixed);
   TCell cell;
   cell.Col = Col;
   cell.Row = Row;
-  cell.Font = t->Font;
-  cell.Brush = t->Brush;
-  if (fixed) cell.Brush.Color = t->FixedColor;
-  cell.Alignment = t->Alignment;
-  cell.Format = t->Format;
-  cell.Decimals = t->Decimals;
-  cell.CellType = t->CellType;
-  if (t->Built) {
+  Apply(cell, t, fixed);
+  return cell;
+}
+
+const TCellTemplate& TCellStore::TemplateOf(Longint Col, Longint Row, TLiveSettings& live, bool& fixed) const {
+  if (!FFrozen) {
+    if (FLive) live = FLive();
+    fixed = Row < live.FixedRows || Col < live.FixedCols;
+    return live.Template;
+  }
+  const TBirth& row = FBirths[RowBirth(Row)];
+  const TBirth& col = FBirths[ColBirth(Col)];
+  // A cell was made with the later of its two lines (both at the build: either).
+  if (row.Seq == col.Seq) {
+    fixed = row.SelfFixed || col.SelfFixed;
+    return FGens[row.Gen];
+  }
+  if (row.Seq > col.Seq) {
+    fixed = row.SelfFixed || std::binary_search(row.FixedAcross.begin(), row.FixedAcross.end(), Col);
+    return FGens[row.Gen];
+  }
+  fixed = col.SelfFixed || std::binary_search(col.FixedAcross.begin(), col.FixedAcross.end(), Row);
+  return FGens[col.Gen];
+}
+
+void TCellStore::Apply(TCell& cell, const TCellTemplate& t, bool fixed) {
+  cell.Font = t.Font;
+  cell.Brush = t.Brush;
+  if (fixed) cell.Brush.Color = t.FixedColor;
+  cell.Alignment = t.Alignment;
+  cell.Format = t.Format;
+  cell.Decimals = t.Decimals;
+  cell.CellType = t.CellType;
+  if (t.Built) {
     cell.BorderSides = {bdNone};
     cell.BorderStyle = psClear;
   }
-  return cell;
 }
 
 void TCellStore::clear() {

@@ -258,6 +258,11 @@ class CALCORA_AUTOTEST_EXPORT TCellStore {
   std::uint32_t ColBirth(Longint Col) const {
     return static_cast<std::size_t>(Col) < FColBirths.size() ? FColBirths[static_cast<std::size_t>(Col)] : kBuilt;
   }
+  // The template a record of (Col, Row) is made from now, and whether it is a fixed
+  // cell's; `live` holds the settings asked for before the build.
+  const TCellTemplate& TemplateOf(Longint Col, Longint Row, TLiveSettings& live, bool& fixed) const;
+  // Writes what the template gives into a blank record.
+  static void Apply(TCell& cell, const TCellTemplate& t, bool fixed);
   std::uint32_t NewBirth(const TCellTemplate& t, bool SelfFixed, Longint FixedAcross, Longint Across);
   void FreeBirth(std::uint32_t birth);
   std::uint32_t Allocate();

@@ -14,6 +14,7 @@
 //
 // Every event handler and every evaluation may change the sheet (the evaluator gives
 // the message loop a turn), so the cell's record is looked up again after each.
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "calcora/grid/recalc_state.h"
 #include "calcora/runtime/convert.h"
 #include "calcora/runtime/float_format.h"
+#include "calcora/runtime/format_settings.h"
 #include "calcora/runtime/text.h"
 #include "calcora/ui/events.h"
 
@@ -47,10 +49,16 @@ bool RunEvaluator(TFigura& evaluator, std::string_view expression, Real& value) 
 }
 
 std::string FormatValue(const TCell& cell, Real value) {
+  std::string text;
+  FormatValueInto(text, cell, value);
+  return text;
+}
+
+void FormatValueInto(std::string& out, const TCell& cell, Real value) {
   char text[FloatTextCapacity];
   const std::size_t n =
       FloatToStrF(text, static_cast<Extended>(value), cell.Format, 18, cell.Decimals);
-  return std::string(text, n);
+  out.assign(text, n);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
@@ -64,6 +72,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
 }  // namespace formula_detail
 
 using formula_detail::FormatValue;
+using formula_detail::FormatValueInto;
 using formula_detail::StartsWithNoCase;
 
 namespace {
@@ -79,6 +88,24 @@ struct Entry {
   EntryKind Kind = EntryKind::Other;
   Extended Number = 0;  // the plain number's value
 };
+
+// A text of ASCII digits alone (at most 18, so the value is exact): the text and the
+// value that StripNumberFormat and TryStrToFloat give it, without the regional scan.
+// False for any other text, and wherever the settings could read a digit as a symbol
+// (a currency string or a decimal separator that starts with one).
+bool PlainDigits(std::string_view text, Extended& value) {
+  if (text.empty() || text.size() > 18) return false;
+  std::uint64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  const auto digitFirst = [](const std::string& s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; };
+  const FormatSettings& fs = Settings();
+  if (digitFirst(fs.CurrencyString) || digitFirst(fs.DecimalSeparator)) return false;
+  value = static_cast<Extended>(n);
+  return true;
+}
 
 // What kind of entry `source` is. A number's source is replaced by its text without
 // the format's separators and currency symbol; any other entry's stays as typed.
@@ -106,6 +133,9 @@ Entry ClassifyEntry(const TCell& cell, std::string& source) {
     } else if (StartsWithNoCase(source, "@time(")) {
       e.Type = cttime;
     }
+  } else if (PlainDigits(source, e.Number)) {
+    e.Type = ctformula;
+    e.Kind = EntryKind::Number;
   } else {
     bool grouped = false;
     if (TryReadPlainRegionalNumber(source, e.Number, grouped)) {
@@ -242,12 +272,16 @@ void ComputeSum(TCalcora& grid, Longint ACol, Longint ARow, const std::string& s
   grid.SetCells(ACol, ARow, hideZero ? std::string() : cell->CellValue);
 }
 
+// `cell`: the record of (ACol, ARow), found with nothing run since.
 void ComputeNumber(TCalcora& grid, Longint ACol, Longint ARow, const std::string& source,
                    Extended number, TCell& cell) {
   cell.Formula = source;
   const Real value(number);  // beyond the real range: EOverflow, the cell stays as typed
   const bool hideZero = !grid.ShowZeros() && value == Real();
-  cell.CellValue = hideZero ? std::string() : FormatValue(cell, value);
+  if (hideZero)
+    cell.CellValue.clear();
+  else
+    FormatValueInto(cell.CellValue, cell, value);
   cell.Modified = false;
   grid.SetCells(ACol, ARow, cell.CellValue);
 }

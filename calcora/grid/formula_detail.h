@@ -21,6 +21,8 @@ bool RunEvaluator(TFigura& evaluator, std::string_view expression, Real& value);
 
 // `value` in the cell's format: FloatToStrF with precision 18 and the cell's decimals.
 std::string FormatValue(const TCell& cell, Real value);
+// The same written into `out`, which keeps its room.
+void FormatValueInto(std::string& out, const TCell& cell, Real value);
 
 // The number a cell's text reads as (StripNumberFormat in the cell's format, then
 // TryStrToFloat); false for a text that is no number, `value` then left alone. The

@@ -421,6 +421,9 @@ class CALCORA_EXPORT TCalcora : public TStringGrid {
   void SelectionMoved(Longint PrevCol, Longint PrevRow) override;  // grid_accessible.cpp
   // The signals held back meanwhile are sent.
   void HoldReleased(bool Later) override;
+  // Notes which of the grid's signals have ever had a receiver: nothing is queued for
+  // one that never had. A subclass that overrides it calls this one.
+  void connectNotify(const QMetaMethod& signal) override;
   void CreateWnd() override;
   void Loaded() override;
   void DrawCell(Longint ACol, Longint ARow, const TRect& ARect, TGridDrawState AState) override;

@@ -6,6 +6,7 @@
 // reaches does (the README's Layout section gives the naming rule).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -342,7 +343,8 @@ class TCalcoraPrivate {
   // - NoteTextChanged(c, r): the base grid changed a cell's shown text; a cell not
   //   touched before is changed for sure.
   // At the flush a touched cell is reported when one of its texts differs from its
-  // copy. Nothing is copied while no receiver wants cells (WantsCellChanges). Another
+  // copy. Nothing is copied while no receiver wants cells (WantsCellChanges), nor an
+  // entry's failure or type mismatch queued without a receiver of its signal. Another
   // kind of notification (accessibility events, say) shares all of this: it widens
   // WantsCellChanges to its own listeners and sends its own notice where EmitSignal
   // sends each signal, which is when the grid is whole.
@@ -369,6 +371,9 @@ class TCalcoraPrivate {
     }
   };
   bool WantsCellChanges() const;
+  // Whether the grid's signal has a receiver now: exact, and cheap for one that never
+  // had any (Bit: its bit in FConnected).
+  bool Listened(const QMetaMethod& Signal, std::uint64_t Bit) const;
   void TouchCell(Longint Col, Longint Row);
   void NoteTextChanged(Longint Col, Longint Row);
   void NoteSignal(TPendingSignal Signal);
@@ -393,6 +398,9 @@ class TCalcoraPrivate {
   static std::uint64_t PendingKey(Longint Col, Longint Row) {
     return (std::uint64_t{static_cast<std::uint32_t>(Col)} << 32) | static_cast<std::uint32_t>(Row);
   }
+  // Bit i: the grid's signal of relative method index i has had a receiver (every
+  // bit for an index beyond them). Atomic: a connection may be made from any thread.
+  std::atomic<std::uint64_t> FConnected{0};
   std::deque<TPendingSignal> FSignals;
   std::unordered_set<std::uint64_t> FPendingCells;  // the cells queued, by PendingKey
   Longint FSignalledCol = 1, FSignalledRow = 1;      // the current cell last signalled

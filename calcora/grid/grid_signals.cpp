@@ -28,9 +28,42 @@ using TKind = TCalcoraPrivate::TPendingSignal::TKind;
 // 1. Cells
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A signal of the grid's own and its bit in FConnected (every bit for one it cannot
+// name), worked out once: the meta-object's index lookups cost more than the test.
+struct TWatched {
+  QMetaMethod Method;
+  std::uint64_t Bit = 0;
+};
+
+std::uint64_t ConnectedBit(const QMetaMethod& signal) {
+  const int index = signal.isValid() ? signal.methodIndex() - TCalcora::staticMetaObject.methodOffset() : -1;
+  return index >= 0 && index < 64 ? std::uint64_t{1} << index : ~std::uint64_t{0};
+}
+
+template <typename Signal>
+TWatched Watched(Signal signal) {
+  const QMetaMethod method = QMetaMethod::fromSignal(signal);
+  return {method, ConnectedBit(method)};
+}
+
+}  // namespace
+
+bool TCalcoraPrivate::Listened(const QMetaMethod& Signal, std::uint64_t Bit) const {
+  // isSignalConnected takes the object's signal lock, and an entry asks several times;
+  // a sheet filled by program code is mostly filled with nobody connected.
+  return (FConnected.load(std::memory_order_relaxed) & Bit) != 0 && q->isSignalConnected(Signal);
+}
+
+void TCalcora::connectNotify(const QMetaMethod& signal) {
+  TStringGrid::connectNotify(signal);
+  d->FConnected.fetch_or(ConnectedBit(signal), std::memory_order_relaxed);
+}
+
 bool TCalcoraPrivate::WantsCellChanges() const {
-  static const QMetaMethod signal = QMetaMethod::fromSignal(&TCalcora::cellChanged);
-  return q->isSignalConnected(signal);
+  static const TWatched signal = Watched(&TCalcora::cellChanged);
+  return Listened(signal.Method, signal.Bit);
 }
 
 void TCalcoraPrivate::TouchCell(Longint Col, Longint Row) {
@@ -69,6 +102,10 @@ void TCalcoraPrivate::NoteControlSignal(TKind Kind, Longint Col, Longint Row, st
 }
 
 void TCalcoraPrivate::NoteEntrySignal(TKind Kind, Longint Col, Longint Row, std::string Entry) {
+  // As for cells: a signal without a receiver when it is noted is not queued.
+  static const TWatched error = Watched(&TCalcora::entryError);
+  static const TWatched violation = Watched(&TCalcora::typeViolation);
+  if (const TWatched& s = Kind == TKind::EntryError ? error : violation; !Listened(s.Method, s.Bit)) return;
   TPendingSignal signal = TPendingSignal::Of(Kind, Col, Row);
   signal.Text = std::move(Entry);
   NoteSignal(std::move(signal));
@@ -171,6 +208,7 @@ bool TCalcoraPrivate::SignalsPending() const {
 
 void TCalcoraPrivate::FlushSignals() {
   if (FFlushing || FGoing) return;  // the running flush sends what its slots change too
+  if (!SignalsPending()) return;  // most operations of a program that nobody watches
   const QPointer<TCalcora> alive(q);
   FFlushing = true;
   struct TEnd {

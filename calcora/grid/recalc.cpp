@@ -80,10 +80,11 @@ void TCalcora::TextsChanged(Longint c, Longint r) {
     // or a fixed line changed) leaves no record sure of showing its value.
     if (d->FRestructuring == 0) d->CellList.AllUnsure();
   } else {
-    d->CellList.Unsure(c, r);  // its text may no longer be its value
     // A cell showing a text has its record, so that what reads the sheet's records (a
     // deleted line's moved cells, a new sheet) finds every cell that shows something.
-    if (!Cells(c, r).empty()) d->MakeRecord(c, r);
+    // Either way its text may no longer be its value: the record is marked unsure (a
+    // record handed out is).
+    if (Cells(c, r).empty() || d->MakeRecord(c, r) == nullptr) d->CellList.Unsure(c, r);
     d->NoteCellChanged(c, r);
     d->NoteTextChanged(c, r);
   }
@@ -209,7 +210,7 @@ void TCalcora::SetCellText(Longint ACol, Longint ARow, const std::string& Text) 
   if (cell == nullptr) return;
   const TEventHold hold(*this);
   d->TouchCell(ACol, ARow);
-  cell->Formula = CutText(Text);
+  cell->Formula.assign(Text, 0, CutLength(Text));
   cell->Modified = true;
   d->NoteEntryWritten(ACol, ARow);
   SetCells(ACol, ARow, cell->Formula);

@@ -142,7 +142,7 @@ void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
   auto& row = d->texts[static_cast<std::size_t>(r)];
   if (static_cast<std::size_t>(c) >= row.size()) {
     if (text.empty()) return;  // short rows already read as empty
-    d->ReserveRow(row, static_cast<std::size_t>(c) + 1);
+    d->ReserveRow(row, static_cast<std::size_t>(c) + 1, r > 0 ? d->texts[static_cast<std::size_t>(r) - 1].size() : 0);
     row.resize(static_cast<std::size_t>(c) + 1);
   }
   std::string& slot = row[static_cast<std::size_t>(c)];
@@ -158,10 +158,13 @@ void TStringGrid::SetCells(Longint c, Longint r, const std::string& text) {
 
 // A row doubles as texts are set along it, so a run of them moves each text a few times
 // at most; the column count caps it, so a full row holds exactly one slot per column.
-void TStringGridPrivate::ReserveRow(std::vector<std::string>& row, std::size_t wanted) const {
+// A sheet filled row by row fills its rows alike: a new row takes the length of the
+// one above at once (a narrow sheet's rows would otherwise grow in several steps each).
+void TStringGridPrivate::ReserveRow(std::vector<std::string>& row, std::size_t wanted, std::size_t like) const {
   if (wanted <= row.capacity()) return;
   const auto limit = static_cast<std::size_t>(cols.Count());
-  row.reserve(std::max(wanted, std::min(limit, 2 * row.capacity())));
+  const std::size_t grown = row.capacity() == 0 ? like : 2 * row.capacity();
+  row.reserve(std::max(wanted, std::min(limit, grown)));
 }
 
 const TFont& TStringGrid::Font() const { return d->font; }
@@ -464,7 +467,8 @@ void TStringGrid::TopLeftChanged() {
 }
 
 TStringGrid::TEventHold::TEventHold(TStringGrid& grid)
-    : FGrid(grid), FErrors(std::uncaught_exceptions()) {
+    // Only the outermost hold reads its count when it ends; an entry opens several.
+    : FGrid(grid), FErrors(grid.d->eventHolds == 0 ? std::uncaught_exceptions() : 0) {
   ++FGrid.d->eventHolds;
 }
 

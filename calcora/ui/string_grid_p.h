@@ -216,8 +216,9 @@ class TStringGridPrivate {
   void ShowRowsMoved(const TRowsMove& move, const TDrawnHold& hold);
 
   // ===== texts (string_grid.cpp)
-  // Room for `wanted` texts in `row`, never more than the column count holds.
-  void ReserveRow(std::vector<std::string>& row, std::size_t wanted) const;
+  // Room for `wanted` texts in `row`, never more than the column count holds; an empty
+  // row takes at once as many as `like` (the row above, say) holds.
+  void ReserveRow(std::vector<std::string>& row, std::size_t wanted, std::size_t like = 0) const;
   void ClampToCounts();  // current cell, anchor and editor after counts or fixed counts change
   void UpdateLineWidths();
 

@@ -32,6 +32,9 @@ void TStringGridPrivate::RepaintArea(const QRect& area) {
 }
 
 void TStringGridPrivate::UpdateCell(TGridCoord cell) {
+  // A hidden view repaints nothing (update() ignores it): a sheet filled before it is
+  // shown does not place each cell.
+  if (!drawnHold && !q->viewport()->isVisible()) return;
   const TRect r = q->CellRect(cell.X, cell.Y);
   if (r.IsEmpty()) return;
   const QRect area(r.Left, r.Top, r.Width(), r.Height());

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_support.h"
@@ -170,6 +172,56 @@ TEST(CellStore, BuildsOneRecordPerCellWithTheGridDefaults) {
                  cell->SpinEdit);
   }
   EXPECT_NE(canvasBrush.Color, grid->FixedColor());
+}
+
+// The one-byte fields of a record sit in the room Font and Brush leave at their ends:
+// every way of writing those two must leave them alone.
+TEST(CellStore, AFontOrBrushWrittenIntoARecordLeavesTheFieldsBesideIt) {
+  TFont font;
+  font.SetColor(clRed);
+  font.SetHeight(-30);
+  font.SetStyle(fsBold | fsItalic);
+  TBrush brush;
+  brush.Color = clBlue;
+  brush.Style = bsCross;
+  const std::function<void(TCell&)> writes[] = {
+      [&](TCell& cell) { cell.Font = font; cell.Brush = brush; },
+      [&](TCell& cell) {
+        TFont& f = cell.Font;
+        TBrush& b = cell.Brush;
+        f = font;
+        b = brush;
+      },
+      [&](TCell& cell) { cell.Font.Assign(font); cell.Brush.Assign(brush); },
+      [&](TCell& cell) {
+        TCell other;
+        other.Font = font;
+        other.Brush = brush;
+        std::swap(cell.Font, other.Font);
+        std::swap(cell.Brush, other.Brush);
+      },
+  };
+  for (std::size_t i = 0; i < std::size(writes); ++i) {
+    TCell cell;
+    cell.CellType = cttime;
+    cell.Modified = true;
+    cell.BorderSides = {bdLeft, bdBottom};
+    cell.BorderStyle = psDashDot;
+    cell.Alignment = taCenter;
+    cell.Locked = true;
+    cell.Col = 7;
+    writes[i](cell);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cell.Font, font);
+    EXPECT_EQ(cell.Brush, brush);
+    EXPECT_EQ(cell.CellType, cttime);
+    EXPECT_TRUE(cell.Modified);
+    EXPECT_EQ(cell.BorderSides, (TBorderSides{bdLeft, bdBottom}));
+    EXPECT_EQ(cell.BorderStyle, psDashDot);
+    EXPECT_EQ(cell.Alignment, taCenter);
+    EXPECT_TRUE(cell.Locked);
+    EXPECT_EQ(cell.Col, 7);
+  }
 }
 
 TEST(CellStore, SettingsSeedTheRecordsWhenTheyAreBuiltOnly) {

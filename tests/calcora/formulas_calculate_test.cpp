@@ -7,7 +7,10 @@
 
 #include "formulas_fixture.h"
 #include "qt_test_support.h"
+#include "calcora/runtime/convert.h"
 #include "calcora/runtime/errors.h"
+#include "calcora/runtime/float_format.h"
+#include "calcora/runtime/format_settings.h"
 
 namespace calcora::testing {
 namespace {
@@ -57,6 +60,47 @@ TEST_F(CalculateCell, EntriesAreStoredAndShownInTheCellsFormat) {
     EXPECT_EQ(CellAt(2, 2).CellValue, c.value) << c.typed;
     EXPECT_FALSE(CellAt(2, 2).Modified) << c.typed;
     EXPECT_EQ(CellAt(2, 2).CellType, ctformula) << c.typed;
+  }
+}
+
+// An entry of digits alone has a short way in; it must read as the regional scan reads
+// it (StripNumberFormat, then TryStrToFloat), whatever the settings make of a digit.
+TEST_F(CalculateCell, DigitEntriesReadAsTheRegionalScanReadsThem) {
+  struct TSettingsCase {
+    const char* what;
+    const char* currency;
+    const char* point;
+    const char* thousand;
+  };
+  const TSettingsCase settings[] = {
+      {"the defaults", "$", ".", ","},
+      {"a digit for the currency string", "1", ".", ","},
+      {"a digit for the decimal separator", "$", "5", ","},
+      {"a digit for the thousands separator", "$", ".", "0"},
+  };
+  const char* digits[] = {"7", "007", "000", "0", "100", "1525", "123456789012",
+                          "123456789012345678", "1234567890123456789"};
+  grid->SetShowZeros(true);
+  for (const TSettingsCase& s : settings) {
+    ResetSettings();
+    calcora::Settings().CurrencyString = s.currency;
+    calcora::Settings().DecimalSeparator = s.point;
+    calcora::Settings().ThousandSeparator = s.thousand;
+    for (const TFloatFormat format : {ffGeneral, ffNumber, ffCurrency}) {
+      for (const char* typed : digits) {
+        const std::string what = std::string(s.what) + ", format " + std::to_string(format) + ": " + typed;
+        CellAt(2, 2).Format = format;
+        grid->SetCellText(2, 2, typed);
+        const std::string plain = StripNumberFormat(typed, format);
+        Extended value = 0;
+        ASSERT_TRUE(TryStrToFloat(plain, value)) << what;
+        EXPECT_EQ(CellAt(2, 2).Formula, plain) << what;
+        EXPECT_EQ(CellAt(2, 2).CellValue,
+                  FloatToStrF(static_cast<Extended>(Real(value)), format, 18, CellAt(2, 2).Decimals))
+            << what;
+        EXPECT_FALSE(CellAt(2, 2).Modified) << what;
+      }
+    }
   }
 }
 

@@ -5,12 +5,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMetaMethod>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calcora/runtime/errors.h"
@@ -349,6 +352,78 @@ TEST_F(GridSignals, ASlotThatMovesTheCurrentCellIsToldOfItsOwnMove) {
   EXPECT_EQ(grid->Row(), 5);
   // The selection is compared once the current cell has settled.
   EXPECT_EQ(Log, (std::vector<std::string>{"current 3,3 from 1,1", "current 5,5 from 3,3", "selection"}));
+}
+
+// A grid queues a signal only once something was connected to it: every way Qt offers
+// to connect must reach the grid, or a receiver would hear nothing.
+TEST(GridSignalReceivers, EveryWayOfConnectingHearsCellChangesAndEntrySignals) {
+  struct TWay {
+    const char* what;
+    // Connects to cellChanged and typeViolation of `grid`; answers how many of each
+    // the receiver has heard so far.
+    std::function<std::function<std::pair<int, int>()>(TCalcora& grid, QObject& owner)> connect;
+  };
+  const TWay ways[] = {
+      {"member-function pointers and a functor",
+       [](TCalcora& grid, QObject& owner) {
+         auto heard = std::make_shared<std::pair<int, int>>();
+         QObject::connect(&grid, &TCalcora::cellChanged, &owner, [heard] { ++heard->first; });
+         QObject::connect(&grid, &TCalcora::typeViolation, &owner, [heard] { ++heard->second; });
+         return std::function<std::pair<int, int>()>([heard] { return *heard; });
+       }},
+      {"signature strings, relayed by a second grid's signals",
+       [](TCalcora& grid, QObject& owner) {
+         auto* relay = new TCalcora(static_cast<QWidget*>(&owner));
+         QObject::connect(&grid, SIGNAL(cellChanged(int,int)), relay, SIGNAL(cellChanged(int,int)));
+         QObject::connect(&grid, SIGNAL(typeViolation(int,int,QString)), relay,
+                          SIGNAL(typeViolation(int,int,QString)));
+         auto cells = std::make_shared<QSignalSpy>(relay, &TCalcora::cellChanged);
+         auto types = std::make_shared<QSignalSpy>(relay, &TCalcora::typeViolation);
+         return std::function<std::pair<int, int>()>(
+             [cells, types] { return std::pair<int, int>(cells->count(), types->count()); });
+       }},
+      {"meta-methods",
+       [](TCalcora& grid, QObject& owner) {
+         auto* relay = new TCalcora(static_cast<QWidget*>(&owner));
+         const QMetaObject& meta = TCalcora::staticMetaObject;
+         for (const char* signal : {"cellChanged(int,int)", "typeViolation(int,int,QString)"}) {
+           const QMetaMethod method = meta.method(meta.indexOfSignal(signal));
+           QObject::connect(&grid, method, relay, method);
+         }
+         auto cells = std::make_shared<QSignalSpy>(relay, &TCalcora::cellChanged);
+         auto types = std::make_shared<QSignalSpy>(relay, &TCalcora::typeViolation);
+         return std::function<std::pair<int, int>()>(
+             [cells, types] { return std::pair<int, int>(cells->count(), types->count()); });
+       }},
+      {"a signal spy",
+       [](TCalcora& grid, QObject&) {
+         auto cells = std::make_shared<QSignalSpy>(&grid, &TCalcora::cellChanged);
+         auto types = std::make_shared<QSignalSpy>(&grid, SIGNAL(typeViolation(int,int,QString)));
+         return std::function<std::pair<int, int>()>(
+             [cells, types] { return std::pair<int, int>(cells->count(), types->count()); });
+       }},
+  };
+  for (const TWay& way : ways) {
+    QWidget form;
+    auto* grid = new TCalcora(&form);
+    grid->SetColCount(6);
+    grid->SetRowCount(6);
+    grid->HandleNeeded();
+    // Entries before anything listens, then after.
+    grid->SetCellText(1, 1, "1");
+    grid->SetCellType(2, 2, ctdate);
+    grid->SetCellText(2, 2, "12");
+    const auto heard = way.connect(*grid, form);
+    grid->SetCellText(1, 1, "2");
+    grid->SetCellText(2, 2, "13");
+    EXPECT_EQ(heard(), (std::pair<int, int>(2, 1))) << way.what;
+    // A receiver gone and another one connected: heard again.
+    QObject::disconnect(grid, &TCalcora::cellChanged, nullptr, nullptr);
+    int later = 0;
+    QObject::connect(grid, &TCalcora::cellChanged, &form, [&] { ++later; });
+    grid->SetCellText(1, 1, "3");
+    EXPECT_EQ(later, 1) << way.what;
+  }
 }
 
 }  // namespace

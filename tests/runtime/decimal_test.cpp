@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -228,6 +229,40 @@ TEST(ToDecimal, ShortcutGivesTheDigitsOfTheGeneralRounding) {
       for (const int decimals : {0, 1, 2, static_cast<int>(rng() % 30) - 1}) {
         ASSERT_TRUE(same(ToDecimalPlaces(v, precision, decimals), RoundedDecimalPlaces(v, precision, decimals)))
             << static_cast<double>(v) << " p=" << precision << " d=" << decimals;
+      }
+    }
+  }
+}
+
+// Whole numbers, which take the short way (no scaling): the same digits as the exact
+// expansion at every precision, at the edges of the digit counts and of 64 bits too.
+TEST(ToDecimal, WholeNumbersMatchTheExactExpansion) {
+  std::mt19937_64 rng(20261226);
+  std::vector<long double> values = {1, 9, 10, 99, 100, 1000, 123456789, 1e17L, 1e18L - 1, 1e18L,
+                                     1e18L + 1, 1e19L - 1, 1e19L, std::ldexp(1.0L, 62),
+                                     std::ldexp(1.0L, 63) - 1, std::ldexp(1.0L, 63),
+                                     std::ldexp(1.0L, 64) - 1, std::ldexp(1.0L, 64)};
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t n = rng() >> (rng() % 64);
+    const int zeros = static_cast<int>(rng() % 4);
+    values.push_back(static_cast<long double>(n) * std::pow(10.0L, zeros));
+  }
+  for (const long double whole : values) {
+    for (const long double v : {whole, -whole}) {
+      const Exact exact = ExactOf(v);
+      for (int precision = 1; precision <= 19; ++precision) {
+        const Exact want = RoundText(exact, precision);
+        const DecimalDigits got = ToDecimal(v, precision);
+        ASSERT_EQ(DigitsOf(got), want.Digits) << static_cast<double>(v) << " p=" << precision;
+        ASSERT_EQ(got.Exponent, want.Digits.empty() ? 0 : want.Exponent) << static_cast<double>(v);
+        ASSERT_EQ(got.Negative, v < 0 && got.Count > 0) << static_cast<double>(v);
+        const int decimals = static_cast<int>(rng() % 4);
+        const DecimalDigits places = ToDecimalPlaces(v, precision, decimals);
+        const Exact wantPlaces = RoundText(exact, std::min(precision, exact.Exponent + decimals));
+        ASSERT_EQ(DigitsOf(places), wantPlaces.Digits) << static_cast<double>(v) << " p=" << precision;
+        if (places.Count) {
+          ASSERT_EQ(places.Exponent, wantPlaces.Exponent) << static_cast<double>(v);
+        }
       }
     }
   }
