@@ -123,6 +123,40 @@ TEST_F(UndoKeys, DeleteOfASelectionAndAPasteAreOneStepEach) {
   EXPECT_EQ(ShownRows(*grid, 2, 4, 3, 5), (std::vector<std::string>{"|", "|"}));
 }
 
+// The current cell shows its formula while it is current; a Delete taken back there
+// and the cell left, it shows its value again, as a cell left unchanged does.
+TEST_F(UndoKeys, DeleteUndoneOnACurrentFormulaCellShowsItsValueOnceLeft) {
+  grid->SetShowoptions(ssformulas);
+  grid->SetCalcOnChange(false);
+  const auto click = [&](Longint c, Longint r) {
+    const TRect at = grid->CellRect(c, r);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2));
+  };
+  click(1, 1);
+  Type(*grid, "1234");
+  Keys(*grid, Qt::Key_Down);
+  Type(*grid, "=A1*2");
+  Keys(*grid, Qt::Key_Down);
+  click(1, 2);
+  ASSERT_EQ(grid->Cells(1, 2), "=A1*2");
+  Keys(*grid, Qt::Key_Delete);
+  ASSERT_EQ(grid->Cells(1, 2), "");
+  Keys(*grid, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(grid->Cells(1, 2), "=A1*2");
+  click(3, 1);
+  ASSERT_EQ(grid->Col(), 3);
+  EXPECT_EQ(grid->Cells(1, 2), "2,468.00");
+  EXPECT_EQ(grid->Cell(1, 2)->CellValue, "2,468.00");
+  // The next step, taken back, leaves the cell left as it is shown now.
+  Type(*grid, "42");
+  Keys(*grid, Qt::Key_Down);
+  ASSERT_EQ(grid->Cells(3, 1), "42.00");
+  Keys(*grid, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(grid->Cells(3, 1), "");
+  EXPECT_EQ(grid->Cells(1, 2), "2,468.00");
+}
+
 TEST_F(UndoKeys, DraggedRowHeaderIsUndoneWithItsHeight) {
   grid->SetOptions(grid->Options() | goRowMoving);
   grid->SetCellText(1, 2, "two");

@@ -2,7 +2,8 @@
 # The built demo program and another X client sharing the clipboard on a private
 # virtual X display: cells typed and copied in the demo (real X keys through xdotool)
 # are read by xclip in all three forms; text and an HTML table put there by xclip, as
-# LibreOffice Calc writes them, paste into the demo's grid with Ctrl+V.
+# LibreOffice Calc writes them, paste into the demo's grid with Ctrl+V; Ctrl+Z,
+# Ctrl+Shift+Z and Edit > Undo take steps back and bring them again.
 # Usage: clipboard_xclip_test.sh <calcora_demo>
 set -uo pipefail
 demo=$1
@@ -88,6 +89,23 @@ xdotool key --delay 100 --window "$window" ctrl+v
 alive "pasting an HTML table"
 sleep 0.5
 
+# Undo and redo as a user reaches them: the keys, then the Edit menu.
+xdotool key --delay 150 --window "$window" ctrl+z  # the table's paste taken back
+alive "undoing the paste"
+xdotool key --delay 150 --window "$window" ctrl+shift+z  # and brought again
+alive "redoing the paste"
+click_cell 1 2
+xdotool key --delay 150 --window "$window" Delete ctrl+z  # =A1*2 cleared, then back
+alive "undoing a Delete"
+click_cell 2 6
+xdotool type --delay 60 --window "$window" "42"
+xdotool key --delay 60 --window "$window" Down
+xdotool key --delay 150 alt+d
+sleep 0.5
+xdotool key --delay 150 u  # Edit > Undo: the 42 goes
+alive "Edit > Undo"
+sleep 0.5
+
 xdotool key --delay 100 alt+f
 sleep 1
 xdotool key --delay 100 x
@@ -111,4 +129,6 @@ expect 3 2 "Hello, world"
 expect 4 2 "6.00"
 expect 3 4 "7.00"
 expect 4 4 "a&b"
-echo "PASS: the demo's clipboard met xclip's in all three forms"
+expect 1 2 "2,468.00"
+grep -q "$(printf '^2\t6\t.')" "$work/cells.txt" && fail "Edit > Undo left cell (2, 6): $(grep "$(printf '^2\t6\t')" "$work/cells.txt")"
+echo "PASS: the demo's clipboard met xclip's in all three forms; undo and redo took back and brought again"
