@@ -430,8 +430,7 @@ void TCalcora::MakeNewSheet() {
           d->FEntryMarks.contains({cell.Col, cell.Row}))
         held.emplace_back(cell.Col, cell.Row);
     });
-    d->FUndo->Reserve(held.size());
-    for (auto [c, r] : held) d->FUndo->Capture(c, r);
+    d->FUndo->CaptureAll(std::move(held));
   }
   d->FEntryMarks.clear();
   d->CellList.ForEach([&](TCell& cell) {
