@@ -409,6 +409,9 @@ TEST_F(UndoModel, NewSheetEmptiesEveryCellAtOnceAndComesBackWhole) {
   for (Longint c = 0; c < g.ColCount(); ++c) g.SetCells(c, 0, "head" + std::to_string(c));
   g.SetCells(2, 3, "shown only");  // a text without its entry
   g.LockCell(4, 4);
+  // Cells with an entry and a control or bitmap are captured twice: with the sheet's
+  // cells and again as their control or bitmap goes.
+  for (auto [c, r] : {std::pair{1, 2}, {3, 5}, {5, 6}, {6, 7}, {2, 8}}) g.SetCellText(c, r, "4" + std::to_string(c));
   g.MakeButton(1, 2, "go", "");
   g.MakeCheckBox(3, 5, "box", true, "");
   g.MakeComboBox(5, 6, csDropDownList, "");
