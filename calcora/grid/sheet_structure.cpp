@@ -420,34 +420,27 @@ void TCalcora::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 
 void TCalcora::MakeNewSheet() {
   const TEventHold hold(*this);  // a cleared bitmap resets sizes, which may scroll
-  // The undo step keeps what the sheet held: the cells with an entry or a text (the
-  // rest follows as the controls and bitmaps go).
+  // The undo step keeps what the sheet held: the cells with an entry, a text or a mark
+  // (the rest follows as the controls and bitmaps go).
   if (d->FUndo->Recording()) {
     d->FUndo->NameStep(tr("New sheet"));
     std::vector<std::pair<Longint, Longint>> held;
     d->CellList.ForEach([&](const TCell& cell) {
-      if (!cell.Formula.empty() || !cell.CellValue.empty() || d->FEntryMarks.contains({cell.Col, cell.Row}))
+      if (!cell.Formula.empty() || !cell.CellValue.empty() || !Cells(cell.Col, cell.Row).empty() ||
+          d->FEntryMarks.contains({cell.Col, cell.Row}))
         held.emplace_back(cell.Col, cell.Row);
     });
-    d->FUndo->Reserve(held.size());
-    for (auto [c, r] : held) d->FUndo->Capture(c, r);
+    d->FUndo->CaptureAll(std::move(held));
   }
   d->FEntryMarks.clear();
-  // A cell inside the store shows a text only with a record; outside it (after a
-  // direct count change) any cell may.
-  std::vector<std::pair<Longint, Longint>> shown;
   d->CellList.ForEach([&](TCell& cell) {
     cell.CellValue.clear();
     cell.Formula.clear();
-    if (!Cells(cell.Col, cell.Row).empty()) shown.emplace_back(cell.Col, cell.Row);
   });
   d->InvalidateRecalc();  // every entry went at once
-  for (auto [c, r] : shown) SetCells(c, r, std::string());
-  const Longint cols = ColCount(), rows = RowCount();
-  const Longint storeCols = std::min(d->CellList.ColCount(), cols);
-  const Longint storeRows = std::min(d->CellList.RowCount(), rows);
-  for (Longint r = 0; r < rows; ++r)
-    for (Longint c = r < storeRows ? storeCols : 0; c < cols; ++c) SetCells(c, r, std::string());
+  // Every text at once: the cell changes a text would queue go with the sheet's own
+  // signal below, and the accessibility tree hears of the sheet once.
+  ClearTexts();
   // The cells that hold a control or a bitmap, column by column as a sweep of the
   // sheet meets them (a bitmap cleared resets its row and column, and the layout it
   // runs may grow them again for a control not yet removed). Positions are the

@@ -32,6 +32,10 @@ std::uint64_t KeyOf(Longint Col, Longint Row) {
 }
 Longint KeyColOf(std::uint64_t key) { return static_cast<Longint>(key >> 32); }
 Longint KeyRowOf(std::uint64_t key) { return static_cast<Longint>(key & 0xFFFFFFFFu); }
+// Row by row, for the sorted list of a new sheet's cells.
+std::uint64_t RowKeyOf(Longint Col, Longint Row) {
+  return (std::uint64_t{static_cast<std::uint32_t>(Row)} << 32) | static_cast<std::uint32_t>(Col);
+}
 
 bool SameBitmap(const std::shared_ptr<const TBitmap>& a, const std::shared_ptr<const TBitmap>& b) {
   if (a == b) return true;
@@ -566,10 +570,28 @@ void TUndoRecorder::EndWaitingEntry() {
   if (FEditing && !FCommitting && !D.q->EditorMode() && FGroupDepth == 0) CloseStep();
 }
 
-void TUndoRecorder::Reserve(std::size_t Cells) {
-  if (!Recording()) return;
-  FCaptured.reserve(FCaptured.size() + Cells);
-  FBefore.reserve(FBefore.size() + Cells);
+void TUndoRecorder::CaptureAll(std::vector<std::pair<Longint, Longint>> Cells) {
+  if (!Recording() || FLine) return;
+  EndWaitingEntry();
+  Open();
+  // A sorted list (row by row, as a sheet's sweep lists them) finds a cell captured
+  // again (a control removed, a handler's write) where a million index entries would
+  // each be made and freed.
+  const auto listed = [this](std::uint64_t key) {
+    return std::binary_search(FCapturedAll.begin(), FCapturedAll.end(), key);
+  };
+  std::vector<std::uint64_t> keys;
+  keys.reserve(Cells.size());
+  FBefore.reserve(FBefore.size() + Cells.size());
+  for (auto [c, r] : Cells) {
+    const std::uint64_t key = RowKeyOf(c, r);
+    if (!D.InGrid(c, r) || FCaptured.contains(KeyOf(c, r)) || listed(key)) continue;
+    keys.push_back(key);
+    FBefore.emplace_back(KeyOf(c, r), ReadState(c, r, false));
+  }
+  if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+  const auto middle = FCapturedAll.insert(FCapturedAll.end(), keys.begin(), keys.end());
+  std::inplace_merge(FCapturedAll.begin(), middle, FCapturedAll.end());
 }
 
 void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
@@ -577,7 +599,9 @@ void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
   EndWaitingEntry();
   Open();
   const std::uint64_t key = KeyOf(Col, Row);
-  if (!FCaptured.emplace(key, FBefore.size()).second) return;
+  if (std::binary_search(FCapturedAll.begin(), FCapturedAll.end(), RowKeyOf(Col, Row)) ||
+      !FCaptured.emplace(key, FBefore.size()).second)
+    return;
   FBefore.emplace_back(key, ReadState(Col, Row, FromControl));
 }
 
@@ -663,6 +687,7 @@ void TUndoRecorder::CloseCellPart() {
     part->Add(c, r, before, after, extra);
   }
   FCaptured.clear();
+  FCapturedAll.clear();
   FBefore.clear();
   if (FSizesTouched && FShadowValid) {
     part->Cols = SizesChange(TAxisKind::Cols, false);
@@ -823,6 +848,7 @@ void TUndoRecorder::ForgetHistory() {
   FOpenPushed = false;
   FLine.reset();
   FCaptured.clear();
+  FCapturedAll.clear();
   FBefore.clear();
   FEditing = false;
   FSizesTouched = false;

@@ -122,8 +122,9 @@ class TUndoRecorder {
   // copy kept since the last step (the control has changed already when its event
   // comes).
   void Capture(Longint Col, Longint Row, bool FromControl = false);
-  // About this many cells are to be captured next (a new sheet).
-  void Reserve(std::size_t Cells);
+  // Captures each of these cells (a new sheet: many cells, each listed once), kept
+  // apart from the cells captured one by one, without an index entry of their own.
+  void CaptureAll(std::vector<std::pair<Longint, Longint>> Cells);
   // SetCells is about to change a text (inside a line change: kept beside it).
   void TextChanging(Longint Col, Longint Row);
   // The editor stores a keystroke: the entry's step stays open until it is computed.
@@ -215,6 +216,7 @@ class TUndoRecorder {
   bool FOpenPushed = false;                    // it is on the stack already (typing)
   // The cell part being recorded: the cells copied, by key, in the order met.
   std::unordered_map<std::uint64_t, std::size_t> FCaptured;
+  std::vector<std::uint64_t> FCapturedAll;  // the cells CaptureAll took, sorted row by row
   std::vector<std::pair<std::uint64_t, undo_detail::TCellState>> FBefore;
   bool FSizesTouched = false;
   std::unique_ptr<undo_detail::TPart> FLine;  // the line change under way

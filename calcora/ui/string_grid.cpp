@@ -455,6 +455,27 @@ void TStringGrid::ColumnMoved(Longint FromIndex, Longint ToIndex) {
 void TStringGrid::ShiftRowTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Rows, From, To); }
 void TStringGrid::ShiftColTexts(Longint From, Longint To) { d->ShiftTexts(TAxisKind::Cols, From, To); }
 
+void TStringGrid::ClearTexts() {
+  const TEventHold hold(*this);
+  bool any = false, edited = false;
+  for (std::size_t r = 0; r < d->texts.size(); ++r) {
+    auto& row = d->texts[r];
+    if (d->editing && static_cast<Longint>(r) == d->editCell.Y && d->editCell.X >= 0 &&
+        static_cast<std::size_t>(d->editCell.X) < row.size())
+      edited = !row[static_cast<std::size_t>(d->editCell.X)].empty();
+    for (const std::string& text : row)
+      if (!text.empty()) {
+        any = true;
+        break;
+      }
+    std::vector<std::string>().swap(row);
+  }
+  if (!any) return;
+  TextsChanged(-1, -1);
+  d->RepaintView();
+  if (edited && !d->storingEdit) d->SyncEditorFrom(d->editCell.X, d->editCell.Y);
+}
+
 void TStringGrid::SizeChanging(Longint, Longint) {}
 void TStringGrid::ColWidthsChanged() {}
 void TStringGrid::RowHeightsChanged() {}

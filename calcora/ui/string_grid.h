@@ -234,6 +234,10 @@ class CALCORA_UI_EXPORT TStringGrid : public QAbstractScrollArea, public TCompon
   // firing nothing. Closes the editor; repaints. Indexes outside do nothing.
   void ShiftRowTexts(Longint From, Longint To);
   void ShiftColTexts(Longint From, Longint To);
+  // Empties every text at once (a new sheet): TextsChanged(-1, -1) once when any text
+  // was set, and TextChanging for none (a descendant keeping the texts' history reads
+  // them before). Repaints; an open editor on a cell that showed a text follows it.
+  void ClearTexts();
   // While one lives, OnTopLeftChanged waits: as the outermost one ends it fires once if
   // the view scrolled meanwhile, so that a handler never runs amid a change of counts,
   // a move or a descendant's own change, and finds the grid whole; then HoldReleased

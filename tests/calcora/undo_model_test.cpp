@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUndoStack>
 #include <cstdlib>
 #include <random>
@@ -386,5 +387,71 @@ TEST_F(UndoModel, RandomRunsComeBackExactly) {
   std::printf("undo model: %ld seeds, %ld operations\n", seeds, operations);
 }
 
+
+// A new sheet empties every cell at once (not a text at a time): every record keeps its
+// look and loses its entry, every text goes (an entry's, one a program set directly, a
+// fixed cell's), controls, bitmaps and failed-entry marks go; the sheet's signal comes
+// once and no cell's. Its undo gives back each cell exactly, its redo the new sheet.
+TEST_F(UndoModel, NewSheetEmptiesEveryCellAtOnceAndComesBackWhole) {
+  TCalcora& g = *grid;
+  TCalcoraPrivate& d = TCalcoraPrivate::Of(g);
+  rng.seed(7);
+  for (Longint r = 1; r < g.RowCount(); ++r)
+    for (Longint c = 1; c < g.ColCount(); ++c) {
+      g.SetCellText(c, r, Entry());
+      if ((c + r) % 3 == 0) {
+        TBrush brush;
+        brush.Color = static_cast<TColor>(0x102030 * c + r);
+        g.SetCellBrush(c, r, brush);
+      }
+      if ((c + r) % 4 == 0) g.SetCellFormat(c, r, ffCurrency, 2);
+    }
+  for (Longint c = 0; c < g.ColCount(); ++c) g.SetCells(c, 0, "head" + std::to_string(c));
+  g.SetCells(2, 3, "shown only");  // a text without its entry
+  g.LockCell(4, 4);
+  // Cells with an entry and a control or bitmap are captured twice: with the sheet's
+  // cells and again as their control or bitmap goes.
+  for (auto [c, r] : {std::pair{1, 2}, {3, 5}, {5, 6}, {6, 7}, {2, 8}}) g.SetCellText(c, r, "4" + std::to_string(c));
+  g.MakeButton(1, 2, "go", "");
+  g.MakeCheckBox(3, 5, "box", true, "");
+  g.MakeComboBox(5, 6, csDropDownList, "");
+  g.AddComboItem(5, 6, "one");
+  g.MakeSpinEdit(6, 7, 12, "");
+  QImage image(30, 40, QImage::Format_RGB32);
+  image.fill(QColor::fromRgb(0x336699));
+  TBitmap bitmap;
+  bitmap.SetImage(image);
+  g.PutBitMap(2, 8, bitmap);
+  d.NoteEntryFailure(4, 2, "bad entry");
+  const auto marks = d.FEntryMarks;
+  g.UndoStack()->clear();
+  const TSheetImage before = Snap();
+
+  QSignalSpy cleared(&g, &TCalcora::sheetCleared), changed(&g, &TCalcora::cellChanged);
+  g.MakeNewSheet();
+  EXPECT_EQ(cleared.count(), 1);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_TRUE(d.FEntryMarks.empty());
+  const TSheetImage after = Snap();
+  ASSERT_EQ(after.Records.size(), before.Records.size());
+  for (std::size_t i = 0; i < after.Records.size(); ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    EXPECT_EQ(after.Texts[i], "");
+    auto emptied = before.Records[i];
+    emptied.Formula.clear();
+    emptied.CellValue.clear();
+    emptied.Controls.clear();
+    emptied.BitmapPng.clear();
+    EXPECT_TRUE(after.Records[i] == emptied) << Difference(after, before);
+  }
+  ASSERT_EQ(g.UndoStack()->count(), 1);
+  g.UndoStack()->undo();
+  EXPECT_EQ(Difference(Snap(), before), "");
+  EXPECT_EQ(d.FEntryMarks.size(), marks.size());
+  EXPECT_EQ(d.FEntryMarks.at({4, 2}).Message, "bad entry");
+  g.UndoStack()->redo();
+  EXPECT_EQ(Difference(Snap(), after), "");
+  EXPECT_TRUE(d.FEntryMarks.empty());
+}
 }  // namespace
 }  // namespace calcora
