@@ -292,16 +292,22 @@ struct TStep {
   QString Text;
   bool Open = false;  // still being recorded (an entry being typed), on the stack already
   std::size_t Bytes = 0;
-  void Count() {
-    Bytes = sizeof(*this);
-    for (const auto& part : Parts) Bytes += part->Bytes();
-  }
+  int Commands = 0;  // the stack's commands that hold it (their bytes are the stack's)
 };
 
 class TUndoCommand : public QUndoCommand {
  public:
   TUndoCommand(TUndoRecorder& recorder, std::shared_ptr<TStep> step)
-      : QUndoCommand(step->Text), FRecorder(recorder), FStep(std::move(step)) {}
+      : QUndoCommand(step->Text), FRecorder(recorder), FStep(std::move(step)) {
+    ++FStep->Commands;
+    FRecorder.FStackBytes += static_cast<std::int64_t>(FStep->Bytes);
+  }
+  ~TUndoCommand() override {
+    --FStep->Commands;
+    FRecorder.FStackBytes -= static_cast<std::int64_t>(FStep->Bytes);
+  }
+  TUndoCommand(const TUndoCommand&) = delete;
+  TUndoCommand& operator=(const TUndoCommand&) = delete;
   // The change has happened already when the step is pushed.
   void redo() override {
     if (std::exchange(FFirst, false) || FRecorder.FSilent) return;
@@ -689,7 +695,7 @@ void TUndoRecorder::CloseStep() {
   std::shared_ptr<TStep> step = std::move(FOpen);
   FOpen.reset();
   const bool pushed = std::exchange(FOpenPushed, false);
-  step->Count();
+  Count(*step);
   if (pushed) {
     step->Open = false;
     // Typing that changed nothing in the end (put back, or the same text) is no step.
@@ -727,7 +733,7 @@ void TUndoRecorder::FinishOpen(TStep& Step) {
   FOpen.reset();
   FEditing = false;
   Step.Open = false;
-  Step.Count();
+  Count(Step);
 }
 
 void TUndoRecorder::HoldReleased() {
@@ -867,12 +873,12 @@ void TUndoRecorder::Rebuild(std::size_t DropOldest) {
   while (FStack->index() > done) FStack->undo();
 }
 
-std::int64_t TUndoRecorder::Bytes() const {
-  std::int64_t total = 0;
-  for (int i = 0; FStack && i < FStack->count(); ++i)
-    if (const auto* command = dynamic_cast<const TUndoCommand*>(FStack->command(i)))
-      total += static_cast<std::int64_t>(command->Step()->Bytes);
-  return total;
+void TUndoRecorder::Count(TStep& Step) {
+  std::size_t bytes = sizeof(Step);
+  for (const auto& part : Step.Parts) bytes += part->Bytes();
+  // A step on the stack already (a typed entry) changes what the stack keeps.
+  FStackBytes += (static_cast<std::int64_t>(bytes) - static_cast<std::int64_t>(Step.Bytes)) * Step.Commands;
+  Step.Bytes = bytes;
 }
 
 void TUndoRecorder::BeginGroup(const QString& Text) {

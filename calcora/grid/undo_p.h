@@ -164,13 +164,18 @@ class TUndoRecorder {
   // A typed entry's step is on the stack, still open (its entry waits to be computed).
   bool EntryWaiting() const { return FOpen && FOpenPushed; }
   // What the steps on the stack keep, in bytes (their parts; a test and benchmark seam).
-  std::int64_t Bytes() const;
+  std::int64_t Bytes() const { return FStackBytes; }
+  // Kept by the commands as they are made and go (the stack drops them itself past
+  // its limit or when a push cuts the redo steps).
+  std::int64_t FStackBytes = 0;
 
   // --- used by the parts and the commands ---
   void UndoStep(undo_detail::TStep& Step);
   void RedoStep(undo_detail::TStep& Step);
   // Closes an open step that is on the stack already (an entry being typed).
   void FinishOpen(undo_detail::TStep& Step);
+  // Step's bytes counted again.
+  void Count(undo_detail::TStep& Step);
   TCalcoraPrivate& D;
   bool FSilent = false;  // the stack is being rebuilt: its commands do nothing
 
