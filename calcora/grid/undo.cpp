@@ -583,8 +583,23 @@ void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
   EndWaitingEntry();
   Open();
   const std::uint64_t key = KeyOf(Col, Row);
-  if (!FCaptured.emplace(key, FBefore.size()).second) return;
+  if (Captured(key)) return;
   FBefore.emplace_back(key, ReadState(Col, Row, FromControl));
+}
+
+bool TUndoRecorder::Captured(std::uint64_t Key) {
+  // Most steps change a cell or a few (an entry, its computation): those are looked for
+  // in the list itself; the index is made once the list grows past them.
+  constexpr std::size_t kListed = 8;
+  if (FCaptured.empty()) {
+    if (FBefore.size() < kListed) {
+      for (const auto& entry : FBefore)
+        if (entry.first == Key) return true;
+      return false;
+    }
+    for (std::size_t i = 0; i < FBefore.size(); ++i) FCaptured.emplace(FBefore[i].first, i);
+  }
+  return !FCaptured.emplace(Key, FBefore.size()).second;
 }
 
 void TUndoRecorder::RemoveInsertedLine(TAxisKind Axis, Longint At) {
@@ -691,7 +706,6 @@ void TUndoRecorder::CloseStep() {
   if (FLine) EndLine();
   CloseCellPart();
   FEditing = false;
-  FLastExtra.reset();
   std::shared_ptr<TStep> step = std::move(FOpen);
   FOpen.reset();
   const bool pushed = std::exchange(FOpenPushed, false);
@@ -713,7 +727,11 @@ void TUndoRecorder::CloseStep() {
 }
 
 void TUndoRecorder::PushStep(std::shared_ptr<TStep> Step) {
-  if (Step->Text.isEmpty()) Step->Text = TCalcora::tr("Change");
+  if (Step->Text.isEmpty()) {
+    // A fill by program code pushes a step per cell: the name is translated once.
+    if (FChangeText.isNull()) FChangeText = TCalcora::tr("Change");
+    Step->Text = FChangeText;
+  }
   FStack->push(new TUndoCommand(*this, std::move(Step)));
   Trim();
 }

@@ -152,6 +152,8 @@ class TUndoRecorder {
   void ForgetControl(const QObject* Control) { FControlShadow.erase(Control); }
   // The outermost operation ended.
   void HoldReleased();
+  // The application's language changed: step names are translated again.
+  void LanguageChanged() { FChangeText = QString(); }
 
   void BeginGroup(const QString& Text);
   void EndGroup();
@@ -190,6 +192,8 @@ class TUndoRecorder {
 
  private:
   undo_detail::TStep& Open();
+  // Whether the open cell part has Key already; if not, it is counted as taken now.
+  bool Captured(std::uint64_t Key);
   // A line change's part, begun: the step opened, the cell part before it closed.
   undo_detail::TPart& BeginLine(std::uint8_t Op, TAxisKind Axis, Longint At, Longint To, const QString& Name);
   void CloseCellPart();
@@ -231,7 +235,9 @@ class TUndoRecorder {
   bool FShadowValid = false;
   // Each control's state as of the last step that saw it.
   std::unordered_map<const QObject*, undo_detail::TControlState> FControlShadow;
-  std::shared_ptr<const undo_detail::TCellExtra> FLastExtra;  // shared with the next equal one
+  // Shared with the next equal one, in this step or a later one (it is never changed).
+  std::shared_ptr<const undo_detail::TCellExtra> FLastExtra;
+  QString FChangeText;  // the translated name of an unnamed step, once asked for
 };
 
 }  // namespace calcora
