@@ -579,6 +579,10 @@ void TUndoRecorder::Reserve(std::size_t Cells) {
 }
 
 void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
+  // An entry touches its cell several times (its texts, its computation, the base
+  // grid's writes): once it is copied, the rest ask nothing more (no entry waits that
+  // the change would end first).
+  if (!FEditing && !FBefore.empty() && FBefore.back().first == KeyOf(Col, Row)) return;
   if (!Recording() || !D.InGrid(Col, Row) || FLine) return;
   EndWaitingEntry();
   Open();
@@ -620,6 +624,7 @@ void TUndoRecorder::TextChanging(Longint Col, Longint Row) {
   // SetCells holds events itself: a program's own call (no operation of the grid's
   // under way) writes the shown text only, as a write through a TCell* does, and is
   // no step.
+  if (!FEditing && !FBefore.empty() && FBefore.back().first == KeyOf(Col, Row)) return;  // copied already
   if (!Recording() || D.q->EventHolds() <= 1) return;
   if (!FLine) {
     Capture(Col, Row);
