@@ -147,6 +147,10 @@ struct TCellPart : TPart {
     return static_cast<std::uint32_t>(Extras.size() - 1);
   }
   void Add(Longint Col, Longint Row, const TCellState& before, const TCellState& after, bool extra) {
+    // Room for the cell at once (numbers take at most 5 bytes each): the bytes go in
+    // one by one, without the string growing under them.
+    const auto texts = [](const TCellState& t) { return t.Formula.size() + t.CellValue.size() + t.Shown.size() + 16; };
+    Data.reserve(Data.size() + 21 + texts(before) + texts(after));
     PutNumber(Data, static_cast<std::uint32_t>(Col));
     PutNumber(Data, static_cast<std::uint32_t>(Row));
     Data.push_back(extra ? 1 : 0);
