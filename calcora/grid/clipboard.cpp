@@ -719,6 +719,7 @@ bool TCalcora::event(QEvent* event) {
     event->accept();
     return true;
   }
+  if (event->type() == QEvent::LanguageChange && d->FUndo) d->FUndo->LanguageChanged();
   return TStringGrid::event(event);
 }
 

@@ -151,6 +151,10 @@ struct TCellPart : TPart {
     return static_cast<std::uint32_t>(Extras.size() - 1);
   }
   void Add(Longint Col, Longint Row, const TCellState& before, const TCellState& after, bool extra) {
+    // Room for the cell at once (numbers take at most 5 bytes each): the bytes go in
+    // one by one, without the string growing under them.
+    const auto texts = [](const TCellState& t) { return t.Formula.size() + t.CellValue.size() + t.Shown.size() + 16; };
+    Data.reserve(Data.size() + 21 + texts(before) + texts(after));
     PutNumber(Data, static_cast<std::uint32_t>(Col));
     PutNumber(Data, static_cast<std::uint32_t>(Row));
     Data.push_back(extra ? 1 : 0);
@@ -296,16 +300,22 @@ struct TStep {
   QString Text;
   bool Open = false;  // still being recorded (an entry being typed), on the stack already
   std::size_t Bytes = 0;
-  void Count() {
-    Bytes = sizeof(*this);
-    for (const auto& part : Parts) Bytes += part->Bytes();
-  }
+  int Commands = 0;  // the stack's commands that hold it (their bytes are the stack's)
 };
 
 class TUndoCommand : public QUndoCommand {
  public:
   TUndoCommand(TUndoRecorder& recorder, std::shared_ptr<TStep> step)
-      : QUndoCommand(step->Text), FRecorder(recorder), FStep(std::move(step)) {}
+      : QUndoCommand(step->Text), FRecorder(recorder), FStep(std::move(step)) {
+    ++FStep->Commands;
+    FRecorder.FStackBytes += static_cast<std::int64_t>(FStep->Bytes);
+  }
+  ~TUndoCommand() override {
+    --FStep->Commands;
+    FRecorder.FStackBytes -= static_cast<std::int64_t>(FStep->Bytes);
+  }
+  TUndoCommand(const TUndoCommand&) = delete;
+  TUndoCommand& operator=(const TUndoCommand&) = delete;
   // The change has happened already when the step is pushed.
   void redo() override {
     if (std::exchange(FFirst, false) || FRecorder.FSilent) return;
@@ -580,6 +590,9 @@ void TUndoRecorder::CaptureAll(std::vector<std::pair<Longint, Longint>> Cells) {
   const auto listed = [this](std::uint64_t key) {
     return std::binary_search(FCapturedAll.begin(), FCapturedAll.end(), key);
   };
+  // The cells copied one by one so far go into the index, which from here on answers
+  // for them; the ones taken here are in the sorted list.
+  IndexCaptured();
   std::vector<std::uint64_t> keys;
   keys.reserve(Cells.size());
   FBefore.reserve(FBefore.size() + Cells.size());
@@ -595,14 +608,38 @@ void TUndoRecorder::CaptureAll(std::vector<std::pair<Longint, Longint>> Cells) {
 }
 
 void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
+  // An entry touches its cell several times (its texts, its computation, the base
+  // grid's writes): once it is copied, the rest ask nothing more (no entry waits that
+  // the change would end first).
+  if (!FEditing && !FBefore.empty() && FBefore.back().first == KeyOf(Col, Row)) return;
   if (!Recording() || !D.InGrid(Col, Row) || FLine) return;
   EndWaitingEntry();
   Open();
   const std::uint64_t key = KeyOf(Col, Row);
-  if (std::binary_search(FCapturedAll.begin(), FCapturedAll.end(), RowKeyOf(Col, Row)) ||
-      !FCaptured.emplace(key, FBefore.size()).second)
+  if (std::binary_search(FCapturedAll.begin(), FCapturedAll.end(), RowKeyOf(Col, Row)) || Captured(key))
     return;
   FBefore.emplace_back(key, ReadState(Col, Row, FromControl));
+}
+
+bool TUndoRecorder::Captured(std::uint64_t Key) {
+  // Most steps change a cell or a few (an entry, its computation): those are looked for
+  // in the list itself; the index is made once the list grows past them.
+  constexpr std::size_t kListed = 8;
+  if (!FIndexed) {
+    if (FBefore.size() < kListed) {
+      for (const auto& entry : FBefore)
+        if (entry.first == Key) return true;
+      return false;
+    }
+    IndexCaptured();
+  }
+  return !FCaptured.emplace(Key, FBefore.size()).second;
+}
+
+void TUndoRecorder::IndexCaptured() {
+  if (FIndexed) return;
+  for (std::size_t i = 0; i < FBefore.size(); ++i) FCaptured.emplace(FBefore[i].first, i);
+  FIndexed = true;
 }
 
 void TUndoRecorder::RemoveInsertedLine(TAxisKind Axis, Longint At) {
@@ -623,6 +660,7 @@ void TUndoRecorder::TextChanging(Longint Col, Longint Row) {
   // SetCells holds events itself: a program's own call (no operation of the grid's
   // under way) writes the shown text only, as a write through a TCell* does, and is
   // no step.
+  if (!FEditing && !FBefore.empty() && FBefore.back().first == KeyOf(Col, Row)) return;  // copied already
   if (!Recording() || D.q->EventHolds() <= 1) return;
   if (!FLine) {
     Capture(Col, Row);
@@ -687,6 +725,7 @@ void TUndoRecorder::CloseCellPart() {
     part->Add(c, r, before, after, extra);
   }
   FCaptured.clear();
+  FIndexed = false;
   FCapturedAll.clear();
   FBefore.clear();
   if (FSizesTouched && FShadowValid) {
@@ -710,11 +749,10 @@ void TUndoRecorder::CloseStep() {
   if (FLine) EndLine();
   CloseCellPart();
   FEditing = false;
-  FLastExtra.reset();
   std::shared_ptr<TStep> step = std::move(FOpen);
   FOpen.reset();
   const bool pushed = std::exchange(FOpenPushed, false);
-  step->Count();
+  Count(*step);
   if (pushed) {
     step->Open = false;
     // Typing that changed nothing in the end (put back, or the same text) is no step.
@@ -732,7 +770,11 @@ void TUndoRecorder::CloseStep() {
 }
 
 void TUndoRecorder::PushStep(std::shared_ptr<TStep> Step) {
-  if (Step->Text.isEmpty()) Step->Text = TCalcora::tr("Change");
+  if (Step->Text.isEmpty()) {
+    // A fill by program code pushes a step per cell: the name is translated once.
+    if (FChangeText.isNull()) FChangeText = TCalcora::tr("Change");
+    Step->Text = FChangeText;
+  }
   FStack->push(new TUndoCommand(*this, std::move(Step)));
   Trim();
 }
@@ -752,7 +794,7 @@ void TUndoRecorder::FinishOpen(TStep& Step) {
   FOpen.reset();
   FEditing = false;
   Step.Open = false;
-  Step.Count();
+  Count(Step);
 }
 
 void TUndoRecorder::HoldReleased() {
@@ -848,6 +890,7 @@ void TUndoRecorder::ForgetHistory() {
   FOpenPushed = false;
   FLine.reset();
   FCaptured.clear();
+  FIndexed = false;
   FCapturedAll.clear();
   FBefore.clear();
   FEditing = false;
@@ -893,12 +936,12 @@ void TUndoRecorder::Rebuild(std::size_t DropOldest) {
   while (FStack->index() > done) FStack->undo();
 }
 
-std::int64_t TUndoRecorder::Bytes() const {
-  std::int64_t total = 0;
-  for (int i = 0; FStack && i < FStack->count(); ++i)
-    if (const auto* command = dynamic_cast<const TUndoCommand*>(FStack->command(i)))
-      total += static_cast<std::int64_t>(command->Step()->Bytes);
-  return total;
+void TUndoRecorder::Count(TStep& Step) {
+  std::size_t bytes = sizeof(Step);
+  for (const auto& part : Step.Parts) bytes += part->Bytes();
+  // A step on the stack already (a typed entry) changes what the stack keeps.
+  FStackBytes += (static_cast<std::int64_t>(bytes) - static_cast<std::int64_t>(Step.Bytes)) * Step.Commands;
+  Step.Bytes = bytes;
 }
 
 void TUndoRecorder::BeginGroup(const QString& Text) {

@@ -153,6 +153,8 @@ class TUndoRecorder {
   void ForgetControl(const QObject* Control) { FControlShadow.erase(Control); }
   // The outermost operation ended.
   void HoldReleased();
+  // The application's language changed: step names are translated again.
+  void LanguageChanged() { FChangeText = QString(); }
 
   void BeginGroup(const QString& Text);
   void EndGroup();
@@ -165,13 +167,18 @@ class TUndoRecorder {
   // A typed entry's step is on the stack, still open (its entry waits to be computed).
   bool EntryWaiting() const { return FOpen && FOpenPushed; }
   // What the steps on the stack keep, in bytes (their parts; a test and benchmark seam).
-  std::int64_t Bytes() const;
+  std::int64_t Bytes() const { return FStackBytes; }
+  // Kept by the commands as they are made and go (the stack drops them itself past
+  // its limit or when a push cuts the redo steps).
+  std::int64_t FStackBytes = 0;
 
   // --- used by the parts and the commands ---
   void UndoStep(undo_detail::TStep& Step);
   void RedoStep(undo_detail::TStep& Step);
   // Closes an open step that is on the stack already (an entry being typed).
   void FinishOpen(undo_detail::TStep& Step);
+  // Step's bytes counted again.
+  void Count(undo_detail::TStep& Step);
   TCalcoraPrivate& D;
   bool FSilent = false;  // the stack is being rebuilt: its commands do nothing
 
@@ -186,6 +193,9 @@ class TUndoRecorder {
 
  private:
   undo_detail::TStep& Open();
+  // Whether the open cell part has Key already; if not, it is counted as taken now.
+  bool Captured(std::uint64_t Key);
+  void IndexCaptured();  // FCaptured made to list every cell in FBefore
   // A line change's part, begun: the step opened, the cell part before it closed.
   undo_detail::TPart& BeginLine(std::uint8_t Op, TAxisKind Axis, Longint At, Longint To, const QString& Name);
   void CloseCellPart();
@@ -216,6 +226,7 @@ class TUndoRecorder {
   bool FOpenPushed = false;                    // it is on the stack already (typing)
   // The cell part being recorded: the cells copied, by key, in the order met.
   std::unordered_map<std::uint64_t, std::size_t> FCaptured;
+  bool FIndexed = false;  // FCaptured lists every cell copied one by one (else: FBefore does)
   std::vector<std::uint64_t> FCapturedAll;  // the cells CaptureAll took, sorted row by row
   std::vector<std::pair<std::uint64_t, undo_detail::TCellState>> FBefore;
   bool FSizesTouched = false;
@@ -228,7 +239,9 @@ class TUndoRecorder {
   bool FShadowValid = false;
   // Each control's state as of the last step that saw it.
   std::unordered_map<const QObject*, undo_detail::TControlState> FControlShadow;
-  std::shared_ptr<const undo_detail::TCellExtra> FLastExtra;  // shared with the next equal one
+  // Shared with the next equal one, in this step or a later one (it is never changed).
+  std::shared_ptr<const undo_detail::TCellExtra> FLastExtra;
+  QString FChangeText;  // the translated name of an unnamed step, once asked for
 };
 
 }  // namespace calcora

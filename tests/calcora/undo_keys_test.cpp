@@ -252,6 +252,26 @@ TEST_F(UndoKeys, StepLimitKeepsTheNewestStepsAndZeroRecordsNothing) {
   EXPECT_EQ(TCalcoraPrivate::Of(*grid).FUndo->Bytes(), 0);
 }
 
+// The bytes kept are counted as steps come and go: the stack drops the oldest past its
+// limit, a push cuts the steps undone, a clear takes all.
+TEST_F(UndoKeys, KeptBytesFollowTheStepsTheStackDrops) {
+  const auto bytes = [&] { return TCalcoraPrivate::Of(*grid).FUndo->Bytes(); };
+  grid->SetUndoLimit(3);
+  for (int i = 0; i < 4; ++i) grid->SetCellText(1, 1, std::to_string(10 + i));
+  const std::int64_t three = bytes();  // three steps of the same shape
+  ASSERT_GT(three, 0);
+  for (int i = 4; i < 10; ++i) grid->SetCellText(1, 1, std::to_string(10 + i));
+  EXPECT_EQ(Stack().count(), 3);
+  EXPECT_EQ(bytes(), three);
+  Stack().undo();
+  Stack().undo();
+  grid->SetCellText(1, 1, "20");
+  EXPECT_EQ(Stack().count(), 2);
+  EXPECT_EQ(bytes(), three / 3 * 2);
+  Stack().clear();
+  EXPECT_EQ(bytes(), 0);
+}
+
 TEST_F(UndoKeys, MemoryBudgetDropsTheOldestStepsDone) {
   const std::string long_text(200, 'x');
   for (int i = 0; i < 40; ++i) grid->SetCellText(1 + i % 5, 1 + i % 7, long_text + std::to_string(i));
