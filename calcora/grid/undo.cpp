@@ -577,8 +577,61 @@ void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
   EndWaitingEntry();
   Open();
   const std::uint64_t key = KeyOf(Col, Row);
+  if (FDeferred && key == FDeferKey) {
+    if (!std::exchange(FDeferFresh, false)) TakeDeferred();
+    return;
+  }
   if (!FCaptured.emplace(key, FBefore.size()).second) return;
   FBefore.emplace_back(key, ReadState(Col, Row, FromControl));
+}
+
+void TUndoRecorder::Computing(Longint Col, Longint Row, const TCell& Cell) {
+  if (FDeferred) TakeDeferred();  // a computation inside another one's (a handler's)
+  if (!Recording() || !D.InGrid(Col, Row) || FLine) return;
+  // A control's state is read against its shadow as the part closes: such a cell is
+  // copied whole, as before.
+  if (controls_detail::HoldsControl(Cell)) return;
+  const std::uint64_t key = KeyOf(Col, Row);
+  if (!FCaptured.empty() && FCaptured.contains(key)) return;
+  FDeferKey = key;
+  FDeferred = FDeferFresh = true;
+  // Assigned into the kept strings: no allocation once they are as long.
+  FDeferState.Formula = Cell.Formula;
+  FDeferState.CellValue = Cell.CellValue;
+  FDeferState.Shown = D.q->Cells(Col, Row);
+  FDeferState.Modified = Cell.Modified;
+}
+
+void TUndoRecorder::Changing(Longint Col, Longint Row) {
+  if (FDeferred && KeyOf(Col, Row) == FDeferKey) TakeDeferred();
+}
+
+void TUndoRecorder::ComputedEnd(Longint Col, Longint Row) {
+  if (!FDeferred || KeyOf(Col, Row) != FDeferKey) return;
+  TCell scratch;
+  const TCell* cell = D.ReadRecord(Col, Row, scratch);
+  if (cell == nullptr) cell = &scratch;
+  if (cell->Formula == FDeferState.Formula && cell->CellValue == FDeferState.CellValue &&
+      cell->Modified == FDeferState.Modified && D.q->Cells(Col, Row) == FDeferState.Shown) {
+    FDeferred = FDeferFresh = false;
+    return;
+  }
+  TakeDeferred();
+}
+
+void TUndoRecorder::TakeDeferred() {
+  FDeferred = FDeferFresh = false;
+  if (!Recording()) return;
+  Open();
+  const std::uint64_t key = FDeferKey;
+  if (!FCaptured.emplace(key, FBefore.size()).second) return;
+  // Its look, controls and mark are as they were: whatever changes them copies it first.
+  TCellState before = ReadState(KeyColOf(key), KeyRowOf(key), false);
+  before.Formula = FDeferState.Formula;
+  before.CellValue = FDeferState.CellValue;
+  before.Shown = FDeferState.Shown;
+  before.Modified = FDeferState.Modified;
+  FBefore.emplace_back(key, std::move(before));
 }
 
 void TUndoRecorder::RemoveInsertedLine(TAxisKind Axis, Longint At) {
@@ -638,6 +691,7 @@ void TUndoRecorder::NameStep(const QString& Text) {
 }
 
 void TUndoRecorder::CloseCellPart() {
+  if (FDeferred) TakeDeferred();  // closed while it is computed (a handler's line change)
   auto part = std::make_unique<TCellPart>();
   for (auto& [key, before] : FBefore) {
     const Longint c = KeyColOf(key), r = KeyRowOf(key);
@@ -824,6 +878,7 @@ void TUndoRecorder::ForgetHistory() {
   FLine.reset();
   FCaptured.clear();
   FBefore.clear();
+  FDeferred = FDeferFresh = false;
   FEditing = false;
   FSizesTouched = false;
   FShadowValid = false;

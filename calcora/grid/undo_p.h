@@ -122,6 +122,14 @@ class TUndoRecorder {
   // copy kept since the last step (the control has changed already when its event
   // comes).
   void Capture(Longint Col, Longint Row, bool FromControl = false);
+  // A sweep computes (Col, Row), whose TouchCell follows: that capture notes only what
+  // a computation writes (Formula, CellValue, Modified, the shown text). The whole state
+  // is copied once anything else is about to change the cell (a Capture, Changing) or
+  // when, at ComputedEnd, one of those differs: a sweep that changes nothing copies
+  // nothing. Everything else a computation changes in the cell calls one of these first.
+  void Computing(Longint Col, Longint Row, const TCell& Cell);
+  void Changing(Longint Col, Longint Row);
+  void ComputedEnd(Longint Col, Longint Row);
   // About this many cells are to be captured next (a new sheet).
   void Reserve(std::size_t Cells);
   // SetCells is about to change a text (inside a line change: kept beside it).
@@ -185,6 +193,7 @@ class TUndoRecorder {
 
  private:
   undo_detail::TStep& Open();
+  void TakeDeferred();
   // A line change's part, begun: the step opened, the cell part before it closed.
   undo_detail::TPart& BeginLine(std::uint8_t Op, TAxisKind Axis, Longint At, Longint To, const QString& Name);
   void CloseCellPart();
@@ -217,6 +226,10 @@ class TUndoRecorder {
   std::unordered_map<std::uint64_t, std::size_t> FCaptured;
   std::vector<std::pair<std::uint64_t, undo_detail::TCellState>> FBefore;
   bool FSizesTouched = false;
+  // The cell a sweep computes, noted by Computing (FDeferFresh: its TouchCell is to come).
+  bool FDeferred = false, FDeferFresh = false;
+  std::uint64_t FDeferKey = 0;
+  undo_detail::TCellState FDeferState;
   std::unique_ptr<undo_detail::TPart> FLine;  // the line change under way
   bool FEditing = false;
   bool FCommitting = false;  // the typed entry's cell is being left in this operation
