@@ -40,6 +40,7 @@ std::string TCalcoraPrivate::FailureMessage(Tctype CellType, const std::string& 
 
 void TCalcoraPrivate::NoteEntryFailure(Longint Col, Longint Row, std::string Message) {
   if (Message.empty()) Message = "Invalid entry";
+  if (FUndo) FUndo->Changing(Col, Row);  // its mark is part of its look
   const bool fresh = FEntryMarks.find({Col, Row}) == FEntryMarks.end();
   FEntryMarks[{Col, Row}] = {std::move(Message), ++FMarkSerial};
   if (fresh && FMarkFailedEntries) q->viewport()->update();
@@ -55,6 +56,7 @@ void TCalcoraPrivate::SettleEntryMark(Longint Col, Longint Row, std::uint64_t Se
     return;
   }
   if (found == FEntryMarks.end()) return;
+  if (FUndo) FUndo->Changing(Col, Row);
   FEntryMarks.erase(found);
   if (FMarkFailedEntries) q->viewport()->update();
 }

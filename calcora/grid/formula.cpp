@@ -299,6 +299,15 @@ void TCalcora::CalculateCell(Longint ACol, Longint ARow) {
   TCell* cell = ACol >= 0 && ACol < ColCount() ? d->FindRecord(ACol, ARow) : nullptr;
   if (cell == nullptr || (!Recalculating && !cell->Modified)) return;
   const TEventHold hold(*this);
+  // In a sweep the undo history copies the cell only when its computation changes it.
+  struct Computed {
+    TUndoRecorder* Undo;
+    Longint Col, Row;
+    ~Computed() {
+      if (Undo) Undo->ComputedEnd(Col, Row);
+    }
+  } undoCopy{Recalculating ? d->FUndo.get() : nullptr, ACol, ARow};
+  if (undoCopy.Undo) undoCopy.Undo->Computing(ACol, ARow, *cell);
   d->TouchCell(ACol, ARow);
   const std::string& entered = Recalculating ? cell->Formula : Cells(ACol, ARow);
   if (entered.empty()) {
@@ -356,6 +365,7 @@ bool TCalcoraPrivate::ComputeEntry(Longint ACol, Longint ARow, std::string& sour
   if (entry.Type != cell->CellType) {
     // A type mismatch fires OnCellTypeViol, or would with a handler: never settled.
     FRecalc->NoteReport();
+    if (FUndo) FUndo->Changing(ACol, ARow);  // the handler's answer may change its type
     if (!ConfirmEntryType(*q, ACol, ARow, entry.Type, source)) {
       NoteEntryWritten(ACol, ARow);  // the refused entry's replacement is the cell's now
       return false;

@@ -616,12 +616,18 @@ void TUndoRecorder::Capture(Longint Col, Longint Row, bool FromControl) {
   EndWaitingEntry();
   Open();
   const std::uint64_t key = KeyOf(Col, Row);
-  if (std::binary_search(FCapturedAll.begin(), FCapturedAll.end(), RowKeyOf(Col, Row)) || Captured(key))
+  if (FDeferred && key == FDeferKey) {
+    if (!std::exchange(FDeferFresh, false)) TakeDeferred();
     return;
+  }
+  if (Captured(key)) return;
   FBefore.emplace_back(key, ReadState(Col, Row, FromControl));
 }
 
-bool TUndoRecorder::Captured(std::uint64_t Key) {
+bool TUndoRecorder::Copied(std::uint64_t Key) {
+  if (!FCapturedAll.empty() &&
+      std::binary_search(FCapturedAll.begin(), FCapturedAll.end(), RowKeyOf(KeyColOf(Key), KeyRowOf(Key))))
+    return true;
   // Most steps change a cell or a few (an entry, its computation): those are looked for
   // in the list itself; the index is made once the list grows past them.
   constexpr std::size_t kListed = 8;
@@ -633,13 +639,68 @@ bool TUndoRecorder::Captured(std::uint64_t Key) {
     }
     IndexCaptured();
   }
-  return !FCaptured.emplace(Key, FBefore.size()).second;
+  return FCaptured.contains(Key);
+}
+
+bool TUndoRecorder::Captured(std::uint64_t Key) {
+  if (Copied(Key)) return true;
+  if (FIndexed) FCaptured.emplace(Key, FBefore.size());
+  return false;
 }
 
 void TUndoRecorder::IndexCaptured() {
   if (FIndexed) return;
   for (std::size_t i = 0; i < FBefore.size(); ++i) FCaptured.emplace(FBefore[i].first, i);
   FIndexed = true;
+}
+
+void TUndoRecorder::Computing(Longint Col, Longint Row, const TCell& Cell) {
+  if (FDeferred) TakeDeferred();  // a computation inside another one's (a handler's)
+  if (!Recording() || !D.InGrid(Col, Row) || FLine) return;
+  // A control's state is read against its shadow as the part closes: such a cell is
+  // copied whole, as before.
+  if (controls_detail::HoldsControl(Cell)) return;
+  const std::uint64_t key = KeyOf(Col, Row);
+  if (Copied(key)) return;
+  FDeferKey = key;
+  FDeferred = FDeferFresh = true;
+  // Assigned into the kept strings: no allocation once they are as long.
+  FDeferState.Formula = Cell.Formula;
+  FDeferState.CellValue = Cell.CellValue;
+  FDeferState.Shown = D.q->Cells(Col, Row);
+  FDeferState.Modified = Cell.Modified;
+}
+
+void TUndoRecorder::Changing(Longint Col, Longint Row) {
+  if (FDeferred && KeyOf(Col, Row) == FDeferKey) TakeDeferred();
+}
+
+void TUndoRecorder::ComputedEnd(Longint Col, Longint Row) {
+  if (!FDeferred || KeyOf(Col, Row) != FDeferKey) return;
+  TCell scratch;
+  const TCell* cell = D.ReadRecord(Col, Row, scratch);
+  if (cell == nullptr) cell = &scratch;
+  if (cell->Formula == FDeferState.Formula && cell->CellValue == FDeferState.CellValue &&
+      cell->Modified == FDeferState.Modified && D.q->Cells(Col, Row) == FDeferState.Shown) {
+    FDeferred = FDeferFresh = false;
+    return;
+  }
+  TakeDeferred();
+}
+
+void TUndoRecorder::TakeDeferred() {
+  FDeferred = FDeferFresh = false;
+  if (!Recording()) return;
+  Open();
+  const std::uint64_t key = FDeferKey;
+  if (Captured(key)) return;
+  // Its look, controls and mark are as they were: whatever changes them copies it first.
+  TCellState before = ReadState(KeyColOf(key), KeyRowOf(key), false);
+  before.Formula = FDeferState.Formula;
+  before.CellValue = FDeferState.CellValue;
+  before.Shown = FDeferState.Shown;
+  before.Modified = FDeferState.Modified;
+  FBefore.emplace_back(key, std::move(before));
 }
 
 void TUndoRecorder::RemoveInsertedLine(TAxisKind Axis, Longint At) {
@@ -700,6 +761,7 @@ void TUndoRecorder::NameStep(const QString& Text) {
 }
 
 void TUndoRecorder::CloseCellPart() {
+  if (FDeferred) TakeDeferred();  // closed while it is computed (a handler's line change)
   auto part = std::make_unique<TCellPart>();
   for (auto& [key, before] : FBefore) {
     const Longint c = KeyColOf(key), r = KeyRowOf(key);
@@ -893,6 +955,7 @@ void TUndoRecorder::ForgetHistory() {
   FIndexed = false;
   FCapturedAll.clear();
   FBefore.clear();
+  FDeferred = FDeferFresh = false;
   FEditing = false;
   FSizesTouched = false;
   FShadowValid = false;

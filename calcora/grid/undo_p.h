@@ -125,6 +125,14 @@ class TUndoRecorder {
   // Captures each of these cells (a new sheet: many cells, each listed once), kept
   // apart from the cells captured one by one, without an index entry of their own.
   void CaptureAll(std::vector<std::pair<Longint, Longint>> Cells);
+  // A sweep computes (Col, Row), whose TouchCell follows: that capture notes only what
+  // a computation writes (Formula, CellValue, Modified, the shown text). The whole state
+  // is copied once anything else is about to change the cell (a Capture, Changing) or
+  // when, at ComputedEnd, one of those differs: a sweep that changes nothing copies
+  // nothing. Everything else a computation changes in the cell calls one of these first.
+  void Computing(Longint Col, Longint Row, const TCell& Cell);
+  void Changing(Longint Col, Longint Row);
+  void ComputedEnd(Longint Col, Longint Row);
   // SetCells is about to change a text (inside a line change: kept beside it).
   void TextChanging(Longint Col, Longint Row);
   // The editor stores a keystroke: the entry's step stays open until it is computed.
@@ -195,7 +203,9 @@ class TUndoRecorder {
   undo_detail::TStep& Open();
   // Whether the open cell part has Key already; if not, it is counted as taken now.
   bool Captured(std::uint64_t Key);
+  bool Copied(std::uint64_t Key);  // the same question, counting nothing
   void IndexCaptured();  // FCaptured made to list every cell in FBefore
+  void TakeDeferred();
   // A line change's part, begun: the step opened, the cell part before it closed.
   undo_detail::TPart& BeginLine(std::uint8_t Op, TAxisKind Axis, Longint At, Longint To, const QString& Name);
   void CloseCellPart();
@@ -230,6 +240,10 @@ class TUndoRecorder {
   std::vector<std::uint64_t> FCapturedAll;  // the cells CaptureAll took, sorted row by row
   std::vector<std::pair<std::uint64_t, undo_detail::TCellState>> FBefore;
   bool FSizesTouched = false;
+  // The cell a sweep computes, noted by Computing (FDeferFresh: its TouchCell is to come).
+  bool FDeferred = false, FDeferFresh = false;
+  std::uint64_t FDeferKey = 0;
+  undo_detail::TCellState FDeferState;
   std::unique_ptr<undo_detail::TPart> FLine;  // the line change under way
   bool FEditing = false;
   bool FCommitting = false;  // the typed entry's cell is being left in this operation

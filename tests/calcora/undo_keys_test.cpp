@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "calcora/grid/grid_p.h"
 #include "essentials_support.h"
 
 namespace calcora {
@@ -54,6 +55,40 @@ TEST_F(UndoKeys, TypedEntryIsOneStepThatTheKeysTakeBackAndBringAgain) {
   Keys(*grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(ShownRows(*grid, 1, 1, 1, 2), (std::vector<std::string>{"21.00", "42.00"}));
   EXPECT_EQ(Stack().index(), start + 1);
+}
+
+// A sweep copies a cell only when its computation changes it: what it changed (values,
+// shown texts, a failure's mark) is one step, undone and redone whole.
+TEST_F(UndoKeys, SweepThatChangesValuesIsOneStepWithItsMarks) {
+  // b1 is read by c2 and d2, c2 by a3 (rows are swept in order); the current cell (a1)
+  // stays out of it.
+  grid->SetCellText(2, 1, "2");
+  grid->SetCellText(3, 2, "=b1*3");
+  grid->SetCellText(4, 2, "=1/(b1-5)");
+  grid->SetCellText(1, 3, "=c2+1");
+  grid->RecalculateAll();
+  Stack().clear();
+  grid->Cell(2, 1)->Formula = "5";  // a host's direct write: no step of its own
+  grid->RecalculateAll();
+  ASSERT_EQ(Stack().count(), 1);
+  const TCalcoraPrivate& d = TCalcoraPrivate::Of(*grid);
+  const auto shown = [&] {
+    return std::vector<std::string>{grid->Cells(2, 1), grid->Cells(3, 2), grid->Cells(4, 2), grid->Cells(1, 3)};
+  };
+  const std::vector<std::string> after = shown();
+  EXPECT_EQ(after[1], "15.00");
+  EXPECT_NE(d.EntryErrorText(4, 2), "");
+  Stack().undo();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"2.00", "6.00", "-0.33", "7.00"}));
+  EXPECT_EQ(grid->Cell(3, 2)->CellValue, "6.00");
+  EXPECT_EQ(d.EntryErrorText(4, 2), "");
+  Stack().redo();
+  EXPECT_EQ(shown(), after);
+  EXPECT_NE(d.EntryErrorText(4, 2), "");
+  // A sweep that changes nothing is no step.
+  grid->RecalculateAll();
+  EXPECT_EQ(Stack().count(), 1);
+  EXPECT_EQ(Stack().index(), 1);
 }
 
 TEST_F(UndoKeys, EntryLeftWithEnterIsOneStepEvenBeforeItIsComputed) {

@@ -116,7 +116,7 @@ class UndoModel : public ::testing::Test {
     TCalcora& g = *grid;
     const Longint c = AnyCol(), r = AnyRow();
     const auto at = [&] { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; };
-    switch (Pick(0, 30)) {
+    switch (Pick(0, 31)) {
       case 0:
       case 1:
       case 2: {
@@ -293,6 +293,13 @@ class UndoModel : public ::testing::Test {
         testing::PressKey(&g, Qt::Key_Down);
         break;
       }
+      case 31:
+        // A sweep: what it computes anew (a formula whose inputs changed since, a cell
+        // whose type changed) is its one step.
+        what = "sweep";
+        if (Pick(0, 1)) g.RecalculateAll();
+        else g.Recalculate();
+        break;
       case 27: {
         what = "group";
         g.BeginUndoGroup(QStringLiteral("group"));
