@@ -5,46 +5,13 @@
 # LibreOffice Calc writes them, paste into the demo's grid with Ctrl+V; Ctrl+Z,
 # Ctrl+Shift+Z and Edit > Undo take steps back and bring them again.
 # Usage: clipboard_xclip_test.sh <calcora_demo>
-set -uo pipefail
 demo=$1
-work=$(mktemp -d)
-xvfb_pid="" demo_pid=""
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/demo.log" ] && { echo "--- the demo's output:" >&2; cat "$work/demo.log" >&2; }
-  exit 1
-}
-for tool in Xvfb xdotool xclip; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps installs it)"
-done
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+calcora_need xclip
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 60 number <&3 || fail "the virtual display did not start"
-exec 3>&-
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
-"$demo" --dump-cells "$work/cells.txt" >"$work/demo.log" 2>&1 &
-demo_pid=$!
-window=$(timeout 120 xdotool search --sync --onlyvisible --name "TCalcora Component Demo" | head -1)
-[ -n "$window" ] || fail "no demo window within 120 s"
-timeout 60 xdotool windowfocus --sync "$window" || fail "cannot focus the demo window"
-sleep 1
-
-alive() { kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended while: $1"; }
 # The grid's client area is the bottom 343 pixels of the window; cell (c, r) is
 # 65 pixels a column and 19 a row from the middle of cell (1, 1).
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu=$((HEIGHT - 343))
 click_cell() {
   xdotool mousemove --window "$window" $((97 + 65 * ($1 - 1))) $((menu + 28 + 19 * ($2 - 1))) click 1
   alive "clicking cell ($1, $2)"
@@ -106,23 +73,8 @@ xdotool key --delay 150 u  # Edit > Undo: the 42 goes
 alive "Edit > Undo"
 sleep 0.5
 
-xdotool key --delay 100 alt+f
-sleep 1
-xdotool key --delay 100 x
-for _ in $(seq 1 600); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$demo_pid" 2>/dev/null && fail "File > Exit did not end the program within 60 s"
-wait "$demo_pid"
-code=$?
-demo_pid=""
-[ "$code" -eq 0 ] || fail "the demo exited with $code"
+exit_demo
 
-expect() {
-  grep -qxF "$(printf '%s\t%s\t%s' "$1" "$2" "$3")" "$work/cells.txt" ||
-    { echo "--- cells:" >&2; cat "$work/cells.txt" >&2; fail "cell ($1, $2) does not show $3"; }
-}
 expect 3 1 "5.00"
 expect 4 1 'say "hi"'
 expect 3 2 "Hello, world"
